@@ -1,0 +1,388 @@
+#include "platform/engine/data_set.h"
+
+#include <limits>
+
+#include "platform/engine/engine_error.h"
+
+namespace engine {
+
+DataSet::DataSet(Database& database, QObject* parent) : QObject(parent), m_database(database) {}
+
+DataSet::~DataSet() = default;
+
+void DataSet::requireActive() const
+{
+    if (m_state == State::Inactive) throw EngineError(TableNotOpen, QStringLiteral("Data set is not open"));
+}
+
+void DataSet::open()
+{
+    if (isActive()) return;
+    doOpen();
+    m_state = State::Browse;
+    setCurrent(fetchFirst(false));
+    m_bof = true;
+    notifyStateChanged();
+    notifyContentChanged();
+}
+
+void DataSet::close()
+{
+    if (!isActive()) return;
+    m_state = State::Inactive;
+    m_hasRow = false;
+    m_row = {};
+    m_values.clear();
+    m_eof = m_bof = true;
+    m_beforeAppend.reset();
+    doClose();
+    notifyStateChanged();
+    notifyContentChanged();
+}
+
+void DataSet::setFieldDefs(const QList<FieldDef>& defs)
+{
+    // Field objects keep their identity (and their display settings) across reopening.
+    bool same = int(m_fields.size()) == defs.size();
+    for (int i = 0; same && i < defs.size(); ++i)
+        same = m_fields[size_t(i)]->name() == defs[i].name && m_fields[size_t(i)]->type() == defs[i].type;
+    if (!same) {
+        m_fields.clear();
+        for (int i = 0; i < defs.size(); ++i) m_fields.push_back(std::make_unique<Field>(*this, i, defs[i]));
+    }
+    m_values = QVector<QVariant>(defs.size());
+}
+
+void DataSet::clearFields()
+{
+    m_fields.clear();
+}
+
+Field* DataSet::findField(const QString& name) const
+{
+    for (const auto& f : m_fields)
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+    return nullptr;
+}
+
+Field& DataSet::fieldByName(const QString& name) const
+{
+    if (Field* f = findField(name)) return *f;
+    throw EngineError(FieldNotFound, QStringLiteral("Field '%1' not found").arg(name));
+}
+
+QVector<QVariant> DataSet::valuesFromStorage(const QVector<QVariant>& stored) const
+{
+    QVector<QVariant> values(int(m_fields.size()));
+    for (int i = 0; i < values.size() && i < stored.size(); ++i) {
+        const Field& f = *m_fields[size_t(i)];
+        const QVariant& raw = stored[i];
+        if (isNullValue(raw)) continue;
+        switch (f.type()) {
+            case FieldType::Boolean:
+                values[i] = raw.toLongLong() != 0;
+                break;
+            case FieldType::String:
+            case FieldType::Memo:
+                values[i] = raw.typeId() == QMetaType::QByteArray ? QString::fromUtf8(raw.toByteArray()) : raw.toString();
+                break;
+            case FieldType::Blob:
+                values[i] = raw.toByteArray();
+                break;
+            case FieldType::SmallInt:
+            case FieldType::Integer:
+            case FieldType::AutoInc:
+                values[i] = raw.toLongLong();
+                break;
+            default:
+                values[i] = raw.toDouble();
+                break;
+        }
+    }
+    return values;
+}
+
+QVector<QVariant> DataSet::storageValues() const
+{
+    QVector<QVariant> stored(m_values.size());
+    for (int i = 0; i < m_values.size(); ++i) stored[i] = toStorage(m_values[i]);
+    return stored;
+}
+
+void DataSet::setCurrent(const std::optional<Row>& row)
+{
+    if (row) {
+        m_row = *row;
+        m_hasRow = true;
+        m_values = valuesFromStorage(row->values);
+        m_eof = m_bof = false;
+    } else {
+        m_row = {};
+        m_hasRow = false;
+        m_values = QVector<QVariant>(int(m_fields.size()));
+        m_eof = m_bof = true;
+    }
+    notifyRowChanged();
+}
+
+void DataSet::first()
+{
+    requireActive();
+    if (isEditing()) post();
+    setCurrent(fetchFirst(false));
+    m_bof = true;
+}
+
+void DataSet::last()
+{
+    requireActive();
+    if (isEditing()) post();
+    setCurrent(fetchFirst(true));
+    m_eof = true;
+}
+
+void DataSet::next()
+{
+    requireActive();
+    if (isEditing()) post();
+    if (!m_hasRow) {
+        m_eof = true;
+        return;
+    }
+    if (auto row = fetchNeighbour(m_row, true)) {
+        setCurrent(row);
+    } else {
+        m_eof = true;
+    }
+}
+
+void DataSet::prior()
+{
+    requireActive();
+    if (isEditing()) post();
+    if (!m_hasRow) {
+        m_bof = true;
+        return;
+    }
+    if (auto row = fetchNeighbour(m_row, false)) {
+        setCurrent(row);
+    } else {
+        m_bof = true;
+    }
+}
+
+int DataSet::moveBy(int distance)
+{
+    int moved = 0;
+    while (distance > 0 && !eof()) {
+        next();
+        if (!eof()) ++moved;
+        --distance;
+    }
+    while (distance < 0 && !bof()) {
+        prior();
+        if (!bof()) --moved;
+        ++distance;
+    }
+    return moved;
+}
+
+void DataSet::append()
+{
+    requireActive();
+    if (isEditing()) post();
+    if (!canModify()) throw EngineError(InvalidState, QStringLiteral("This data set cannot be modified"));
+    m_beforeAppend = m_hasRow ? std::optional<Row>(m_row) : std::nullopt;
+    m_values = QVector<QVariant>(int(m_fields.size()));
+    setState(State::Insert);
+    for (const auto& f : m_fields)
+        if (!isNullValue(f->def().defaultValue)) m_values[f->index()] = f->normalized(f->def().defaultValue);
+    if (onNewRecord) onNewRecord(*this);
+    notifyContentChanged();
+}
+
+void DataSet::edit()
+{
+    requireActive();
+    if (isEditing()) return;
+    if (!canModify()) throw EngineError(InvalidState, QStringLiteral("This data set cannot be modified"));
+    if (!m_hasRow) throw EngineError(InvalidState, QStringLiteral("There is no current row to edit"));
+    setState(State::Edit);
+}
+
+void DataSet::validateForPost()
+{
+    for (const auto& f : m_fields) {
+        const FieldDef& def = f->def();
+        const QVariant& v = m_values[f->index()];
+        if (isNullValue(v)) {
+            if (def.required && def.type != FieldType::AutoInc)
+                throw EngineError(RequiredValue, QStringLiteral("Field '%1' must have a value").arg(def.name));
+            continue;
+        }
+        double low = def.minValue.value_or(-std::numeric_limits<double>::infinity());
+        double high = def.maxValue.value_or(std::numeric_limits<double>::infinity());
+        if (def.type == FieldType::SmallInt) {
+            low = std::max(low, -32768.0);
+            high = std::min(high, 32767.0);
+        } else if (def.type == FieldType::Integer || def.type == FieldType::AutoInc) {
+            low = std::max(low, -2147483648.0);
+            high = std::min(high, 2147483647.0);
+        } else if (!def.minValue && !def.maxValue) {
+            continue;
+        }
+        const double number = v.toDouble();
+        if (number < low)
+            throw EngineError(MinimumValue, QStringLiteral("Field '%1' value is less than the minimum").arg(def.name));
+        if (number > high)
+            throw EngineError(MaximumValue, QStringLiteral("Field '%1' value is greater than the maximum").arg(def.name));
+    }
+}
+
+void DataSet::post()
+{
+    requireActive();
+    if (!isEditing()) return;
+    const bool inserting = m_state == State::Insert;
+    Row stored;
+    {
+        TransactionScope transaction(m_database);
+        if (beforePost) beforePost(*this);
+        validateForPost();
+        stored = inserting ? writeInsert(m_values) : writeUpdate(m_row, m_values);
+        transaction.commit();
+    }
+    afterWrite();
+    m_beforeAppend.reset();
+    m_state = State::Browse;
+    setCurrent(stored);
+    notifyStateChanged();
+    notifyContentChanged();
+    if (afterPost) afterPost(*this);
+}
+
+void DataSet::cancel()
+{
+    if (!isEditing()) return;
+    const bool inserting = m_state == State::Insert;
+    m_state = State::Browse;
+    if (inserting) {
+        setCurrent(m_beforeAppend);
+        m_beforeAppend.reset();
+    } else {
+        m_values = valuesFromStorage(m_row.values);
+    }
+    notifyStateChanged();
+    notifyContentChanged();
+}
+
+void DataSet::deleteRecord()
+{
+    requireActive();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (!canModify()) throw EngineError(InvalidState, QStringLiteral("This data set cannot be modified"));
+    if (!m_hasRow) throw EngineError(InvalidState, QStringLiteral("There is no current row to delete"));
+    if (m_state == State::Edit) cancel();
+    if (beforeDelete) beforeDelete(*this);
+    const Row lost = m_row;
+    {
+        TransactionScope transaction(m_database);
+        writeDelete(lost);
+        transaction.commit();
+    }
+    afterWrite();
+    repositionAfterLoss(lost);
+    notifyContentChanged();
+}
+
+void DataSet::repositionAfterLoss(const Row& lost)
+{
+    if (auto after = fetchNeighbour(lost, true)) {
+        setCurrent(after);
+    } else if (auto before = fetchNeighbour(lost, false)) {
+        setCurrent(before);
+        m_eof = true;
+    } else {
+        setCurrent(std::nullopt);
+    }
+}
+
+void DataSet::refresh()
+{
+    requireActive();
+    if (isEditing()) throw EngineError(InvalidState, QStringLiteral("Post or cancel the pending change first"));
+    if (m_hasRow) {
+        if (auto row = fetchRow(m_row.rowId)) setCurrent(row);
+        else repositionAfterLoss(m_row);
+    } else {
+        setCurrent(fetchFirst(false));
+    }
+    notifyContentChanged();
+}
+
+bool DataSet::locate(const QString& fieldNames, const QVariantList& values, const LocateOptions& options)
+{
+    requireActive();
+    if (isEditing()) post();
+    QList<int> indexes;
+    QVariantList normalized;
+    const QStringList names = fieldNames.split(';', Qt::SkipEmptyParts);
+    if (names.size() != values.size())
+        throw EngineError(InvalidValue, QStringLiteral("Locate needs one value per field"));
+    for (int i = 0; i < names.size(); ++i) {
+        Field& f = fieldByName(names[i].trimmed());
+        indexes << f.index();
+        QVariant v = values[i];
+        // Searching compares as written: no upper-casing, no cutting.
+        if (!isTextType(f.type())) v = f.normalized(v);
+        normalized << v;
+    }
+    auto row = fetchLocate(indexes, normalized, options);
+    if (!row) return false;
+    setCurrent(row);
+    return true;
+}
+
+void DataSet::disableControls()
+{
+    ++m_disableCount;
+}
+
+void DataSet::enableControls()
+{
+    if (m_disableCount == 0) return;
+    if (--m_disableCount > 0) return;
+    if (m_pendingContentSignal || m_pendingRowSignal) {
+        m_pendingContentSignal = m_pendingRowSignal = false;
+        emit contentChanged();
+        emit currentRowChanged();
+    }
+}
+
+void DataSet::notifyRowChanged()
+{
+    if (m_disableCount > 0) m_pendingRowSignal = true;
+    else emit currentRowChanged();
+}
+
+void DataSet::notifyContentChanged()
+{
+    if (m_disableCount > 0) m_pendingContentSignal = true;
+    else emit contentChanged();
+}
+
+void DataSet::notifyStateChanged()
+{
+    emit stateChanged();
+}
+
+void DataSet::setState(State state)
+{
+    m_state = state;
+    notifyStateChanged();
+}
+
+}  // namespace engine

@@ -1,0 +1,579 @@
+#include "platform/engine/database.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/engine/engine_error.h"
+#include "platform/engine/sql_text.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kAnchorFileName = ".engine.db";
+constexpr const char* kRebuildSuffix = ".rebuild";
+constexpr const char* kDamagedSuffix = ".damaged";
+
+QString affinityOf(FieldType type)
+{
+    switch (type) {
+        case FieldType::String:
+        case FieldType::Memo:
+            return QStringLiteral("TEXT");
+        case FieldType::Blob:
+            return QStringLiteral("BLOB");
+        case FieldType::Boolean:
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::AutoInc:
+            return QStringLiteral("INTEGER");
+        default:
+            return QStringLiteral("REAL");
+    }
+}
+
+QString indexColumns(const TableDef& def, const IndexDef& index)
+{
+    QStringList columns;
+    for (const auto& name : index.fields) {
+        const int i = def.fieldIndex(name);
+        const QString column = quoteIdentifier(i >= 0 ? def.fields[i].name : name);
+        QString item = column;
+        if (index.caseInsensitive && i >= 0 && isTextType(def.fields[i].type)) item += QStringLiteral(" COLLATE NOCASE");
+        if (index.descending) item += QStringLiteral(" DESC");
+        columns << item;
+    }
+    return columns.join(QStringLiteral(", "));
+}
+
+QStringList creationStatements(const TableDef& def, const QString& alias)
+{
+    const QString schema = quoteIdentifier(alias);
+    const QString table = quoteIdentifier(def.name);
+    QStringList columns;
+    for (const auto& f : def.fields) {
+        QString column = quoteIdentifier(f.name) + ' ' + affinityOf(f.type);
+        if (f.required) column += QStringLiteral(" NOT NULL");
+        if (f.defaultValue.isValid() && !f.defaultValue.isNull())
+            column += QStringLiteral(" DEFAULT ") + sqlLiteral(toStorage(f.defaultValue));
+        columns << column;
+    }
+    if (!def.primaryKey.fields.isEmpty())
+        columns << QStringLiteral("PRIMARY KEY (%1)").arg(indexColumns(def, def.primaryKey));
+
+    QStringList statements;
+    statements << QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(schema, table, columns.join(QStringLiteral(", ")));
+    for (const auto& index : def.indexes) {
+        statements << QStringLiteral("CREATE %1INDEX %2.%3 ON %4 (%5)")
+                          .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), schema,
+                               quoteIdentifier(index.name), table, indexColumns(def, index));
+    }
+    statements << QStringLiteral("CREATE TABLE %1.\"_engine\" (\"key\" TEXT PRIMARY KEY, \"value\" TEXT)").arg(schema);
+    statements << QStringLiteral("INSERT INTO %1.\"_engine\" VALUES ('table', %2)")
+                      .arg(schema, sqlLiteral(QString::fromUtf8(def.toJson())));
+
+    bool counters = false;
+    for (const auto& f : def.fields) {
+        if (f.type != FieldType::AutoInc) continue;
+        if (!counters) {
+            statements << QStringLiteral("CREATE TABLE %1.\"_autoinc\" (\"field\" TEXT PRIMARY KEY, \"last\" INTEGER NOT NULL)")
+                              .arg(schema);
+            counters = true;
+        }
+        const QString field = quoteIdentifier(f.name);
+        const QString literal = sqlLiteral(f.name);
+        statements << QStringLiteral("INSERT INTO %1.\"_autoinc\" VALUES (%2, 0)").arg(schema, literal);
+        // Rows inserted by plain SQL that leave the number empty are numbered too.
+        statements << QStringLiteral(
+                          "CREATE TRIGGER %1.%2 AFTER INSERT ON %3 WHEN NEW.%4 IS NULL BEGIN "
+                          "UPDATE \"_autoinc\" SET \"last\" = \"last\" + 1 WHERE \"field\" = %5; "
+                          "UPDATE %3 SET %4 = (SELECT \"last\" FROM \"_autoinc\" WHERE \"field\" = %5) "
+                          "WHERE rowid = NEW.rowid; END")
+                          .arg(schema, quoteIdentifier(QStringLiteral("_number_") + f.name), table, field, literal);
+    }
+    return statements;
+}
+
+bool fileExists(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+AttachedTable::AttachedTable(Database& database, QString alias, TableDef def, QString path)
+    : m_database(database), m_alias(std::move(alias)), m_def(std::move(def)), m_path(std::move(path))
+{
+}
+
+AttachedTable::~AttachedTable()
+{
+    m_database.detach(*this);
+}
+
+QString AttachedTable::qualifiedName() const
+{
+    return quoteIdentifier(m_alias) + '.' + quoteIdentifier(m_def.name);
+}
+
+// ---------------------------------------------------------------------------
+Database::Database() = default;
+
+Database::~Database()
+{
+    close();
+}
+
+void Database::setDirectory(const QString& directory)
+{
+    m_directory = directory;
+    if (!m_directory.isEmpty() && !m_directory.endsWith('/')) m_directory += '/';
+}
+
+void Database::addPassword(const QByteArray& password)
+{
+    if (!m_passwords.contains(password)) m_passwords << password;
+}
+
+void Database::setBusyTimeout(int milliseconds)
+{
+    m_busyTimeout = milliseconds;
+    if (m_db) sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+void Database::open()
+{
+    if (m_db) return;
+    if (m_directory.isEmpty() || !QFileInfo(m_directory).isDir())
+        throw EngineError(TableNotFound, QStringLiteral("The data folder %1 does not exist").arg(m_directory));
+    const QByteArray anchor = (m_directory + QLatin1String(kAnchorFileName)).toLocal8Bit();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(anchor.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw EngineError(IoError, QStringLiteral("The data folder %1 cannot be used: %2").arg(m_directory, text));
+    }
+    m_db = db;
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, m_busyTimeout);
+    // The folder is shared between machines: a rollback journal, never WAL.
+    execPlain(QStringLiteral("PRAGMA main.journal_mode = DELETE"));
+    execPlain(QStringLiteral("PRAGMA main.synchronous = FULL"));
+}
+
+void Database::close()
+{
+    if (!m_db) return;
+    if (inTransaction()) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_explicitTransaction = false;
+    clearStatementCache();
+    m_attached.clear();  // handles still held elsewhere detach into a closed database: a no-op
+    m_pendingDetach.clear();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void Database::requireOpen() const
+{
+    if (!m_db) throw EngineError(TableNotOpen, QStringLiteral("The database is not connected"));
+}
+
+void Database::execPlain(const QString& sql)
+{
+    requireOpen();
+    char* error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    sqlite3_free(error);
+    if (rc != SQLITE_OK) throwSqliteError(m_db, sqlite3_extended_errcode(m_db), sql.section(' ', 0, 1));
+}
+
+QString Database::dataFilePath(const QString& tableName) const
+{
+    const QString wanted = tableName.contains('.') ? tableName : tableName + QStringLiteral(".DAT");
+    const QDir dir(m_directory);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const auto& entry : entries)
+        if (entry.compare(wanted, Qt::CaseInsensitive) == 0) return m_directory + entry;
+    return m_directory + wanted.toUpper();
+}
+
+bool Database::tableExists(const QString& tableName) const
+{
+    return fileExists(dataFilePath(tableName));
+}
+
+void Database::attachFile(const QString& path, const QString& alias, const QByteArray& key)
+{
+    Statement statement(m_db, QStringLiteral("ATTACH DATABASE ?1 AS %1 KEY ?2").arg(quoteIdentifier(alias)));
+    Statement::Run run(statement);
+    run.bind(1, path);
+    run.bind(2, key.isEmpty() ? QVariant(QByteArray("")) : QVariant(key));
+    run.execute();
+}
+
+void Database::attachWithPasswords(const QString& path, const QString& alias)
+{
+    QList<QByteArray> keys{QByteArray()};
+    keys << m_passwords;
+    for (const auto& key : keys) {
+        try {
+            attachFile(path, alias, key);
+            return;
+        } catch (const EngineError& e) {
+            if (e.code() != TableDamaged) throw;  // only "not a database" tries the next key
+        }
+    }
+    throw EngineError(WrongPassword, QStringLiteral("The table file %1 is encrypted and the password is missing "
+                                                    "or wrong, or the file is damaged")
+                                         .arg(QFileInfo(path).fileName()));
+}
+
+QString Database::uniqueAlias(const QString& base) const
+{
+    QString alias = base;
+    for (int n = 2;; ++n) {
+        bool taken = false;
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(m_db, "PRAGMA database_list", -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+            if (name.compare(alias, Qt::CaseInsensitive) == 0) taken = true;
+        }
+        sqlite3_finalize(stmt);
+        if (!taken && alias.compare(QLatin1String("main"), Qt::CaseInsensitive) != 0 &&
+            alias.compare(QLatin1String("temp"), Qt::CaseInsensitive) != 0)
+            return alias;
+        alias = base + QString::number(n);
+    }
+}
+
+TableHandle Database::acquireTable(const QString& tableName, bool exclusive)
+{
+    requireOpen();
+    const QString key = tableName.toLower();
+    if (auto existing = m_attached.value(key).lock()) {
+        if (exclusive && !existing->exclusive() && !existing->m_lock.upgradeToExclusive())
+            throw EngineError(TableLocked, QStringLiteral("Table %1 is in use by another workstation").arg(tableName));
+        return existing;
+    }
+    if (auto pending = m_pendingDetach.find(key); pending != m_pendingDetach.end()) {
+        auto table = std::make_shared<AttachedTable>(*this, pending->second.alias, pending->second.def,
+                                                     pending->second.path);
+        table->m_key = key;
+        table->m_lock = std::move(pending->second.lock);
+        m_pendingDetach.erase(pending);
+        m_attached.insert(key, table);
+        if (exclusive && !table->exclusive() && !table->m_lock.upgradeToExclusive())
+            throw EngineError(TableLocked, QStringLiteral("Table %1 is in use by another workstation").arg(tableName));
+        return table;
+    }
+    if (inTransaction())
+        throw EngineError(InvalidState,
+                          QStringLiteral("Table %1 must be opened before a transaction starts").arg(tableName));
+    const QString path = dataFilePath(tableName);
+    if (!fileExists(path))
+        throw EngineError(TableNotFound, QStringLiteral("Table %1 does not exist in %2").arg(tableName, m_directory));
+
+    auto table = std::make_shared<AttachedTable>(*this, uniqueAlias(tableName), TableDef{}, path);
+    table->m_key = key;
+    const auto mode = exclusive ? TableLock::Mode::Exclusive : TableLock::Mode::Shared;
+    if (!table->m_lock.acquire(TableLock::lockFileFor(m_directory, QFileInfo(path).fileName()), mode)) {
+        table->m_alias.clear();  // nothing attached yet
+        throw EngineError(TableLocked, exclusive
+                                           ? QStringLiteral("Table %1 is in use by another workstation").arg(tableName)
+                                           : QStringLiteral("Table %1 is in exclusive use by another workstation")
+                                                 .arg(tableName));
+    }
+    try {
+        attachWithPasswords(path, table->m_alias);
+    } catch (...) {
+        table->m_alias.clear();
+        throw;
+    }
+    const QString schema = quoteIdentifier(table->m_alias);
+    try {
+        execPlain(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(schema));
+        execPlain(QStringLiteral("PRAGMA %1.synchronous = FULL").arg(schema));
+        Statement statement(m_db, QStringLiteral("SELECT \"value\" FROM %1.\"_engine\" WHERE \"key\" = 'table'").arg(schema));
+        Statement::Run run(statement);
+        if (!run.step()) throw EngineError(TableDamaged, QStringLiteral("%1 holds no table description").arg(path));
+        table->m_def = TableDef::fromJson(run.value(0).toString().toUtf8());
+    } catch (const EngineError& e) {
+        if (e.code() == SqlError || e.code() == TableDamaged)
+            throw EngineError(TableDamaged, QStringLiteral("Table %1 cannot be read: %2").arg(tableName, e.message()));
+        throw;
+    }
+    m_attached.insert(key, table);
+    return table;
+}
+
+bool Database::isAttached(const QString& tableName) const
+{
+    return !m_attached.value(tableName.toLower()).expired();
+}
+
+void Database::detach(AttachedTable& table)
+{
+    if (!m_db || table.m_alias.isEmpty()) return;
+    for (auto it = m_attached.begin(); it != m_attached.end();) {
+        if (it.value().expired()) it = m_attached.erase(it);
+        else ++it;
+    }
+    if (inTransaction()) {
+        m_pendingDetach[table.m_key] = PendingDetach{table.m_alias, table.m_def, table.m_path, std::move(table.m_lock)};
+        table.m_alias.clear();
+        return;
+    }
+    clearStatementCache();
+    const QByteArray sql = QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(table.m_alias)).toUtf8();
+    sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    table.m_alias.clear();
+}
+
+void Database::detachPending()
+{
+    if (m_pendingDetach.empty() || inTransaction()) return;
+    clearStatementCache();
+    for (const auto& [key, pending] : m_pendingDetach) {
+        const QByteArray sql = QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(pending.alias)).toUtf8();
+        sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    }
+    m_pendingDetach.clear();  // releases their locks
+}
+
+TableDef Database::tableDef(const QString& tableName)
+{
+    return acquireTable(tableName, false)->def();
+}
+
+void Database::createTable(const TableDef& def, const QByteArray& password)
+{
+    requireOpen();
+    const QString path = m_directory + def.dataFileName();
+    if (tableExists(def.dataFileName()))
+        throw EngineError(TableExists, QStringLiteral("Table %1 already exists in %2").arg(def.name, m_directory));
+    const QString alias = uniqueAlias(QStringLiteral("_new_") + def.name);
+    attachFile(path, alias, password);
+    try {
+        TransactionScope transaction(*this);
+        for (const auto& statement : creationStatements(def, alias)) execPlain(statement);
+        transaction.commit();
+    } catch (...) {
+        sqlite3_exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(alias)).toUtf8().constData(),
+                     nullptr, nullptr, nullptr);
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+        throw;
+    }
+    clearStatementCache();
+    execPlain(QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(alias)));
+}
+
+void Database::dropTable(const QString& tableName)
+{
+    requireOpen();
+    if (isAttached(tableName))
+        throw EngineError(InvalidState, QStringLiteral("Table %1 is in use and cannot be dropped").arg(tableName));
+    const QString path = dataFilePath(tableName);
+    if (!fileExists(path)) return;
+    TableLock lock;
+    if (!lock.acquire(TableLock::lockFileFor(m_directory, QFileInfo(path).fileName()), TableLock::Mode::Exclusive))
+        throw EngineError(TableLocked, QStringLiteral("Table %1 is in use by another workstation").arg(tableName));
+    if (!QFile::remove(path))
+        throw EngineError(IoError, QStringLiteral("Table file %1 cannot be deleted").arg(path));
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+void Database::startTransaction()
+{
+    requireOpen();
+    if (inTransaction()) throw EngineError(InvalidState, QStringLiteral("A transaction is already active"));
+    execPlain(QStringLiteral("BEGIN"));
+    m_explicitTransaction = true;
+}
+
+void Database::commit()
+{
+    requireOpen();
+    if (!inTransaction()) throw EngineError(InvalidState, QStringLiteral("No transaction is active"));
+    execPlain(QStringLiteral("COMMIT"));
+    m_explicitTransaction = false;
+    detachPending();
+}
+
+void Database::rollback()
+{
+    requireOpen();
+    m_explicitTransaction = false;
+    if (inTransaction()) execPlain(QStringLiteral("ROLLBACK"));
+    detachPending();
+}
+
+bool Database::inTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+QList<TableHandle> Database::acquireTablesOf(const QString& sql)
+{
+    QList<TableHandle> handles;
+    for (const auto& name : tablesNamedIn(sql))
+        if (tableExists(name)) handles << acquireTable(name, false);
+    return handles;
+}
+
+int Database::execute(const QString& sql, const QVariantMap& params)
+{
+    requireOpen();
+    const auto tables = acquireTablesOf(sql);
+    Statement statement(m_db, sql);
+    Statement::Run run(statement);
+    for (int i = 1; i <= run.parameterCount(); ++i) {
+        const QString name = run.parameterName(i).mid(1);
+        if (!params.contains(name)) throw EngineError(SqlError, QStringLiteral("Parameter %1 has no value").arg(name));
+        run.bind(i, params.value(name));
+    }
+    run.execute();
+    return changes();
+}
+
+Statement& Database::prepare(const QString& sql)
+{
+    requireOpen();
+    if (Statement* cached = m_statements.value(sql); cached && !cached->inUse()) return *cached;
+    if (m_statementOrder.size() > 256) clearStatementCache();
+    auto* statement = new Statement(m_db, sql);
+    if (!m_statements.contains(sql)) m_statements.insert(sql, statement);
+    m_statementOrder << statement;
+    return *statement;
+}
+
+void Database::clearStatementCache()
+{
+    QList<Statement*> keep;
+    for (Statement* statement : std::as_const(m_statementOrder)) {
+        if (statement->inUse()) keep << statement;
+        else delete statement;
+    }
+    m_statementOrder = keep;
+    m_statements.clear();
+    for (Statement* statement : std::as_const(keep)) m_statements.insert(statement->sql(), statement);
+}
+
+qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+
+int Database::changes() const { return sqlite3_changes(m_db); }
+
+Database::RepairOutcome Database::repairTable(const QString& tableName, const ProgressCallback& progress)
+{
+    requireOpen();
+    auto report = [&](const QString& step, int percent) {
+        if (progress) progress(step, percent);
+    };
+    if (isAttached(tableName))
+        throw EngineError(InvalidState, QStringLiteral("Table %1 is in use and cannot be repaired").arg(tableName));
+
+    report(QStringLiteral("Checking %1").arg(tableName), 0);
+    TableHandle table = acquireTable(tableName, true);
+    const QString schema = quoteIdentifier(table->alias());
+    auto integrityOk = [&] {
+        try {
+            Statement statement(m_db, QStringLiteral("PRAGMA %1.integrity_check").arg(schema));
+            Statement::Run run(statement);
+            return run.step() && run.value(0).toString() == QLatin1String("ok") && !run.step();
+        } catch (const EngineError&) {
+            return false;
+        }
+    };
+    if (integrityOk()) {
+        report(QStringLiteral("Rebuilding %1").arg(tableName), 50);
+        execPlain(QStringLiteral("VACUUM %1").arg(schema));
+        report(QStringLiteral("%1 repaired").arg(tableName), 100);
+        return RepairOutcome::Sound;
+    }
+
+    // Copy every row into a fresh file, which also rebuilds every index. Only a complete
+    // copy replaces the original, which is kept beside it; a failed copy leaves it untouched.
+    report(QStringLiteral("Copying the rows of %1").arg(tableName), 40);
+    const TableDef def = table->def();
+    const QString path = table->path();
+    const QString rebuiltPath = path + QLatin1String(kRebuildSuffix);
+    QFile::remove(rebuiltPath);
+    QByteArray key;
+    for (const auto& password : m_passwords) {
+        // The copy keeps the original's encryption: find the key that opened it.
+        try {
+            const QString probe = uniqueAlias(QStringLiteral("_probe"));
+            attachFile(path, probe, password);
+            sqlite3_exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(probe)).toUtf8().constData(),
+                         nullptr, nullptr, nullptr);
+            key = password;
+            break;
+        } catch (const EngineError&) {
+        }
+    }
+    TableDef copyDef = def;
+    copyDef.fileName = QFileInfo(rebuiltPath).fileName();
+    createTable(copyDef, key);
+    const QString copyAlias = uniqueAlias(QStringLiteral("_copy"));
+    try {
+        attachFile(rebuiltPath, copyAlias, key);
+        QStringList columns;
+        for (const auto& f : def.fields) columns << quoteIdentifier(f.name);
+        execPlain(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM %4")
+                      .arg(quoteIdentifier(copyAlias), quoteIdentifier(def.name), columns.join(','),
+                           table->qualifiedName()));
+        execPlain(QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(copyAlias)));
+    } catch (const EngineError& e) {
+        sqlite3_exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(copyAlias)).toUtf8().constData(),
+                     nullptr, nullptr, nullptr);
+        QFile::remove(rebuiltPath);
+        throw EngineError(TableDamaged, QStringLiteral("Table %1 is damaged and could not be repaired; its file was "
+                                                       "left as it was: %2")
+                                            .arg(tableName, e.message()));
+    }
+    report(QStringLiteral("Replacing %1").arg(tableName), 90);
+    TableLock keep;  // stays exclusive while the files change places
+    keep.acquire(TableLock::lockFileFor(m_directory, QFileInfo(path).fileName()), TableLock::Mode::Exclusive);
+    table.reset();
+    if (!keep.held()) throw EngineError(TableLocked, QStringLiteral("Table %1 was taken meanwhile").arg(tableName));
+    const QString damagedPath = path + QLatin1String(kDamagedSuffix);
+    QFile::remove(damagedPath);
+    if (!QFile::rename(path, damagedPath) || !QFile::rename(rebuiltPath, path))
+        throw EngineError(IoError, QStringLiteral("The repaired file of %1 cannot replace the damaged one").arg(tableName));
+    QFile::remove(path + QStringLiteral("-journal"));
+    report(QStringLiteral("%1 repaired").arg(tableName), 100);
+    return RepairOutcome::Rebuilt;
+}
+
+// ---------------------------------------------------------------------------
+TransactionScope::TransactionScope(Database& database) : m_database(database)
+{
+    if (!m_database.inTransaction()) {
+        m_database.execPlain(QStringLiteral("BEGIN"));
+        m_own = true;
+    }
+}
+
+TransactionScope::~TransactionScope()
+{
+    if (m_own && !m_done && m_database.inTransaction())
+        sqlite3_exec(m_database.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_own) m_database.detachPending();
+}
+
+void TransactionScope::commit()
+{
+    if (m_own && !m_done) {
+        m_database.execPlain(QStringLiteral("COMMIT"));
+        m_database.detachPending();
+    }
+    m_done = true;
+}
+
+}  // namespace engine

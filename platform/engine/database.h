@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "platform/engine/statement.h"
+#include "platform/engine/table_def.h"
+#include "platform/engine/table_lock.h"
+
+struct sqlite3;
+
+namespace engine {
+
+class Database;
+
+// One table file attached to the connection, shared by every data set and query
+// that uses it; detached when the last of them lets go.
+class AttachedTable {
+public:
+    AttachedTable(Database& database, QString alias, TableDef def, QString path);
+    ~AttachedTable();
+    AttachedTable(const AttachedTable&) = delete;
+    AttachedTable& operator=(const AttachedTable&) = delete;
+
+    const TableDef& def() const { return m_def; }
+    const QString& alias() const { return m_alias; }
+    const QString& path() const { return m_path; }
+    // The table's name as SQL may write it: "alias"."Name".
+    QString qualifiedName() const;
+    bool exclusive() const { return m_lock.mode() == TableLock::Mode::Exclusive; }
+
+private:
+    friend class Database;
+    Database& m_database;
+    QString m_key;  // the table's name in lower case
+    QString m_alias;
+    TableDef m_def;
+    QString m_path;
+    TableLock m_lock;
+};
+
+using TableHandle = std::shared_ptr<AttachedTable>;
+
+// The connection to one data folder. Each table is its own SQLCipher file in the
+// folder, attached to this connection while some data set uses it. The main
+// database is a small anchor file in the same folder, so that a transaction over
+// several table files commits all or nothing, also after a crash.
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void setDirectory(const QString& directory);  // stored with a trailing "/"
+    QString directory() const { return m_directory; }
+    // Passwords tried, in order, on encrypted tables.
+    void addPassword(const QByteArray& password);
+    void clearPasswords() { m_passwords.clear(); }
+    void setBusyTimeout(int milliseconds);
+
+    void open();
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    // The path of a table's data file: an existing file whose name matches without
+    // regard to case, or the canonical name when there is none.
+    QString dataFilePath(const QString& tableName) const;
+    bool tableExists(const QString& tableName) const;
+    // Creates the table's file, its indexes and its description. Refuses a table
+    // whose data file exists under any case of its name.
+    void createTable(const TableDef& def, const QByteArray& password = {});
+    // Deletes the table's data file and its journal; the table must not be in use.
+    void dropTable(const QString& tableName);
+    TableDef tableDef(const QString& tableName);
+
+    TableHandle acquireTable(const QString& tableName, bool exclusive);
+    bool isAttached(const QString& tableName) const;
+
+    // Explicit transaction across any number of tables.
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Runs one statement with bound values (":name"). The tables it names are
+    // attached for the time of the call. Returns the number of rows changed.
+    int execute(const QString& sql, const QVariantMap& params = {});
+    // Tables named after FROM, JOIN, INTO and UPDATE that exist in the folder.
+    QList<TableHandle> acquireTablesOf(const QString& sql);
+
+    // Integrity check and rebuild. The table must not be in use. A file that cannot be
+    // read whole is reported with TableDamaged and left as it was.
+    enum class RepairOutcome { Sound, Rebuilt };
+    using ProgressCallback = std::function<void(const QString& step, int percent)>;
+    RepairOutcome repairTable(const QString& tableName, const ProgressCallback& progress = {});
+
+    // Cached prepared statement; use through Statement::Run.
+    Statement& prepare(const QString& sql);
+    sqlite3* handle() const { return m_db; }
+    qint64 lastInsertRowId() const;
+    int changes() const;
+
+private:
+    friend class AttachedTable;
+    friend class TransactionScope;
+    void requireOpen() const;
+    void detach(AttachedTable& table);
+    void attachFile(const QString& path, const QString& alias, const QByteArray& key);
+    void attachWithPasswords(const QString& path, const QString& alias);
+    void execPlain(const QString& sql);
+    void clearStatementCache();
+    QString uniqueAlias(const QString& base) const;
+    void detachPending();
+
+    // A file cannot leave the connection while a transaction runs: tables let go
+    // during one stay attached (and locked) until it ends.
+    struct PendingDetach {
+        QString alias;
+        TableDef def;
+        QString path;
+        TableLock lock;
+    };
+
+    sqlite3* m_db = nullptr;
+    QString m_directory;
+    QList<QByteArray> m_passwords;
+    int m_busyTimeout = 15000;
+    QHash<QString, std::weak_ptr<AttachedTable>> m_attached;  // by lower-case table name
+    std::map<QString, PendingDetach> m_pendingDetach;          // likewise
+    QHash<QString, Statement*> m_statements;
+    QList<Statement*> m_statementOrder;
+    bool m_explicitTransaction = false;
+};
+
+// Begins a transaction unless one is running; rolls back on scope exit unless committed.
+class TransactionScope {
+public:
+    explicit TransactionScope(Database& database);
+    ~TransactionScope();
+    void commit();
+
+private:
+    Database& m_database;
+    bool m_own = false;
+    bool m_done = false;
+};
+
+}  // namespace engine

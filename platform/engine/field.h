@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include "platform/engine/table_def.h"
+
+namespace engine {
+
+class DataSet;
+
+// One column of a data set's current row. Setting a value converts it to the
+// field's type, cuts texts to the field's width, upper-cases upper-case fields and
+// stores empty text as NULL, so that required fields stay required. NULL stays
+// apart from false and 0.
+class Field {
+public:
+    Field(DataSet& owner, int index, FieldDef def);
+
+    const FieldDef& def() const { return m_def; }
+    const QString& name() const { return m_def.name; }
+    FieldType type() const { return m_def.type; }
+    int size() const { return m_def.size; }
+    int index() const { return m_index; }
+    DataSet& dataSet() const { return m_owner; }
+
+    QVariant value() const;  // invalid QVariant for NULL
+    void setValue(const QVariant& value);
+    bool isNull() const;
+    void clear();
+
+    QString asString() const;
+    qint64 asInteger() const;
+    double asFloat() const;  // date-times as day counts
+    bool asBoolean() const;  // NULL reads as false
+    void setAsString(const QString& text) { setValue(text); }
+
+    // How screens show the field; the data layer sets these, grids and editors read them.
+    QString displayLabel;
+    QString displayFormat;
+    QString displayValues;  // "Y;N" for flags
+    bool visible = true;
+    bool requiredMark = false;
+    int displayWidth = 0;
+
+    // Converts a value to the field's type; throws InvalidValue.
+    QVariant normalized(const QVariant& value) const;
+
+private:
+    DataSet& m_owner;
+    int m_index;
+    FieldDef m_def;
+};
+
+bool isNullValue(const QVariant& value);
+
+}  // namespace engine

@@ -1,0 +1,207 @@
+#include "platform/engine/statement.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include "platform/engine/day_count.h"
+#include "platform/engine/engine_error.h"
+
+namespace engine {
+
+void throwSqliteError(sqlite3* db, int rc, const QString& context)
+{
+    const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString message = context.isEmpty() ? text : context + QStringLiteral(": ") + text;
+    switch (rc) {
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+        case SQLITE_CONSTRAINT_UNIQUE:
+            throw EngineError(KeyViolation, QStringLiteral("Key violation: %1").arg(text));
+        case SQLITE_CONSTRAINT_NOTNULL:
+            throw EngineError(RequiredValue, message);
+        default:
+            break;
+    }
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            throw EngineError(RecordLocked, message);
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            throw EngineError(TableDamaged, message);
+        case SQLITE_CANTOPEN:
+            throw EngineError(TableNotFound, message);
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            throw EngineError(IoError, message);
+        default:
+            throw EngineError(SqlError, message);
+    }
+}
+
+QVariant toStorage(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) return {};
+    switch (value.typeId()) {
+        case QMetaType::Bool:
+            return qint64(value.toBool() ? 1 : 0);
+        case QMetaType::QDateTime:
+            return toDays(value.toDateTime());
+        case QMetaType::QDate:
+            return toDays(value.toDate());
+        case QMetaType::QTime:
+            return timeToDays(value.toTime());
+        case QMetaType::QString:
+            return value.toString().isEmpty() ? QVariant() : value;
+        default:
+            return value;
+    }
+}
+
+Statement::Statement(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throwSqliteError(db, rc);
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+Statement::Run::Run(Statement& statement) : m_statement(statement), m_stmt(statement.m_stmt)
+{
+    m_statement.m_inUse = true;
+}
+
+Statement::Run::~Run()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    m_statement.m_inUse = false;
+}
+
+void Statement::Run::bind(int position, const QVariant& raw)
+{
+    const QVariant value = toStorage(raw);
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(m_stmt, position);
+    } else {
+        switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                rc = sqlite3_bind_int64(m_stmt, position, value.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(m_stmt, position, value.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob64(m_stmt, position, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray utf8 = value.toString().toUtf8();
+                rc = sqlite3_bind_text64(m_stmt, position, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+        }
+    }
+    if (rc != SQLITE_OK) throwSqliteError(m_statement.m_db, rc, QStringLiteral("bind"));
+}
+
+void Statement::Run::bind(const QString& name, const QVariant& value)
+{
+    QByteArray key = name.toUtf8();
+    if (!key.startsWith(':')) key.prepend(':');
+    const int position = sqlite3_bind_parameter_index(m_stmt, key.constData());
+    if (position == 0) throw EngineError(SqlError, QStringLiteral("Unknown parameter %1").arg(name));
+    bind(position, value);
+}
+
+void Statement::Run::bindAll(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i) bind(i + 1, values[i]);
+}
+
+bool Statement::Run::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    const int extended = sqlite3_extended_errcode(m_statement.m_db);
+    throwSqliteError(m_statement.m_db, extended ? extended : rc);
+}
+
+void Statement::Run::execute()
+{
+    while (step()) {
+    }
+}
+
+int Statement::Run::columnCount() const { return sqlite3_column_count(m_stmt); }
+
+QString Statement::Run::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+}
+
+QVariant Statement::Run::value(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+        case SQLITE_INTEGER:
+            return QVariant(qint64(sqlite3_column_int64(m_stmt, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(m_stmt, column));
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)));
+        }
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
+            return QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, column)));
+        }
+        default:
+            return {};
+    }
+}
+
+qint64 Statement::Run::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
+QString Statement::Run::originTable(int column) const
+{
+    const char* name = sqlite3_column_table_name(m_stmt, column);
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+QString Statement::Run::originColumn(int column) const
+{
+    const char* name = sqlite3_column_origin_name(m_stmt, column);
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+int Statement::Run::parameterCount() const { return sqlite3_bind_parameter_count(m_stmt); }
+
+QString Statement::Run::parameterName(int position) const
+{
+    const char* name = sqlite3_bind_parameter_name(m_stmt, position);
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// A prepared statement. Values are always bound, never pasted into the text.
+// Use it through a Statement::Run, which resets the statement when it goes out
+// of scope, so that no read stays open between user actions.
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    const QString& sql() const { return m_sql; }
+    bool inUse() const { return m_inUse; }
+
+    class Run {
+    public:
+        explicit Run(Statement& statement);
+        ~Run();
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+
+        void bind(int position, const QVariant& value);  // 1-based
+        void bind(const QString& name, const QVariant& value);  // ":name"
+        void bindAll(const QVariantList& values);
+        bool step();  // true while a row is available
+        void execute();  // steps to the end
+        int columnCount() const;
+        QString columnName(int column) const;
+        QVariant value(int column) const;  // typed by what is stored
+        qint64 int64(int column) const;
+        QString originTable(int column) const;
+        QString originColumn(int column) const;
+        int parameterCount() const;
+        QString parameterName(int position) const;
+
+    private:
+        Statement& m_statement;
+        sqlite3_stmt* m_stmt;
+    };
+
+private:
+    friend class Run;
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_sql;
+    bool m_inUse = false;
+};
+
+// Raises the EngineError that matches an SQLite result code.
+[[noreturn]] void throwSqliteError(sqlite3* db, int rc, const QString& context = {});
+// Binding form of a value: flags 0/1, texts UTF-8 with empty as NULL, date-times as day counts.
+QVariant toStorage(const QVariant& value);
+
+}  // namespace engine

@@ -1,0 +1,445 @@
+#include "platform/engine/table.h"
+
+#include "platform/engine/engine_error.h"
+#include "platform/engine/sql_text.h"
+
+namespace engine {
+
+namespace {
+const TableDef kNoTable;
+}
+
+Table::Table(Database& database, QObject* parent) : DataSet(database, parent) {}
+
+Table::~Table() = default;
+
+void Table::setTableName(const QString& name)
+{
+    if (isActive()) throw EngineError(InvalidState, QStringLiteral("Cannot change the table of an open data set"));
+    m_tableName = name;
+}
+
+void Table::setExclusive(bool exclusive)
+{
+    if (isActive()) throw EngineError(InvalidState, QStringLiteral("Cannot change exclusive mode of an open table"));
+    m_exclusive = exclusive;
+}
+
+const TableDef& Table::def() const
+{
+    return m_handle ? m_handle->def() : kNoTable;
+}
+
+void Table::doOpen()
+{
+    m_handle = m_database.acquireTable(m_tableName, m_exclusive);
+    try {
+        setFieldDefs(m_handle->def().fields);
+        rebuildOrder();
+        m_filterSql = m_filtered ? compileFilter(m_filterText, def()) : FilterSql{};
+    } catch (...) {
+        m_handle.reset();
+        throw;
+    }
+}
+
+void Table::doClose()
+{
+    m_handle.reset();
+}
+
+void Table::rebuildOrder()
+{
+    m_order.clear();
+    m_orderIsUnique = false;
+    if (!m_handle) return;
+    const TableDef& d = def();
+    const IndexDef* index = nullptr;
+    QStringList fields;
+    if (!m_indexFields.isEmpty()) {
+        fields = m_indexFields;
+        auto startsWith = [&](const IndexDef& candidate) {
+            if (candidate.fields.size() < fields.size()) return false;
+            for (int i = 0; i < fields.size(); ++i)
+                if (candidate.fields[i].compare(fields[i], Qt::CaseInsensitive) != 0) return false;
+            return true;
+        };
+        if (startsWith(d.primaryKey)) index = &d.primaryKey;
+        for (const auto& candidate : d.indexes)
+            if (!index && startsWith(candidate)) index = &candidate;
+    } else {
+        index = d.findIndex(m_indexName);
+        if (!index && !m_indexName.isEmpty())
+            throw EngineError(InvalidValue, QStringLiteral("Index %1 does not exist in table %2").arg(m_indexName, d.name));
+        if (index) fields = index->fields;
+    }
+    for (const auto& name : fields) {
+        const int i = d.fieldIndex(name);
+        if (i < 0) throw EngineError(FieldNotFound, QStringLiteral("Field '%1' not found").arg(name));
+        const bool text = isTextType(d.fields[i].type);
+        m_order.push_back({i, index && index->caseInsensitive && text, index && index->descending});
+    }
+    m_orderIsUnique = index == &d.primaryKey && fields.size() == d.primaryKey.fields.size();
+}
+
+void Table::setIndexName(const QString& indexName)
+{
+    m_indexName = indexName;
+    m_indexFields.clear();
+    if (isActive()) {
+        rebuildOrder();
+        repositionAfterReorder();
+    }
+}
+
+void Table::setIndexFieldNames(const QString& fieldNames)
+{
+    m_indexFields = fieldNames.split(';', Qt::SkipEmptyParts);
+    for (auto& f : m_indexFields) f = f.trimmed();
+    m_indexName.clear();
+    if (isActive()) {
+        rebuildOrder();
+        repositionAfterReorder();
+    }
+}
+
+QString Table::indexFieldNames() const
+{
+    QStringList names;
+    for (const auto& column : m_order) names << def().fields[column.field].name;
+    return names.join(';');
+}
+
+void Table::repositionAfterReorder()
+{
+    if (isEditing()) return;
+    if (m_hasRow) {
+        if (auto row = fetchRow(m_row.rowId)) setCurrent(row);
+        else setCurrent(fetchFirst(false));
+    }
+    notifyContentChanged();
+}
+
+void Table::setFilter(const QString& expression)
+{
+    if (isActive() && m_filtered) {
+        m_filterSql = compileFilter(expression, def());  // a filter it cannot read changes nothing
+        m_filterText = expression;
+        if (!isEditing()) setCurrent(fetchFirst(false));
+        notifyContentChanged();
+        return;
+    }
+    m_filterText = expression;
+}
+
+void Table::setFiltered(bool filtered)
+{
+    if (m_filtered == filtered) return;
+    if (isActive()) {
+        m_filterSql = filtered ? compileFilter(m_filterText, def()) : FilterSql{};
+        m_filtered = filtered;
+        if (!isEditing()) setCurrent(fetchFirst(false));
+        notifyContentChanged();
+        return;
+    }
+    m_filtered = filtered;
+}
+
+QString Table::columnExpression(const OrderColumn& column) const
+{
+    QString sql = quoteIdentifier(def().fields[column.field].name);
+    if (column.caseInsensitive) sql += QStringLiteral(" COLLATE NOCASE");
+    return sql;
+}
+
+QString Table::orderBy(bool forward) const
+{
+    QStringList items;
+    for (const auto& column : m_order)
+        items << columnExpression(column) + ((column.descending == forward) ? QStringLiteral(" DESC") : QString());
+    items << (forward ? QStringLiteral("rowid") : QStringLiteral("rowid DESC"));
+    return QStringLiteral(" ORDER BY ") + items.join(QStringLiteral(", "));
+}
+
+QString Table::selectPrefix() const
+{
+    QStringList columns{QStringLiteral("rowid")};
+    for (const auto& f : def().fields) columns << quoteIdentifier(f.name);
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+           m_handle->qualifiedName();
+}
+
+void Table::applyFilterTo(QStringList& conditions, QVariantList& params) const
+{
+    if (m_filterSql.condition.isEmpty()) return;
+    conditions << m_filterSql.condition;
+    params << m_filterSql.params;
+}
+
+static QString whereClause(const QStringList& conditions)
+{
+    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+std::vector<Row> Table::selectRows(const QString& sql, const QVariantList& params)
+{
+    std::vector<Row> rows;
+    Statement::Run run(m_database.prepare(sql));
+    run.bindAll(params);
+    const int columns = run.columnCount();
+    while (run.step()) {
+        Row row;
+        row.rowId = run.int64(0);
+        row.values.resize(columns - 1);
+        for (int c = 1; c < columns; ++c) row.values[c - 1] = run.value(c);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::optional<Row> Table::selectOne(const QString& sql, const QVariantList& params)
+{
+    auto rows = selectRows(sql, params);
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
+std::optional<Row> Table::fetchFirst(bool fromEnd)
+{
+    QStringList conditions;
+    QVariantList params;
+    applyFilterTo(conditions, params);
+    return selectOne(selectPrefix() + whereClause(conditions) + orderBy(!fromEnd) + QStringLiteral(" LIMIT 1"), params);
+}
+
+std::optional<Row> Table::fetchNeighbour(const Row& from, bool forward)
+{
+    auto rows = fetchRows(from, 1, forward);
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
+std::vector<Row> Table::fetchRows(const std::optional<Row>& from, int count, bool forward)
+{
+    requireActive();
+    std::vector<Row> result;
+    if (count <= 0) return result;
+    if (!from) {
+        QStringList conditions;
+        QVariantList params;
+        applyFilterTo(conditions, params);
+        return selectRows(selectPrefix() + whereClause(conditions) + orderBy(forward) +
+                              QStringLiteral(" LIMIT %1").arg(count),
+                          params);
+    }
+    // The rows after `from` are, in order: the same key with a later rowid, then the
+    // same first k key columns and a later column k+1, for k from the last down to 0.
+    // Each level is one index range read.
+    const int levels = int(m_order.size());
+    bool keyHasNull = false;
+    for (const auto& column : m_order) keyHasNull |= isNullValue(from->values.value(column.field));
+    for (int level = levels; level >= 0 && int(result.size()) < count; --level) {
+        if (level == levels && m_orderIsUnique && !keyHasNull) continue;  // a unique key has no ties
+        QStringList conditions;
+        QVariantList params;
+        applyFilterTo(conditions, params);
+        for (int j = 0; j < level; ++j) {
+            const OrderColumn& column = m_order[j];
+            const QVariant& v = from->values.value(column.field);
+            if (isNullValue(v)) {
+                conditions << quoteIdentifier(def().fields[column.field].name) + QStringLiteral(" IS NULL");
+            } else {
+                conditions << columnExpression(column) + QStringLiteral(" = ?");
+                params << v;
+            }
+        }
+        if (level == levels) {
+            conditions << (forward ? QStringLiteral("rowid > ?") : QStringLiteral("rowid < ?"));
+            params << from->rowId;
+        } else {
+            const OrderColumn& column = m_order[level];
+            const QVariant& v = from->values.value(column.field);
+            const QString plain = quoteIdentifier(def().fields[column.field].name);
+            const bool greater = forward != column.descending;  // NULL sorts lowest
+            if (greater) {
+                if (isNullValue(v)) {
+                    conditions << plain + QStringLiteral(" IS NOT NULL");
+                } else {
+                    conditions << columnExpression(column) + QStringLiteral(" > ?");
+                    params << v;
+                }
+            } else {
+                if (isNullValue(v)) continue;  // nothing sorts below NULL
+                conditions << QStringLiteral("(%1 < ? OR %2 IS NULL)").arg(columnExpression(column), plain);
+                params << v;
+            }
+        }
+        auto rows = selectRows(selectPrefix() + whereClause(conditions) + orderBy(forward) +
+                                   QStringLiteral(" LIMIT %1").arg(count - int(result.size())),
+                               params);
+        for (auto& row : rows) result.push_back(std::move(row));
+    }
+    return result;
+}
+
+std::optional<Row> Table::fetchRow(qint64 rowId)
+{
+    QStringList conditions{QStringLiteral("rowid = ?")};
+    QVariantList params{rowId};
+    applyFilterTo(conditions, params);
+    return selectOne(selectPrefix() + whereClause(conditions), params);
+}
+
+bool Table::gotoRow(qint64 rowId)
+{
+    requireActive();
+    auto row = fetchRow(rowId);
+    if (!row) return false;
+    setCurrent(row);
+    return true;
+}
+
+std::optional<Row> Table::fetchLocate(const QList<int>& fields, const QVariantList& values,
+                                      const LocateOptions& options)
+{
+    QStringList conditions;
+    QVariantList params;
+    applyFilterTo(conditions, params);
+    for (int i = 0; i < fields.size(); ++i) {
+        const FieldDef& f = def().fields[fields[i]];
+        const QString column = quoteIdentifier(f.name);
+        const QVariant v = toStorage(values[i]);
+        const QString collate = options.caseInsensitive && isTextType(f.type) ? QStringLiteral(" COLLATE NOCASE")
+                                                                              : QString();
+        if (isNullValue(v)) {
+            conditions << column + QStringLiteral(" IS NULL");
+        } else if (options.partialKey && isTextType(f.type)) {
+            conditions << QStringLiteral("substr(%1, 1, ?) = ?%2").arg(column, collate);
+            params << qint64(v.toString().size()) << v;
+        } else {
+            conditions << column + QStringLiteral(" = ?") + collate;
+            params << v;
+        }
+    }
+    return selectOne(selectPrefix() + whereClause(conditions) + orderBy(true) + QStringLiteral(" LIMIT 1"), params);
+}
+
+qint64 Table::recordCount()
+{
+    requireActive();
+    QStringList conditions;
+    QVariantList params;
+    applyFilterTo(conditions, params);
+    Statement::Run run(m_database.prepare(QStringLiteral("SELECT count(*) FROM ") + m_handle->qualifiedName() +
+                                          whereClause(conditions)));
+    run.bindAll(params);
+    return run.step() ? run.int64(0) : 0;
+}
+
+qint64 Table::nextAutoIncrement(const FieldDef& field)
+{
+    const QString counters = quoteIdentifier(m_handle->alias()) + QStringLiteral(".\"_autoinc\"");
+    {
+        Statement::Run run(m_database.prepare(QStringLiteral("UPDATE %1 SET \"last\" = \"last\" + 1 WHERE \"field\" = ?")
+                                                  .arg(counters)));
+        run.bind(1, field.name);
+        run.execute();
+    }
+    Statement::Run run(m_database.prepare(QStringLiteral("SELECT \"last\" FROM %1 WHERE \"field\" = ?").arg(counters)));
+    run.bind(1, field.name);
+    if (!run.step()) throw EngineError(TableDamaged, QStringLiteral("Table %1 has lost its numbering").arg(def().name));
+    return run.int64(0);
+}
+
+Row Table::writeInsert(const QVector<QVariant>& values)
+{
+    const TableDef& d = def();
+    QStringList columns;
+    QStringList marks;
+    QVariantList params;
+    for (int i = 0; i < d.fields.size(); ++i) {
+        columns << quoteIdentifier(d.fields[i].name);
+        marks << QStringLiteral("?");
+        const bool number = d.fields[i].type == FieldType::AutoInc;
+        params << (number ? QVariant(nextAutoIncrement(d.fields[i])) : toStorage(values[i]));
+    }
+    {
+        Statement::Run run(m_database.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                  .arg(m_handle->qualifiedName(), columns.join(','), marks.join(','))));
+        run.bindAll(params);
+        run.execute();
+    }
+    const qint64 rowId = m_database.lastInsertRowId();
+    auto row = selectOne(selectPrefix() + QStringLiteral(" WHERE rowid = ?"), {rowId});
+    if (!row) throw EngineError(SqlError, QStringLiteral("The new row of %1 cannot be read back").arg(d.name));
+    return *row;
+}
+
+void Table::matchAll(QStringList& conditions, QVariantList& params, const Row& stored) const
+{
+    conditions << QStringLiteral("rowid = ?");
+    params << stored.rowId;
+    const TableDef& d = def();
+    for (int i = 0; i < d.fields.size(); ++i) {
+        conditions << quoteIdentifier(d.fields[i].name) + QStringLiteral(" IS ?");
+        params << stored.values.value(i);
+    }
+}
+
+static bool sameStored(const QVariant& a, const QVariant& b)
+{
+    if (isNullValue(a) || isNullValue(b)) return isNullValue(a) && isNullValue(b);
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) return a.toString() == b.toString();
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return a.toByteArray() == b.toByteArray();
+    return a.toDouble() == b.toDouble();
+}
+
+Row Table::writeUpdate(const Row& stored, const QVector<QVariant>& values)
+{
+    const TableDef& d = def();
+    QStringList assignments;
+    QVariantList params;
+    for (int i = 0; i < d.fields.size(); ++i) {
+        const QVariant value = toStorage(values[i]);
+        if (sameStored(value, stored.values.value(i))) continue;
+        assignments << quoteIdentifier(d.fields[i].name) + QStringLiteral(" = ?");
+        params << value;
+    }
+    QStringList conditions;
+    matchAll(conditions, params, stored);
+    const QString sql = assignments.isEmpty()
+                            ? QStringLiteral("SELECT 1 FROM %1").arg(m_handle->qualifiedName()) + whereClause(conditions)
+                            : QStringLiteral("UPDATE %1 SET %2").arg(m_handle->qualifiedName(), assignments.join(',')) +
+                                  whereClause(conditions);
+    bool matched;
+    {
+        Statement::Run run(m_database.prepare(sql));
+        run.bindAll(params);
+        const bool gotRow = run.step();
+        matched = assignments.isEmpty() ? gotRow : m_database.changes() == 1;
+        if (gotRow) run.execute();
+    }
+    if (!matched)
+        throw EngineError(RecordChanged,
+                          QStringLiteral("Record has been changed or deleted by another user (table %1)").arg(d.name));
+    auto row = selectOne(selectPrefix() + QStringLiteral(" WHERE rowid = ?"), {stored.rowId});
+    if (!row) throw EngineError(RecordChanged, QStringLiteral("Record has been deleted by another user"));
+    return *row;
+}
+
+void Table::writeDelete(const Row& stored)
+{
+    QStringList conditions;
+    QVariantList params;
+    matchAll(conditions, params, stored);
+    Statement::Run run(m_database.prepare(QStringLiteral("DELETE FROM ") + m_handle->qualifiedName() +
+                                          whereClause(conditions)));
+    run.bindAll(params);
+    run.execute();
+    if (m_database.changes() != 1)
+        throw EngineError(RecordChanged,
+                          QStringLiteral("Record has been changed or deleted by another user (table %1)").arg(def().name));
+}
+
+}  // namespace engine

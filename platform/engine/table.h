@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/engine/data_set.h"
+#include "platform/engine/filter_expression.h"
+
+namespace engine {
+
+// A table opened by name, navigated in the order of one of its indexes. Every move
+// is a keyset query on the index fields (O(log n)); no rows are held beyond the
+// current one, and each statement is reset as soon as its rows are read.
+class Table : public DataSet {
+    Q_OBJECT
+public:
+    explicit Table(Database& database, QObject* parent = nullptr);
+    ~Table() override;
+
+    void setTableName(const QString& name);
+    const QString& tableName() const { return m_tableName; }
+    // Exclusive use can only change while the table is closed.
+    void setExclusive(bool exclusive);
+    bool exclusive() const { return m_exclusive; }
+    const TableDef& def() const;
+
+    // Order by a named index ("" = primary), or by a field list "A;B" (the index whose
+    // fields begin with them gives case and direction; without one, plain ascending).
+    void setIndexName(const QString& indexName);
+    QString indexName() const { return m_indexName; }
+    void setIndexFieldNames(const QString& fieldNames);
+    QString indexFieldNames() const;
+
+    void setFilter(const QString& expression);
+    const QString& filter() const { return m_filterText; }
+    void setFiltered(bool filtered);
+    bool filtered() const { return m_filtered; }
+
+    qint64 recordCount();
+    // Rows next to `from` in the current order (forward or backward), for grids.
+    std::vector<Row> fetchRows(const std::optional<Row>& from, int count, bool forward);
+    Row currentRow() const { return m_row; }
+    bool gotoRow(qint64 rowId);
+    // Every post commits with a full sync; nothing is left to write.
+    void flushBuffers() {}
+
+protected:
+    void doOpen() override;
+    void doClose() override;
+    std::optional<Row> fetchFirst(bool fromEnd) override;
+    std::optional<Row> fetchNeighbour(const Row& from, bool forward) override;
+    std::optional<Row> fetchRow(qint64 rowId) override;
+    std::optional<Row> fetchLocate(const QList<int>& fields, const QVariantList& values,
+                                   const LocateOptions& options) override;
+    Row writeInsert(const QVector<QVariant>& values) override;
+    Row writeUpdate(const Row& stored, const QVector<QVariant>& values) override;
+    void writeDelete(const Row& stored) override;
+    bool canModify() const override { return true; }
+
+private:
+    struct OrderColumn {
+        int field;
+        bool caseInsensitive;
+        bool descending;
+    };
+
+    QString columnExpression(const OrderColumn& column) const;
+    QString orderBy(bool forward) const;
+    QString selectPrefix() const;
+    void applyFilterTo(QStringList& conditions, QVariantList& params) const;
+    std::optional<Row> selectOne(const QString& sql, const QVariantList& params);
+    std::vector<Row> selectRows(const QString& sql, const QVariantList& params);
+    void rebuildOrder();
+    void repositionAfterReorder();
+    void matchAll(QStringList& conditions, QVariantList& params, const Row& stored) const;
+    qint64 nextAutoIncrement(const FieldDef& field);
+
+    QString m_tableName;
+    bool m_exclusive = false;
+    TableHandle m_handle;
+    QString m_indexName;
+    QStringList m_indexFields;  // set by setIndexFieldNames, else empty
+    QVector<OrderColumn> m_order;
+    bool m_orderIsUnique = false;
+    QString m_filterText;
+    bool m_filtered = false;
+    FilterSql m_filterSql;
+};
+
+}  // namespace engine

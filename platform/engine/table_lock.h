@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+namespace engine {
+
+// Shared or exclusive use of one table between processes, held with a kernel
+// lock on a small lock file beside the data file. The kernel drops the lock when
+// the holder exits or dies, so a crashed workstation never blocks anybody.
+// The data file itself is never opened here: closing any descriptor of it would
+// drop the database engine's own locks on it.
+class TableLock {
+public:
+    enum class Mode { Shared, Exclusive };
+
+    TableLock() = default;
+    ~TableLock();
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+    TableLock(TableLock&& other) noexcept : m_fd(other.m_fd), m_mode(other.m_mode) { other.m_fd = -1; }
+    TableLock& operator=(TableLock&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            m_fd = other.m_fd;
+            m_mode = other.m_mode;
+            other.m_fd = -1;
+        }
+        return *this;
+    }
+
+    // False when the other kind of use is held elsewhere (or the file cannot be made).
+    bool acquire(const QString& lockFilePath, Mode mode);
+    bool upgradeToExclusive();
+    void release();
+    bool held() const { return m_fd >= 0; }
+    Mode mode() const { return m_mode; }
+
+    static QString lockFileFor(const QString& directory, const QString& dataFileName);
+
+private:
+    int m_fd = -1;
+    Mode m_mode = Mode::Shared;
+};
+
+}  // namespace engine

@@ -1,0 +1,389 @@
+#include <QDateTime>
+#include <QFile>
+#include <QSignalSpy>
+
+#include "engine_fixture.h"
+#include "platform/engine/day_count.h"
+
+using namespace enginetest;
+using engine::DataSet;
+using engine::EngineError;
+
+namespace {
+
+class TableTest : public EngineTest {};
+
+TEST_F(TableTest, FieldsCutUpperCaseAndKeepNullApartFromFalse)
+{
+    auto t = table(*m_db, QStringLiteral("Dept"));
+    t->append();
+    EXPECT_TRUE(t->fieldByName(QStringLiteral("Can Override")).asBoolean()) << "default applied at append";
+    t->fieldByName(QStringLiteral("id")).setValue(QStringLiteral("shop-floor-12345"));
+    t->fieldByName(QStringLiteral("Description")).setValue(QStringLiteral("Shop floor"));
+    t->fieldByName(QStringLiteral("Note")).setValue(QStringLiteral("Mixed case text"));
+    t->post();
+
+    t->first();
+    EXPECT_EQ(t->fieldByName(QStringLiteral("ID")).asString(), QStringLiteral("SHOP-FLOOR-1"));
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Description")).asString(), QStringLiteral("SHOP FLOOR"));
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Note")).asString(), QStringLiteral("Mixed case")) << "cut, case kept";
+    EXPECT_TRUE(t->fieldByName(QStringLiteral("Dormant")).isNull()) << "an unset flag is NULL, not false";
+    EXPECT_FALSE(t->fieldByName(QStringLiteral("Dormant")).asBoolean());
+
+    t->edit();
+    t->fieldByName(QStringLiteral("Dormant")).setValue(false);
+    t->post();
+    EXPECT_FALSE(t->fieldByName(QStringLiteral("Dormant")).isNull());
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Dormant")).value(), QVariant(false));
+}
+
+TEST_F(TableTest, RequiredFieldsRefuseMissingAndEmptyText)
+{
+    auto t = table(*m_db, QStringLiteral("Dept"));
+    t->append();
+    t->fieldByName(QStringLiteral("ID")).setValue(QStringLiteral("A"));
+    t->fieldByName(QStringLiteral("Description")).setValue(QString(""));
+    EXPECT_EQ(errorCode([&] { t->post(); }), engine::RequiredValue);
+    EXPECT_EQ(t->state(), DataSet::State::Insert) << "a refused post keeps the row for correction";
+    t->cancel();
+    EXPECT_TRUE(t->isEmpty());
+}
+
+TEST_F(TableTest, RangeOfSmallIntegersAndDeclaredLimitsIsChecked)
+{
+    auto t = table(*m_db, QStringLiteral("Punch"));
+    t->append();
+    t->fieldByName(QStringLiteral("Employee ID")).setValue(QStringLiteral("E1"));
+    t->fieldByName(QStringLiteral("In Time")).setValue(45000.25);
+    t->fieldByName(QStringLiteral("Zone")).setValue(40000);
+    EXPECT_EQ(errorCode([&] { t->post(); }), engine::MaximumValue);
+    t->fieldByName(QStringLiteral("Zone")).setValue(-40000);
+    EXPECT_EQ(errorCode([&] { t->post(); }), engine::MinimumValue);
+    t->fieldByName(QStringLiteral("Zone")).setValue(-5);
+    t->post();
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Zone")).asInteger(), -5);
+    EXPECT_EQ(errorCode([&] {
+                  t->edit();
+                  t->fieldByName(QStringLiteral("Zone")).setValue(QStringLiteral("abc"));
+              }),
+              engine::InvalidValue);
+    t->cancel();
+}
+
+TEST_F(TableTest, AutoNumberKeepsRowsWithTheSameKeyApartAndKeyViolationIsReported)
+{
+    auto t = table(*m_db, QStringLiteral("Punch"));
+    addPunch(*t, QStringLiteral("E1"), 45000.5);
+    const qint64 first = t->fieldByName(QStringLiteral("Tiebreaker")).asInteger();
+    addPunch(*t, QStringLiteral("E1"), 45000.5);
+    const qint64 second = t->fieldByName(QStringLiteral("Tiebreaker")).asInteger();
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(second, first + 1);
+    EXPECT_EQ(t->recordCount(), 2);
+
+    auto d = table(*m_db, QStringLiteral("Dept"));
+    addListRow(*d, QStringLiteral("SHOP"), QStringLiteral("Shop"));
+    d->append();
+    d->fieldByName(QStringLiteral("ID")).setValue(QStringLiteral("shop"));
+    d->fieldByName(QStringLiteral("Description")).setValue(QStringLiteral("Other"));
+    EXPECT_EQ(errorCode([&] { d->post(); }), engine::KeyViolation);
+    d->cancel();
+    EXPECT_EQ(d->recordCount(), 1);
+}
+
+TEST_F(TableTest, NavigationFollowsTheChosenIndexBothWays)
+{
+    auto d = table(*m_db, QStringLiteral("Dept"));
+    addListRow(*d, QStringLiteral("C"), QStringLiteral("banana"));
+    addListRow(*d, QStringLiteral("A"), QStringLiteral("Cherry"), true);
+    addListRow(*d, QStringLiteral("B"), QStringLiteral("apple"));
+    EXPECT_EQ(column(*d, QStringLiteral("ID")), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(columnBackwards(*d, QStringLiteral("ID")), QStringList({"C", "B", "A"}));
+
+    d->setIndexName(QStringLiteral("description"));
+    EXPECT_EQ(column(*d, QStringLiteral("ID")), QStringList({"B", "C", "A"}));
+    EXPECT_EQ(columnBackwards(*d, QStringLiteral("ID")), QStringList({"A", "C", "B"}));
+
+    d->setIndexName(QStringLiteral("DORMANT"));
+    EXPECT_EQ(column(*d, QStringLiteral("ID")), QStringList({"B", "C", "A"}));
+
+    d->setIndexFieldNames(QStringLiteral("Description"));
+    EXPECT_EQ(d->indexFieldNames(), QStringLiteral("Description"));
+    EXPECT_EQ(column(*d, QStringLiteral("ID")), QStringList({"B", "C", "A"}));
+
+    EXPECT_EQ(errorCode([&] { d->setIndexName(QStringLiteral("NO SUCH INDEX")); }), engine::InvalidValue);
+}
+
+TEST_F(TableTest, NavigationHandlesTiesNullKeysAndDescendingOrder)
+{
+    auto t = table(*m_db, QStringLiteral("Punch"));
+    // Memo index (case-insensitive) with ties, a NULL memo and mixed case.
+    addPunch(*t, QStringLiteral("E1"), 45001, true, QStringLiteral("b"));
+    addPunch(*t, QStringLiteral("E2"), 45002, true);
+    addPunch(*t, QStringLiteral("E3"), 45003, true, QStringLiteral("B"));
+    addPunch(*t, QStringLiteral("E4"), 45004, true, QStringLiteral("a"));
+    addPunch(*t, QStringLiteral("E5"), 45005, true);
+    t->setIndexName(QStringLiteral("MEMO"));
+    EXPECT_EQ(column(*t, QStringLiteral("Employee ID")), QStringList({"E2", "E5", "E4", "E1", "E3"}));
+    EXPECT_EQ(columnBackwards(*t, QStringLiteral("Employee ID")), QStringList({"E3", "E1", "E4", "E5", "E2"}));
+
+    auto texts = table(*m_db, QStringLiteral("Texts"));
+    for (const char* text : {"m", "z", "a"}) {
+        texts->append();
+        texts->fieldByName(QStringLiteral("Text")).setValue(QString::fromLatin1(text));
+        texts->post();
+    }
+    EXPECT_EQ(column(*texts, QStringLiteral("Text")), QStringList({"z", "m", "a"}));
+    EXPECT_EQ(columnBackwards(*texts, QStringLiteral("Text")), QStringList({"a", "m", "z"}));
+}
+
+TEST_F(TableTest, EofAndBofBehaveLikeACursor)
+{
+    auto d = table(*m_db, QStringLiteral("Dept"));
+    EXPECT_TRUE(d->isEmpty());
+    EXPECT_TRUE(d->eof());
+    EXPECT_TRUE(d->bof());
+    addListRow(*d, QStringLiteral("A"), QStringLiteral("One"));
+    addListRow(*d, QStringLiteral("B"), QStringLiteral("Two"));
+    d->first();
+    EXPECT_TRUE(d->bof());
+    d->next();
+    EXPECT_FALSE(d->eof());
+    d->next();
+    EXPECT_TRUE(d->eof());
+    EXPECT_EQ(d->fieldByName(QStringLiteral("ID")).asString(), QStringLiteral("B")) << "stays on the last row";
+    EXPECT_EQ(d->moveBy(-5), -1);
+    EXPECT_EQ(d->fieldByName(QStringLiteral("ID")).asString(), QStringLiteral("A"));
+}
+
+TEST_F(TableTest, BooleanFiltersAndLocate)
+{
+    auto d = table(*m_db, QStringLiteral("Dept"));
+    addListRow(*d, QStringLiteral("A"), QStringLiteral("One"), true);
+    addListRow(*d, QStringLiteral("B"), QStringLiteral("Two"));
+    d->append();  // flag left NULL: counts as not dormant
+    d->fieldByName(QStringLiteral("ID")).setValue(QStringLiteral("C"));
+    d->fieldByName(QStringLiteral("Description")).setValue(QStringLiteral("Three"));
+    d->post();
+
+    struct Case {
+        const char* filter;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {"NOT [Dormant]", {"B", "C"}},
+        {"[Dormant]", {"A"}},
+        {"[Dormant] = TRUE OR [ID] = 'C'", {"A", "C"}},
+        {"not [dormant] and Description <> 'TWO'", {"C"}},
+        {"[Note] IS NULL AND ([ID] = 'A' OR [ID] = 'B')", {"A", "B"}},
+    };
+    for (const auto& c : cases) {
+        d->setFilter(QString::fromLatin1(c.filter));
+        d->setFiltered(true);
+        EXPECT_EQ(column(*d, QStringLiteral("ID")), c.ids) << c.filter;
+        d->setFiltered(false);
+    }
+    EXPECT_EQ(column(*d, QStringLiteral("ID")), QStringList({"A", "B", "C"}));
+    d->setFilter(QStringLiteral("[No Such Field]"));
+    EXPECT_EQ(errorCode([&] { d->setFiltered(true); }), engine::InvalidValue);
+    d->setFilter(QStringLiteral("'x'; DROP TABLE \"Dept\" --"));
+    EXPECT_EQ(errorCode([&] { d->setFiltered(true); }), engine::InvalidValue);
+    d->setFiltered(false);
+
+    EXPECT_TRUE(d->locate(QStringLiteral("Description"), {QStringLiteral("TWO")}));
+    EXPECT_EQ(d->fieldByName(QStringLiteral("ID")).asString(), QStringLiteral("B"));
+    EXPECT_FALSE(d->locate(QStringLiteral("Description"), {QStringLiteral("two")})) << "exact and case-sensitive";
+    EXPECT_EQ(d->fieldByName(QStringLiteral("ID")).asString(), QStringLiteral("B")) << "a miss keeps the row";
+    EXPECT_TRUE(d->locate(QStringLiteral("Description"), {QStringLiteral("thr")}, {true, true}));
+    EXPECT_EQ(d->fieldByName(QStringLiteral("ID")).asString(), QStringLiteral("C"));
+    EXPECT_TRUE(d->locate(QStringLiteral("ID;Dormant"), {QStringLiteral("A"), true}));
+    EXPECT_FALSE(d->locate(QStringLiteral("ID;Dormant"), {QStringLiteral("B"), true}));
+}
+
+TEST_F(TableTest, BeforePostCanChangeFieldsOrStopThePost)
+{
+    auto t = table(*m_db, QStringLiteral("Punch"));
+    t->beforePost = [](DataSet& ds) {
+        auto& open = ds.fieldByName(QStringLiteral("Open"));
+        if (!open.asBoolean())
+            ds.fieldByName(QStringLiteral("Elapsed"))
+                .setValue(ds.fieldByName(QStringLiteral("Out Time")).asFloat() -
+                          ds.fieldByName(QStringLiteral("In Time")).asFloat());
+        if (ds.fieldByName(QStringLiteral("Memo")).asString() == QLatin1String("REFUSE"))
+            throw EngineError(engine::SqlError, QStringLiteral("refused"));
+    };
+    addPunch(*t, QStringLiteral("E1"), 45000 + 8.0 / 24);
+    t->edit();
+    t->fieldByName(QStringLiteral("Out Time")).setValue(45000 + 16.5 / 24);
+    t->fieldByName(QStringLiteral("Open")).setValue(false);
+    t->post();
+    EXPECT_NEAR(t->fieldByName(QStringLiteral("Elapsed")).asFloat() * 24, 8.5, 1e-9);
+
+    t->append();
+    t->fieldByName(QStringLiteral("Employee ID")).setValue(QStringLiteral("E2"));
+    t->fieldByName(QStringLiteral("In Time")).setValue(45001.0);
+    t->fieldByName(QStringLiteral("Memo")).setValue(QStringLiteral("REFUSE"));
+    EXPECT_EQ(errorCode([&] { t->post(); }), engine::SqlError);
+    t->cancel();
+    EXPECT_EQ(t->recordCount(), 1);
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Employee ID")).asString(), QStringLiteral("E1"))
+        << "cancelling an append returns to the row before it";
+}
+
+TEST_F(TableTest, ARowChangedOrDeletedThroughAnotherConnectionIsNotOverwritten)
+{
+    auto other = openDatabase();
+    auto mine = table(*m_db, QStringLiteral("Dept"));
+    auto theirs = table(*other, QStringLiteral("Dept"));
+    addListRow(*mine, QStringLiteral("A"), QStringLiteral("One"));
+    addListRow(*mine, QStringLiteral("B"), QStringLiteral("Two"));
+    theirs->refresh();
+    ASSERT_TRUE(theirs->locate(QStringLiteral("ID"), {QStringLiteral("A")}));
+    ASSERT_TRUE(mine->locate(QStringLiteral("ID"), {QStringLiteral("A")}));
+
+    theirs->edit();
+    theirs->fieldByName(QStringLiteral("Note")).setValue(QStringLiteral("theirs"));
+    theirs->post();
+
+    mine->edit();
+    mine->fieldByName(QStringLiteral("Note")).setValue(QStringLiteral("mine"));
+    EXPECT_EQ(errorCode([&] { mine->post(); }), engine::RecordChanged);
+    mine->cancel();
+    mine->refresh();
+    EXPECT_EQ(mine->fieldByName(QStringLiteral("Note")).asString(), QStringLiteral("theirs"));
+    mine->edit();
+    mine->fieldByName(QStringLiteral("Note")).setValue(QStringLiteral("mine"));
+    mine->post();
+
+    ASSERT_TRUE(theirs->locate(QStringLiteral("ID"), {QStringLiteral("B")}));
+    ASSERT_TRUE(mine->locate(QStringLiteral("ID"), {QStringLiteral("B")}));
+    theirs->deleteRecord();
+    EXPECT_EQ(errorCode([&] { mine->deleteRecord(); }), engine::RecordChanged);
+    mine->refresh();
+    EXPECT_EQ(mine->fieldByName(QStringLiteral("ID")).asString(), QStringLiteral("A"))
+        << "a vanished row gives way to its neighbour";
+    EXPECT_EQ(mine->recordCount(), 1);
+}
+
+TEST_F(TableTest, RefreshSeesRowsOfAnotherConnection)
+{
+    auto other = openDatabase();
+    auto mine = table(*m_db, QStringLiteral("Punch"));
+    auto theirs = table(*other, QStringLiteral("Punch"));
+    addPunch(*theirs, QStringLiteral("E7"), 45010);
+    mine->refresh();
+    EXPECT_FALSE(mine->isEmpty());
+    EXPECT_TRUE(mine->locate(QStringLiteral("Employee ID;Open"), {QStringLiteral("E7"), true}));
+}
+
+TEST_F(TableTest, TransactionsSpanTablesAllOrNothing)
+{
+    auto punches = table(*m_db, QStringLiteral("Punch"));
+    auto depts = table(*m_db, QStringLiteral("Dept"));
+    m_db->startTransaction();
+    addPunch(*punches, QStringLiteral("E1"), 45000);
+    addListRow(*depts, QStringLiteral("X"), QStringLiteral("Extra"));
+    m_db->rollback();
+    punches->refresh();
+    depts->refresh();
+    EXPECT_TRUE(punches->isEmpty());
+    EXPECT_TRUE(depts->isEmpty());
+
+    m_db->startTransaction();
+    addPunch(*punches, QStringLiteral("E1"), 45000);
+    addListRow(*depts, QStringLiteral("X"), QStringLiteral("Extra"));
+    m_db->commit();
+    auto other = openDatabase();
+    EXPECT_EQ(table(*other, QStringLiteral("Punch"))->recordCount(), 1);
+    EXPECT_EQ(table(*other, QStringLiteral("Dept"))->recordCount(), 1);
+
+    // A post whose before-post rule writes another table: a failure takes both back.
+    depts->beforePost = [&](DataSet&) { addPunch(*punches, QStringLiteral("LOG"), 45100); };
+    depts->append();
+    depts->fieldByName(QStringLiteral("ID")).setValue(QStringLiteral("X"));
+    depts->fieldByName(QStringLiteral("Description")).setValue(QStringLiteral("Duplicate"));
+    EXPECT_EQ(errorCode([&] { depts->post(); }), engine::KeyViolation);
+    depts->cancel();
+    EXPECT_EQ(punches->recordCount(), 1) << "the row written by the rule went with the refused post";
+
+    // Tables join a transaction only when opened before it; one let go during it stays usable.
+    auto memo = std::make_unique<engine::Table>(*m_db);
+    memo->setTableName(QStringLiteral("Texts"));
+    m_db->startTransaction();
+    EXPECT_EQ(errorCode([&] { memo->open(); }), engine::InvalidState);
+    punches->close();
+    m_db->commit();
+    EXPECT_NO_THROW(memo->open());
+    EXPECT_EQ(table(*m_db, QStringLiteral("Punch"))->recordCount(), 1);
+}
+
+TEST_F(TableTest, ControlsFollowTheCursorUnlessDisabled)
+{
+    auto d = table(*m_db, QStringLiteral("Dept"));
+    addListRow(*d, QStringLiteral("A"), QStringLiteral("One"));
+    addListRow(*d, QStringLiteral("B"), QStringLiteral("Two"));
+    QSignalSpy moved(d.get(), &DataSet::currentRowChanged);
+    d->first();
+    EXPECT_GE(moved.count(), 1);
+    moved.clear();
+    d->disableControls();
+    d->next();
+    d->prior();
+    EXPECT_EQ(moved.count(), 0);
+    d->enableControls();
+    EXPECT_EQ(moved.count(), 1);
+}
+
+TEST_F(TableTest, MissingEncryptedAndLockedTablesGiveTheirOwnErrors)
+{
+    EXPECT_EQ(errorCode([&] { table(*m_db, QStringLiteral("Nothing")); }), engine::TableNotFound);
+
+    auto withoutPassword = openDatabase(false);
+    EXPECT_EQ(errorCode([&] { table(*withoutPassword, QStringLiteral("Secret")); }), engine::WrongPassword);
+    auto wrong = std::make_unique<engine::Database>();
+    wrong->setDirectory(folder());
+    wrong->addPassword("notright");
+    wrong->open();
+    EXPECT_EQ(errorCode([&] { table(*wrong, QStringLiteral("secret")); }), engine::WrongPassword);
+    auto secret = table(*m_db, QStringLiteral("SECRET"));
+    addListRow(*secret, QStringLiteral("S1"), QStringLiteral("Hidden"));
+    QFile file(m_db->dataFilePath(QStringLiteral("Secret")));
+    ASSERT_TRUE(file.exists());
+
+    auto other = openDatabase();
+    auto shared = table(*other, QStringLiteral("Dept"));
+    EXPECT_EQ(errorCode([&] { table(*m_db, QStringLiteral("Dept"), true); }), engine::TableLocked);
+    shared->close();
+    auto exclusive = table(*m_db, QStringLiteral("Dept"), true);
+    EXPECT_EQ(errorCode([&] { table(*other, QStringLiteral("Dept")); }), engine::TableLocked);
+    EXPECT_EQ(errorCode([&] { exclusive->setExclusive(false); }), engine::InvalidState)
+        << "exclusive use changes only while closed";
+    exclusive->close();
+    EXPECT_NO_THROW(table(*other, QStringLiteral("Dept")));
+}
+
+TEST_F(TableTest, TablesAreFoundWhateverTheCaseOfTheirFileNames)
+{
+    m_db->close();
+    ASSERT_TRUE(QFile::rename(folder() + "DEPT.DAT", folder() + "dept.dat"));
+    m_db = openDatabase();
+    EXPECT_TRUE(m_db->tableExists(QStringLiteral("Dept")));
+    EXPECT_NO_THROW(table(*m_db, QStringLiteral("DEPT")));
+    EXPECT_EQ(errorCode([&] { m_db->createTable(listTable(QStringLiteral("Dept"))); }), engine::TableExists);
+}
+
+TEST_F(TableTest, DateTimesRoundToWholeMillisecondsSoEqualMinutesCompareEqual)
+{
+    const QDateTime clockIn(QDate(2026, 12, 14), QTime(8, 30));
+    const double fromClock = engine::toDays(clockIn);
+    const double computed = engine::toDays(QDate(2026, 12, 14)) + (8 * 60 + 30) / 1440.0;
+    EXPECT_EQ(fromClock, engine::canonicalDays(computed));
+    EXPECT_EQ(engine::fromDays(fromClock), clockIn);
+    EXPECT_EQ(engine::toDays(QDate(1899, 12, 30)), 0.0);
+
+    auto t = table(*m_db, QStringLiteral("Punch"));
+    addPunch(*t, QStringLiteral("E1"), computed);
+    EXPECT_TRUE(t->locate(QStringLiteral("In Time"), {clockIn}));
+}
+
+}  // namespace
