@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "platform/engine/engine_error.h"
+#include "platform/engine/filter_expression.h"
 #include "platform/engine/sql_text.h"
 
 namespace engine {
@@ -67,9 +68,11 @@ QStringList creationStatements(const TableDef& def, const QString& alias)
     QStringList statements;
     statements << QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(schema, table, columns.join(QStringLiteral(", ")));
     for (const auto& index : def.indexes) {
-        statements << QStringLiteral("CREATE %1INDEX %2.%3 ON %4 (%5)")
+        QString sql = QStringLiteral("CREATE %1INDEX %2.%3 ON %4 (%5)")
                           .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), schema,
                                quoteIdentifier(index.name), table, indexColumns(def, index));
+        if (!index.condition.isEmpty()) sql += QStringLiteral(" WHERE ") + compileFilterInline(index.condition, def);
+        statements << sql;
     }
     statements << QStringLiteral("CREATE TABLE %1.\"_engine\" (\"key\" TEXT PRIMARY KEY, \"value\" TEXT)").arg(schema);
     statements << QStringLiteral("INSERT INTO %1.\"_engine\" VALUES ('table', %2)")

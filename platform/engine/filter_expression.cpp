@@ -9,7 +9,10 @@ namespace {
 
 class FilterParser {
 public:
-    FilterParser(const QString& text, const TableDef& table) : m_text(text), m_table(table) {}
+    FilterParser(const QString& text, const TableDef& table, bool inlineValues = false)
+        : m_text(text), m_table(table), m_inline(inlineValues)
+    {
+    }
 
     FilterSql parse()
     {
@@ -27,6 +30,7 @@ private:
     struct Operand {
         QString sql;
         bool isFlag = false;  // a flag field standing alone is a condition
+        QVariant value;       // set for literal values
     };
 
     [[noreturn]] void fail(const QString& why) const
@@ -97,6 +101,11 @@ private:
         for (const char* op : operators) {
             if (symbol(QString::fromLatin1(op))) {
                 const Operand right = operand();
+                // "flag = TRUE" needs no NULL handling, and its plain form lets an index
+                // restricted to true flags serve it.
+                const bool plainTrue = QString::fromLatin1(op) == QLatin1String("=") && left.isFlag &&
+                                       right.value.typeId() == QMetaType::Bool && right.value.toBool();
+                if (plainTrue) return QStringLiteral("(%1 = %2)").arg(left.sql, right.sql);
                 const QString l = left.isFlag ? QStringLiteral("COALESCE(%1, 0)").arg(left.sql) : left.sql;
                 const QString r = right.isFlag ? QStringLiteral("COALESCE(%1, 0)").arg(right.sql) : right.sql;
                 const QString sqlOp = QString::fromLatin1(op) == QLatin1String("!=") ? QStringLiteral("<>")
@@ -112,13 +121,14 @@ private:
         const int index = m_table.fieldIndex(name.trimmed());
         if (index < 0) fail(QStringLiteral("unknown field %1").arg(name));
         const FieldDef& f = m_table.fields[index];
-        return {quoteIdentifier(f.name), f.type == FieldType::Boolean};
+        return {quoteIdentifier(f.name), f.type == FieldType::Boolean, {}};
     }
 
     Operand bound(const QVariant& value)
     {
+        if (m_inline) return {sqlLiteral(value), false, value};
         m_params << value;
-        return {QStringLiteral("?"), false};
+        return {QStringLiteral("?"), false, value};
     }
 
     Operand operand()
@@ -130,7 +140,7 @@ private:
             ++m_pos;
             const QString inner = orExpression();
             if (!symbol(QStringLiteral(")"))) fail(QStringLiteral("')' expected"));
-            return {QStringLiteral("(%1)").arg(inner), false};
+            return {QStringLiteral("(%1)").arg(inner), false, {}};
         }
         if (c == '[') {
             const int end = m_text.indexOf(']', m_pos);
@@ -167,7 +177,7 @@ private:
         }
         if (keyword("true")) return bound(true);
         if (keyword("false")) return bound(false);
-        if (keyword("null")) return {QStringLiteral("NULL"), false};
+        if (keyword("null")) return {QStringLiteral("NULL"), false, {}};
         if (c.isLetter() || c == '_') {
             const int start = m_pos;
             while (m_pos < m_text.size() && (m_text[m_pos].isLetterOrNumber() || m_text[m_pos] == '_')) ++m_pos;
@@ -178,6 +188,7 @@ private:
 
     const QString& m_text;
     const TableDef& m_table;
+    bool m_inline = false;
     int m_pos = 0;
     QVariantList m_params;
 };
@@ -187,6 +198,11 @@ private:
 FilterSql compileFilter(const QString& expression, const TableDef& table)
 {
     return FilterParser(expression, table).parse();
+}
+
+QString compileFilterInline(const QString& expression, const TableDef& table)
+{
+    return FilterParser(expression, table, true).parse().condition;
 }
 
 }  // namespace engine

@@ -16,5 +16,8 @@ struct FilterSql {
 };
 
 FilterSql compileFilter(const QString& expression, const TableDef& table);
+// The same condition with its values written as literals, for the table's own
+// definitions (partial indexes), which cannot carry bound values.
+QString compileFilterInline(const QString& expression, const TableDef& table);
 
 }  // namespace engine

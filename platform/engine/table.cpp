@@ -313,6 +313,9 @@ std::optional<Row> Table::fetchLocate(const QList<int>& fields, const QVariantLi
                                                                               : QString();
         if (isNullValue(v)) {
             conditions << column + QStringLiteral(" IS NULL");
+        } else if (f.type == FieldType::Boolean) {
+            // Written out so that an index restricted to one flag value can serve the search.
+            conditions << column + (v.toLongLong() ? QStringLiteral(" = 1") : QStringLiteral(" = 0"));
         } else if (options.partialKey && isTextType(f.type)) {
             conditions << QStringLiteral("substr(%1, 1, ?) = ?%2").arg(column, collate);
             params << qint64(v.toString().size()) << v;

@@ -29,6 +29,7 @@ QJsonObject indexToJson(const IndexDef& index)
     o["desc"] = index.descending;
     o["unique"] = index.unique;
     o["compressed"] = index.compressed;
+    if (!index.condition.isEmpty()) o["condition"] = index.condition;
     return o;
 }
 
@@ -41,6 +42,7 @@ IndexDef indexFromJson(const QJsonObject& o)
     index.descending = o["desc"].toBool();
     index.unique = o["unique"].toBool();
     index.compressed = o["compressed"].toBool();
+    index.condition = o["condition"].toString();
     return index;
 }
 

@@ -48,6 +48,7 @@ struct IndexDef {
     bool descending = false;
     bool unique = false;
     bool compressed = false;  // kept for the table's description only
+    QString condition;        // filter expression: the index covers only these rows
 };
 
 struct TableDef {
