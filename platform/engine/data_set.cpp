@@ -6,7 +6,24 @@
 
 namespace engine {
 
-DataSet::DataSet(Database& database, QObject* parent) : QObject(parent), m_database(database) {}
+DataSet::DataSet(Database& database, QObject* parent) : QObject(parent), m_database(&database) {}
+
+DataSet::DataSet(const QString& databaseName, QObject* parent) : QObject(parent), m_databaseName(databaseName) {}
+
+Database& DataSet::database() const
+{
+    if (!m_database) m_database = Database::find(m_databaseName);
+    if (!m_database)
+        throw EngineError(TableNotOpen, QStringLiteral("Database %1 is not known").arg(m_databaseName));
+    return *m_database;
+}
+
+void DataSet::setDatabaseName(const QString& name)
+{
+    if (isActive()) throw EngineError(InvalidState, QStringLiteral("Cannot change the database of an open data set"));
+    m_databaseName = name;
+    m_database = nullptr;
+}
 
 DataSet::~DataSet() = default;
 
@@ -246,7 +263,7 @@ void DataSet::post()
     const bool inserting = m_state == State::Insert;
     Row stored;
     {
-        TransactionScope transaction(m_database);
+        TransactionScope transaction(database());
         if (beforePost) beforePost(*this);
         validateForPost();
         stored = inserting ? writeInsert(m_values) : writeUpdate(m_row, m_values);
@@ -289,7 +306,7 @@ void DataSet::deleteRecord()
     if (beforeDelete) beforeDelete(*this);
     const Row lost = m_row;
     {
-        TransactionScope transaction(m_database);
+        TransactionScope transaction(database());
         writeDelete(lost);
         transaction.commit();
     }

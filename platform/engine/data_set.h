@@ -35,9 +35,14 @@ public:
     enum class State { Inactive, Browse, Edit, Insert };
 
     explicit DataSet(Database& database, QObject* parent = nullptr);
+    // Bound by name: the database is looked up when the data set opens, so data sets
+    // can be made before the database they will use.
+    explicit DataSet(const QString& databaseName, QObject* parent = nullptr);
     ~DataSet() override;
 
-    Database& database() const { return m_database; }
+    Database& database() const;
+    void setDatabaseName(const QString& name);
+    QString databaseName() const { return m_databaseName; }
     State state() const { return m_state; }
     bool isActive() const { return m_state != State::Inactive; }
     bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
@@ -120,7 +125,8 @@ protected:
     QVector<QVariant> valuesFromStorage(const QVector<QVariant>& stored) const;
     QVector<QVariant> storageValues() const;
 
-    Database& m_database;
+    mutable Database* m_database = nullptr;
+    QString m_databaseName;
     std::vector<std::unique_ptr<Field>> m_fields;
     State m_state = State::Inactive;
     Row m_row;                    // the current row as stored

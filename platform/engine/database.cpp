@@ -124,11 +124,32 @@ QString AttachedTable::qualifiedName() const
 }
 
 // ---------------------------------------------------------------------------
+namespace {
+QHash<QString, Database*>& registry()
+{
+    static QHash<QString, Database*> databases;
+    return databases;
+}
+}  // namespace
+
 Database::Database() = default;
 
 Database::~Database()
 {
     close();
+    setDatabaseName(QString());
+}
+
+void Database::setDatabaseName(const QString& name)
+{
+    if (!m_name.isEmpty() && registry().value(m_name.toLower()) == this) registry().remove(m_name.toLower());
+    m_name = name;
+    if (!m_name.isEmpty()) registry().insert(m_name.toLower(), this);
+}
+
+Database* Database::find(const QString& name)
+{
+    return registry().value(name.toLower());
 }
 
 void Database::setDirectory(const QString& directory)
@@ -305,7 +326,15 @@ TableHandle Database::acquireTable(const QString& tableName, bool exclusive)
         Statement statement(m_db, QStringLiteral("SELECT \"value\" FROM %1.\"_engine\" WHERE \"key\" = 'table'").arg(schema));
         Statement::Run run(statement);
         if (!run.step()) throw EngineError(TableDamaged, QStringLiteral("%1 holds no table description").arg(path));
-        table->m_def = TableDef::fromJson(run.value(0).toString().toUtf8());
+        // Parsing the description costs more than attaching the file: a text parsed
+        // before is taken from the cache instead.
+        const QString description = run.value(0).toString();
+        auto parsed = m_descriptions.constFind(description);
+        if (parsed == m_descriptions.cend()) {
+            if (m_descriptions.size() >= 256) m_descriptions.clear();
+            parsed = m_descriptions.insert(description, TableDef::fromJson(description.toUtf8()));
+        }
+        table->m_def = *parsed;
     } catch (const EngineError& e) {
         if (e.code() == SqlError || e.code() == TableDamaged)
             throw EngineError(TableDamaged, QStringLiteral("Table %1 cannot be read: %2").arg(tableName, e.message()));

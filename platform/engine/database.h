@@ -58,6 +58,11 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // Data sets bound by name find their database here.
+    void setDatabaseName(const QString& name);
+    QString databaseName() const { return m_name; }
+    static Database* find(const QString& name);
+
     void setDirectory(const QString& directory);  // stored with a trailing "/"
     QString directory() const { return m_directory; }
     // Passwords tried, in order, on encrypted tables.
@@ -129,6 +134,7 @@ private:
     };
 
     sqlite3* m_db = nullptr;
+    QString m_name;
     QString m_directory;
     QList<QByteArray> m_passwords;
     int m_busyTimeout = 15000;
@@ -136,6 +142,7 @@ private:
     std::map<QString, PendingDetach> m_pendingDetach;          // likewise
     QHash<QString, Statement*> m_statements;
     QList<Statement*> m_statementOrder;
+    QHash<QString, TableDef> m_descriptions;  // parsed table descriptions, by their stored text
     bool m_explicitTransaction = false;
 };
 

@@ -7,6 +7,8 @@ namespace engine {
 
 Query::Query(Database& database, QObject* parent) : DataSet(database, parent) {}
 
+Query::Query(const QString& databaseName, QObject* parent) : DataSet(databaseName, parent) {}
+
 Query::~Query() = default;
 
 void Query::setSql(const QString& sql)
@@ -38,21 +40,21 @@ void Query::bindParams(Statement::Run& run) const
 
 int Query::execSql()
 {
-    const auto tables = m_database.acquireTablesOf(m_sql);
-    Statement::Run run(m_database.prepare(m_sql));
+    const auto tables = database().acquireTablesOf(m_sql);
+    Statement::Run run(database().prepare(m_sql));
     bindParams(run);
     run.execute();
-    return m_database.changes();
+    return database().changes();
 }
 
 void Query::doOpen()
 {
-    m_tables = m_database.acquireTablesOf(m_sql);
+    m_tables = database().acquireTablesOf(m_sql);
     m_rows.clear();
     QList<FieldDef> defs;
     QVector<QPair<QString, QString>> origins;
     try {
-        Statement::Run run(m_database.prepare(m_sql));
+        Statement::Run run(database().prepare(m_sql));
         bindParams(run);
         const int columns = run.columnCount();
         bool typed = false;
@@ -120,7 +122,7 @@ void Query::checkLive()
 {
     // Every column must come from one table, and its primary key must be among them.
     QString baseName;
-    Statement::Run run(m_database.prepare(m_sql));
+    Statement::Run run(database().prepare(m_sql));
     bindParams(run);
     for (int c = 0; c < run.columnCount(); ++c) {
         const QString origin = run.originTable(c);
@@ -234,13 +236,13 @@ Row Query::writeUpdate(const Row& stored, const QVector<QVariant>& values)
     QStringList conditions;
     matchStored(conditions, params, stored);
     {
-        Statement::Run run(m_database.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+        Statement::Run run(database().prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                                   .arg(m_base->qualifiedName(), assignments.join(','),
                                                        conditions.join(QStringLiteral(" AND ")))));
         run.bindAll(params);
         run.execute();
     }
-    if (m_database.changes() != 1)
+    if (database().changes() != 1)
         throw EngineError(RecordChanged, QStringLiteral("Record has been changed or deleted by another user"));
     m_rows[size_t(positionOf(stored.rowId))] = updated;
     return updated;
@@ -260,7 +262,7 @@ Row Query::writeInsert(const QVector<QVariant>& values)
         params << toStorage(values[c]);
     }
     {
-        Statement::Run run(m_database.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        Statement::Run run(database().prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                                   .arg(m_base->qualifiedName(), columns.join(','), marks.join(','))));
         run.bindAll(params);
         run.execute();
@@ -272,9 +274,9 @@ Row Query::writeInsert(const QVector<QVariant>& values)
     Row row;
     row.rowId = m_nextRowId++;
     {
-        Statement::Run run(m_database.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+        Statement::Run run(database().prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                                                   .arg(select.join(','), m_base->qualifiedName())));
-        run.bind(1, m_database.lastInsertRowId());
+        run.bind(1, database().lastInsertRowId());
         if (!run.step()) throw EngineError(SqlError, QStringLiteral("The new row cannot be read back"));
         row.values.resize(m_baseField.size());
         for (int c = 0; c < m_baseField.size(); ++c)
@@ -291,12 +293,12 @@ void Query::writeDelete(const Row& stored)
     QVariantList params;
     matchStored(conditions, params, stored);
     {
-        Statement::Run run(m_database.prepare(QStringLiteral("DELETE FROM %1 WHERE %2")
+        Statement::Run run(database().prepare(QStringLiteral("DELETE FROM %1 WHERE %2")
                                                   .arg(m_base->qualifiedName(), conditions.join(QStringLiteral(" AND ")))));
         run.bindAll(params);
         run.execute();
     }
-    if (m_database.changes() != 1)
+    if (database().changes() != 1)
         throw EngineError(RecordChanged, QStringLiteral("Record has been changed or deleted by another user"));
     const int position = positionOf(stored.rowId);
     m_rows.erase(m_rows.begin() + position);

@@ -15,6 +15,7 @@ class Query : public DataSet {
     Q_OBJECT
 public:
     explicit Query(Database& database, QObject* parent = nullptr);
+    explicit Query(const QString& databaseName, QObject* parent = nullptr);
     ~Query() override;
 
     void setSql(const QString& sql);

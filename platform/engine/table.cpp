@@ -11,6 +11,8 @@ const TableDef kNoTable;
 
 Table::Table(Database& database, QObject* parent) : DataSet(database, parent) {}
 
+Table::Table(const QString& databaseName, QObject* parent) : DataSet(databaseName, parent) {}
+
 Table::~Table() = default;
 
 void Table::setTableName(const QString& name)
@@ -32,7 +34,7 @@ const TableDef& Table::def() const
 
 void Table::doOpen()
 {
-    m_handle = m_database.acquireTable(m_tableName, m_exclusive);
+    m_handle = database().acquireTable(m_tableName, m_exclusive);
     try {
         setFieldDefs(m_handle->def().fields);
         rebuildOrder();
@@ -184,7 +186,7 @@ static QString whereClause(const QStringList& conditions)
 std::vector<Row> Table::selectRows(const QString& sql, const QVariantList& params)
 {
     std::vector<Row> rows;
-    Statement::Run run(m_database.prepare(sql));
+    Statement::Run run(database().prepare(sql));
     run.bindAll(params);
     const int columns = run.columnCount();
     while (run.step()) {
@@ -333,7 +335,7 @@ qint64 Table::recordCount()
     QStringList conditions;
     QVariantList params;
     applyFilterTo(conditions, params);
-    Statement::Run run(m_database.prepare(QStringLiteral("SELECT count(*) FROM ") + m_handle->qualifiedName() +
+    Statement::Run run(database().prepare(QStringLiteral("SELECT count(*) FROM ") + m_handle->qualifiedName() +
                                           whereClause(conditions)));
     run.bindAll(params);
     return run.step() ? run.int64(0) : 0;
@@ -343,12 +345,12 @@ qint64 Table::nextAutoIncrement(const FieldDef& field)
 {
     const QString counters = quoteIdentifier(m_handle->alias()) + QStringLiteral(".\"_autoinc\"");
     {
-        Statement::Run run(m_database.prepare(QStringLiteral("UPDATE %1 SET \"last\" = \"last\" + 1 WHERE \"field\" = ?")
+        Statement::Run run(database().prepare(QStringLiteral("UPDATE %1 SET \"last\" = \"last\" + 1 WHERE \"field\" = ?")
                                                   .arg(counters)));
         run.bind(1, field.name);
         run.execute();
     }
-    Statement::Run run(m_database.prepare(QStringLiteral("SELECT \"last\" FROM %1 WHERE \"field\" = ?").arg(counters)));
+    Statement::Run run(database().prepare(QStringLiteral("SELECT \"last\" FROM %1 WHERE \"field\" = ?").arg(counters)));
     run.bind(1, field.name);
     if (!run.step()) throw EngineError(TableDamaged, QStringLiteral("Table %1 has lost its numbering").arg(def().name));
     return run.int64(0);
@@ -367,12 +369,12 @@ Row Table::writeInsert(const QVector<QVariant>& values)
         params << (number ? QVariant(nextAutoIncrement(d.fields[i])) : toStorage(values[i]));
     }
     {
-        Statement::Run run(m_database.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        Statement::Run run(database().prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                                   .arg(m_handle->qualifiedName(), columns.join(','), marks.join(','))));
         run.bindAll(params);
         run.execute();
     }
-    const qint64 rowId = m_database.lastInsertRowId();
+    const qint64 rowId = database().lastInsertRowId();
     auto row = selectOne(selectPrefix() + QStringLiteral(" WHERE rowid = ?"), {rowId});
     if (!row) throw EngineError(SqlError, QStringLiteral("The new row of %1 cannot be read back").arg(d.name));
     return *row;
@@ -417,10 +419,10 @@ Row Table::writeUpdate(const Row& stored, const QVector<QVariant>& values)
                                   whereClause(conditions);
     bool matched;
     {
-        Statement::Run run(m_database.prepare(sql));
+        Statement::Run run(database().prepare(sql));
         run.bindAll(params);
         const bool gotRow = run.step();
-        matched = assignments.isEmpty() ? gotRow : m_database.changes() == 1;
+        matched = assignments.isEmpty() ? gotRow : database().changes() == 1;
         if (gotRow) run.execute();
     }
     if (!matched)
@@ -436,11 +438,11 @@ void Table::writeDelete(const Row& stored)
     QStringList conditions;
     QVariantList params;
     matchAll(conditions, params, stored);
-    Statement::Run run(m_database.prepare(QStringLiteral("DELETE FROM ") + m_handle->qualifiedName() +
+    Statement::Run run(database().prepare(QStringLiteral("DELETE FROM ") + m_handle->qualifiedName() +
                                           whereClause(conditions)));
     run.bindAll(params);
     run.execute();
-    if (m_database.changes() != 1)
+    if (database().changes() != 1)
         throw EngineError(RecordChanged,
                           QStringLiteral("Record has been changed or deleted by another user (table %1)").arg(def().name));
 }

@@ -12,6 +12,7 @@ class Table : public DataSet {
     Q_OBJECT
 public:
     explicit Table(Database& database, QObject* parent = nullptr);
+    explicit Table(const QString& databaseName, QObject* parent = nullptr);
     ~Table() override;
 
     void setTableName(const QString& name);

@@ -1,0 +1,56 @@
+#include "platform/ui/prompts.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace ui {
+
+namespace {
+
+std::optional<QString> nonEmpty(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+}  // namespace
+
+std::optional<QString> textPrompt(const QString& caption, const QString& label, EchoMode echo,
+                                  const QString& initial, QWidget* parent) {
+    if (Responder* r = responder()) return r->textPrompt(caption, label, echo, initial);
+
+    bool ok = false;
+    const QString text = QInputDialog::getText(
+        parent, caption, label,
+        echo == EchoMode::Password ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
+std::optional<QString> pickFolder(const QString& caption, const QString& start, QWidget* parent) {
+    if (Responder* r = responder()) return r->pickFolder(caption, start);
+    return nonEmpty(QFileDialog::getExistingDirectory(parent, caption, start));
+}
+
+std::optional<QString> pickOpenFile(const QString& caption, const QString& start,
+                                    const QString& filter, QWidget* parent) {
+    if (Responder* r = responder()) return r->pickOpenFile(caption, start, filter);
+    return nonEmpty(QFileDialog::getOpenFileName(parent, caption, start, filter));
+}
+
+std::optional<QString> pickSaveFile(const QString& caption, const QString& start,
+                                    const QString& filter, QWidget* parent) {
+    if (Responder* r = responder()) return r->pickSaveFile(caption, start, filter);
+    return nonEmpty(QFileDialog::getSaveFileName(parent, caption, start, filter));
+}
+
+bool pickPrinter(QPrinter& printer, const QString& caption, QWidget* parent) {
+    if (Responder* r = responder()) return r->pickPrinter(printer, caption);
+    QPrintDialog dialog(&printer, parent);
+    if (!caption.isEmpty()) dialog.setWindowTitle(caption);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+}  // namespace ui

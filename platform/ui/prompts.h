@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "platform/ui/responder.h"
+
+class QPrinter;
+class QWidget;
+
+namespace ui {
+
+// Modal prompts: each goes to the installed responder when there is one, and
+// otherwise shows the real Qt dialog. std::nullopt / false mean cancelled.
+
+std::optional<QString> textPrompt(const QString& caption, const QString& label,
+                                  EchoMode echo = EchoMode::Normal, const QString& initial = {},
+                                  QWidget* parent = nullptr);
+
+// The chosen folder, as the dialog gives it (no trailing '/').
+std::optional<QString> pickFolder(const QString& caption, const QString& start,
+                                  QWidget* parent = nullptr);
+
+// filter uses Qt's form: "Data files (*.dat);;All files (*)".
+std::optional<QString> pickOpenFile(const QString& caption, const QString& start,
+                                    const QString& filter, QWidget* parent = nullptr);
+std::optional<QString> pickSaveFile(const QString& caption, const QString& start,
+                                    const QString& filter, QWidget* parent = nullptr);
+
+bool pickPrinter(QPrinter& printer, const QString& caption, QWidget* parent = nullptr);
+
+}  // namespace ui

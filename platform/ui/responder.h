@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QPrinter;
+
+namespace ui {
+
+// How a text prompt shows what is typed.
+enum class EchoMode { Normal, Password };
+
+// Answers every dialog the program would show: message boxes, text prompts,
+// file and folder pickers and the printer choice. When one is installed with
+// setResponder(), the functions in message_box.h and prompts.h call it instead
+// of showing a widget; tests install a scripted one.
+class Responder {
+public:
+    virtual ~Responder() = default;
+
+    // Returns a button code (IDOK, IDYES ...) valid for the flags.
+    virtual int messageBox(const QString& text, const QString& caption, unsigned flags) = 0;
+    // std::nullopt when the prompt is cancelled.
+    virtual std::optional<QString> textPrompt(const QString& caption, const QString& label,
+                                              EchoMode echo, const QString& initial) = 0;
+    virtual std::optional<QString> pickFolder(const QString& caption, const QString& start) = 0;
+    virtual std::optional<QString> pickOpenFile(const QString& caption, const QString& start,
+                                                const QString& filter) = 0;
+    virtual std::optional<QString> pickSaveFile(const QString& caption, const QString& start,
+                                                const QString& filter) = 0;
+    // Configures the printer as the user chose; false when cancelled.
+    virtual bool pickPrinter(QPrinter& printer, const QString& caption) = 0;
+};
+
+// Installs a responder (nullptr restores the real dialogs) and returns the one
+// installed before. Not owned. GUI thread only.
+Responder* setResponder(Responder* responder);
+Responder* responder();
+
+}  // namespace ui

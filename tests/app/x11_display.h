@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+struct _XDisplay;
+
+// A plain Xlib connection for looking at and acting on another program's
+// windows the way a window manager or a user would.
+class X11Display {
+public:
+    using WindowId = unsigned long;
+
+    explicit X11Display(const QString& name);
+    ~X11Display();
+    X11Display(const X11Display&) = delete;
+    X11Display& operator=(const X11Display&) = delete;
+
+    bool isOpen() const { return m_display != nullptr; }
+
+    // A viewable window with exactly this title (_NET_WM_NAME, else WM_NAME),
+    // searched from the root down; 0 when there is none.
+    WindowId findViewableWindow(const QString& title);
+    // Position and size in screen coordinates.
+    QRect geometry(WindowId window);
+    // Whether the window takes part in WM_DELETE_WINDOW (closes on request).
+    bool acceptsDeleteWindow(WindowId window);
+    // What a window manager sends when the user clicks the close button.
+    void sendDeleteWindow(WindowId window);
+    // The whole screen as it is now.
+    QImage grabScreen();
+
+private:
+    WindowId findIn(WindowId parent, const QString& title, int depth);
+    QString titleOf(WindowId window);
+
+    _XDisplay* m_display = nullptr;
+};

@@ -1,0 +1,191 @@
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+
+#include "data_fixture.h"
+#include "platform/os/identity.h"
+
+namespace {
+
+class DatabaseModuleTest : public DataModulesTest {
+protected:
+    void SetUp() override
+    {
+        DataModulesTest::SetUp();
+        createDatabase();
+        ASSERT_TRUE(SettingsForm->LoadSettings());
+    }
+};
+
+TEST_F(DatabaseModuleTest, OpeningAllTablesIsRepeatable)
+{
+    ASSERT_TRUE(DM->OpenAllTables());
+    ASSERT_TRUE(DM->OpenAllTables());
+    EXPECT_TRUE(EmplDM->EmplDormantFiltered.isActive());
+    EXPECT_TRUE(JobDM->Job.isActive());
+    DM->CloseAllTables();
+    EXPECT_FALSE(TrxDM->Trx.isActive());
+    EXPECT_TRUE(DM->DB.isOpen()) << "the connection stays while the tables are closed";
+}
+
+TEST_F(DatabaseModuleTest, AMissingTableFileStopsTheOpeningWithTheTablesBeforeItOpen)
+{
+    ASSERT_TRUE(QFile::remove(dataPath() + QStringLiteral("TRXLOG.DAT")));
+    m_responder.expectMessage(kRequiredFilesMessage, 1);
+    EXPECT_FALSE(DM->OpenAllTables());
+    EXPECT_TRUE(TrxHistDM->TrxHist.isActive());
+    EXPECT_TRUE(EmplDM->Empl.isActive());
+    EXPECT_FALSE(JobDM->Job.isActive());
+}
+
+TEST_F(DatabaseModuleTest, AWrongTablePasswordStopsTheOpening)
+{
+    writeWorkstation(QStringLiteral("TP"), QStringLiteral("otherkey"));
+    m_responder.expectMessage(kRequiredFilesMessage, 1);
+    EXPECT_FALSE(DM->OpenAllTables());
+    EXPECT_FALSE(EmplDM->Empl.isActive());
+}
+
+TEST_F(DatabaseModuleTest, ExclusiveUseChangesOnlyWhileTablesAreClosed)
+{
+    ASSERT_TRUE(DM->OpenAllTables());
+    m_responder.expectMessage(QStringLiteral("Can't change exclusive mode with table open"), 1);
+    DM->SetExclusive(true);
+    EXPECT_FALSE(LocDM->Loc.exclusive());
+
+    DM->CloseAllTables();
+    DM->SetExclusive(true);
+    EXPECT_TRUE(JobDM->Job.exclusive());
+    EXPECT_FALSE(EmplDM->EmplDormantFiltered.exclusive()) << "the dormant views keep their own mode";
+    ASSERT_TRUE(DM->OpenAllTables());
+    engine::Database other;
+    other.setDirectory(dataPath());
+    other.open();
+    engine::Table trx(other);
+    trx.setTableName(QStringLiteral("Trx"));
+    EXPECT_EQ(errorCode([&] { trx.open(); }), engine::TableLocked);
+    DM->CloseAllTables();
+    DM->SetExclusive(false);
+}
+
+TEST_F(DatabaseModuleTest, MessageBoxesCarryTheirCaptionsFlagsAndAnswers)
+{
+    m_responder.expectMessage(QStringLiteral("Really?"), 7, 0x114u);
+    EXPECT_FALSE(DM->ConfirmAction(QStringLiteral("Really?")));
+    m_responder.expectMessage(QStringLiteral("Delete this record. Are you sure?"), 6, 0x114u);
+    EXPECT_TRUE(DM->ConfirmDelete());
+    m_responder.expectMessage(QStringLiteral("Note"), 1, 0u);
+    EXPECT_TRUE(DM->ShowSystemMessage(QStringLiteral("Note")));
+    const auto& shown = m_responder.shown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Confirm Action"));
+    EXPECT_EQ(shown[2].caption, QStringLiteral("System Message"));
+}
+
+TEST_F(DatabaseModuleTest, EngineErrorsMapToMessagesAndAnswers)
+{
+    struct Case {
+        int code;
+        const char* shown;
+        TDataAction answer;
+    };
+    const Case cases[] = {
+        {8708, "0011 - The requested operation could not be completed because another user changed or deleted the "
+               "record before the update occurred.  Please try the operation again.",
+         daRetry},
+        {9729, "0012 - The record could not be posted because a record already exists with the ID value you used.  "
+               "Please select a different ID value for this record.",
+         daAbort},
+        {9730, "engine text", daAbort},
+        {9731, "engine text", daAbort},
+        {9732, "engine text", daAbort},
+        {9999, "engine text", daFail},
+    };
+    for (const auto& c : cases) {
+        m_responder.expectMessage(::testing::Eq(QString::fromLatin1(c.shown)), 1);
+        EXPECT_EQ(DM->HandleEngineError(c.code, QStringLiteral("engine text")), c.answer) << c.code;
+    }
+}
+
+TEST_F(DatabaseModuleTest, IdentityIsUpperCased)
+{
+    EXPECT_EQ(TDM::GetUserID(), os::userName().toUpper());
+    EXPECT_EQ(TDM::GetWorkstationID(), os::computerName().toUpper());
+    EXPECT_FALSE(TDM::GetWorkstationID().isEmpty());
+}
+
+TEST_F(DatabaseModuleTest, TheMaintenanceLockIsHeldOnceAndOnlyByALiveHolder)
+{
+    EXPECT_EQ(DM->GetLockFilePath(), dataPath() + QStringLiteral("/KVD.lck"));
+    EXPECT_FALSE(DM->LockFileExists());
+    m_folder.write(QStringLiteral("KVD.lck"), QByteArray());  // left behind by a crash
+    EXPECT_FALSE(DM->LockFileExists());
+    ASSERT_TRUE(DM->CreateLockFile());
+    EXPECT_TRUE(DM->LockFileExists());
+    EXPECT_FALSE(DM->CreateLockFile()) << "a second dialog of this workstation";
+    TDM other;
+    EXPECT_FALSE(other.CreateLockFile());
+    DM->CloseLockFile();
+    DM->CloseLockFile();
+    EXPECT_FALSE(QFile::exists(DM->GetLockFilePath()));
+    EXPECT_TRUE(other.CreateLockFile());
+    other.CloseLockFile();
+    DM = m_dm.get();
+}
+
+TEST_F(DatabaseModuleTest, CtrlFOpensTheListOfACombo)
+{
+    QComboBox combo;
+    combo.addItems({QStringLiteral("A"), QStringLiteral("B")});
+    combo.show();
+    int key = 6;
+    EXPECT_TRUE(DM->HandleLookupKey(key, &combo));
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(combo.view()->isVisible());
+    combo.hidePopup();
+
+    QLineEdit edit;
+    key = 6;
+    EXPECT_FALSE(DM->HandleLookupKey(key, &edit));
+    EXPECT_EQ(key, 6);
+    key = 'f';
+    EXPECT_FALSE(DM->HandleLookupKey(key, &combo));
+    EXPECT_EQ(key, 'f');
+}
+
+TEST_F(DatabaseModuleTest, ReferenceChecksLookInCurrentAndArchivedTransactionsAndEmployees)
+{
+    ASSERT_TRUE(DM->OpenAllTables());
+    EXPECT_TRUE(DM->IsUnreferencedInTrx(QStringLiteral("WORK CLASS"), QStringLiteral("SHOP")));
+
+    engine::Table& hist = TrxHistDM->TrxHist;
+    hist.append();
+    hist.fieldByName(QStringLiteral("Employee ID")).setValue(QStringLiteral("E1"));
+    hist.fieldByName(QStringLiteral("In Time")).setValue(45000.0);
+    hist.fieldByName(QStringLiteral("Work Class")).setValue(QStringLiteral("SHOP"));
+    hist.post();
+    TrxHistDM->CloseTables();
+    EXPECT_FALSE(DM->IsUnreferencedInTrx(QStringLiteral("WORK CLASS"), QStringLiteral("SHOP")))
+        << "the history is opened and consulted";
+    EXPECT_TRUE(DM->IsUnreferencedInTrx(QStringLiteral("WORK CLASS"), QStringLiteral("shop"))) << "case-sensitive";
+
+    engine::Table& empl = EmplDM->Empl;
+    empl.append();
+    empl.fieldByName(QStringLiteral("Employee ID")).setValue(QStringLiteral("E1"));
+    empl.fieldByName(QStringLiteral("Employee Name")).setValue(QStringLiteral("One"));
+    empl.fieldByName(QStringLiteral("Default Location")).setValue(QStringLiteral("north"));
+    empl.post();
+    EXPECT_FALSE(DM->IsUnreferencedInEmpl(QStringLiteral("DEFAULT LOCATION"), QStringLiteral("north")));
+    EXPECT_TRUE(DM->IsUnreferencedInEmpl(QStringLiteral("DEFAULT LOCATION"), QStringLiteral("NORTH")));
+}
+
+TEST_F(DatabaseModuleTest, SpecialFoldersEndWithASeparator)
+{
+    for (const QString& folder : {TDM::GetMyDocumentsPath(), TDM::GetTempFolder()}) {
+        ASSERT_FALSE(folder.isEmpty());
+        EXPECT_TRUE(folder.endsWith('/')) << folder.toStdString();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// A second workstation for the multi-process engine tests. Opens the data folder
+// given on the command line and runs one step per line read from stdin, answering
+// each with exactly one line on stdout:
+//
+//   ok [value]                  the step worked (some steps answer a value)
+//   error <code> <message>      the engine refused it
+//
+// Steps act on the current table, the one opened or chosen last:
+//   open NAME | exclusive-open NAME | use NAME | close
+//   first | last | next | prior | count | refresh
+//   append | edit | post | cancel | delete
+//   set FIELD=VALUE             (an empty VALUE clears the field)
+//   print FIELD
+//   locate FIELD=VALUE
+//   begin | commit | rollback
+//
+// usage: engine_peer FOLDER [PASSWORD...]
+
+#include <QString>
+#include <QStringList>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/engine/database.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/table.h"
+
+namespace {
+
+class Peer {
+public:
+    explicit Peer(engine::Database& db) : m_db(db) {}
+
+    // The answer to one step, without the line end.
+    QString run(const QString& line)
+    {
+        const QString command = line.section(' ', 0, 0);
+        const QString argument = line.section(' ', 1);
+        try {
+            return QStringLiteral("ok") + perform(command, argument);
+        } catch (const engine::EngineError& e) {
+            return QStringLiteral("error %1 %2").arg(e.code()).arg(oneLine(e.message()));
+        } catch (const std::exception& e) {
+            return QStringLiteral("error 0 %1").arg(oneLine(QString::fromLocal8Bit(e.what())));
+        }
+    }
+
+private:
+    QString perform(const QString& command, const QString& argument)
+    {
+        if (command == QLatin1String("open") || command == QLatin1String("exclusive-open")) {
+            auto table = std::make_unique<engine::Table>(m_db);
+            table->setTableName(argument);
+            table->setExclusive(command == QLatin1String("exclusive-open"));
+            table->open();
+            m_current = argument.toLower();
+            m_tables[m_current] = std::move(table);
+            return {};
+        }
+        if (command == QLatin1String("use")) {
+            if (!m_tables.contains(argument.toLower()))
+                throw engine::EngineError(engine::TableNotOpen, QStringLiteral("%1 is not open").arg(argument));
+            m_current = argument.toLower();
+            return {};
+        }
+        if (command == QLatin1String("begin")) {
+            m_db.startTransaction();
+            return {};
+        }
+        if (command == QLatin1String("commit")) {
+            m_db.commit();
+            return {};
+        }
+        if (command == QLatin1String("rollback")) {
+            m_db.rollback();
+            return {};
+        }
+
+        engine::Table& t = current();
+        if (command == QLatin1String("close")) {
+            m_tables.erase(m_current);
+            return {};
+        }
+        if (command == QLatin1String("first")) t.first();
+        else if (command == QLatin1String("last")) t.last();
+        else if (command == QLatin1String("next")) t.next();
+        else if (command == QLatin1String("prior")) t.prior();
+        else if (command == QLatin1String("refresh")) t.refresh();
+        else if (command == QLatin1String("append")) t.append();
+        else if (command == QLatin1String("edit")) t.edit();
+        else if (command == QLatin1String("post")) t.post();
+        else if (command == QLatin1String("cancel")) t.cancel();
+        else if (command == QLatin1String("delete")) t.deleteRecord();
+        else if (command == QLatin1String("count")) return ' ' + QString::number(t.recordCount());
+        else if (command == QLatin1String("print")) return ' ' + oneLine(t.fieldByName(argument).asString());
+        else if (command == QLatin1String("set")) t.fieldByName(argument.section('=', 0, 0)).setValue(argument.section('=', 1));
+        else if (command == QLatin1String("locate"))
+            return t.locate(argument.section('=', 0, 0), {argument.section('=', 1)}) ? QStringLiteral(" found")
+                                                                                      : QStringLiteral(" missing");
+        else throw engine::EngineError(engine::InvalidState, QStringLiteral("Unknown step '%1'").arg(command));
+        return {};
+    }
+
+    engine::Table& current()
+    {
+        auto it = m_tables.find(m_current);
+        if (it == m_tables.end()) throw engine::EngineError(engine::TableNotOpen, QStringLiteral("No table is open"));
+        return *it->second;
+    }
+
+    static QString oneLine(QString text)
+    {
+        return text.replace('\\', QLatin1String("\\\\")).replace('\n', QLatin1String("\\n"));
+    }
+
+    engine::Database& m_db;
+    std::map<QString, std::unique_ptr<engine::Table>> m_tables;
+    QString m_current;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::cerr << "usage: engine_peer FOLDER [PASSWORD...]\n";
+        return 2;
+    }
+    engine::Database db;
+    db.setDirectory(QString::fromLocal8Bit(argv[1]));
+    for (int i = 2; i < argc; ++i) db.addPassword(QByteArray(argv[i]));
+    // Short enough that a lock left behind fails a test step instead of hanging it.
+    db.setBusyTimeout(2000);
+    try {
+        db.open();
+    } catch (const engine::EngineError& e) {
+        std::cerr << "engine_peer: " << e.message().toStdString() << '\n';
+        return 1;
+    }
+
+    Peer peer(db);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QString step = QString::fromUtf8(line).trimmed();
+        if (step.isEmpty()) continue;
+        std::cout << peer.run(step).toStdString() << std::endl;  // flushed: the test waits for it
+    }
+    return 0;
+}
