@@ -1,12 +1,33 @@
 #include "platform/engine/table_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace engine {
+
+namespace {
+
+// Open-file-description locks: they belong to the descriptor (not the process, so
+// closing another descriptor of the file never drops them), die with the process,
+// and change between shared and exclusive atomically: a refused change keeps the
+// lock that was held.
+bool setLock(int fd, short type)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    int rc;
+    do {
+        rc = ::fcntl(fd, F_OFD_SETLK, &lock);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+}  // namespace
 
 TableLock::~TableLock()
 {
@@ -28,12 +49,7 @@ bool TableLock::acquire(const QString& lockFilePath, Mode mode)
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0 && mode == Mode::Shared) fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    const int operation = (mode == Mode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    int rc;
-    do {
-        rc = ::flock(fd, operation);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
+    if (!setLock(fd, mode == Mode::Exclusive ? F_WRLCK : F_RDLCK)) {
         ::close(fd);
         return false;
     }
@@ -46,13 +62,9 @@ bool TableLock::upgradeToExclusive()
 {
     if (m_fd < 0) return false;
     if (m_mode == Mode::Exclusive) return true;
-    // Converting a flock is not atomic: on refusal the shared lock is taken back.
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
-        m_mode = Mode::Exclusive;
-        return true;
-    }
-    ::flock(m_fd, LOCK_SH | LOCK_NB);
-    return false;
+    if (!setLock(m_fd, F_WRLCK)) return false;  // the shared lock stays
+    m_mode = Mode::Exclusive;
+    return true;
 }
 
 void TableLock::release()

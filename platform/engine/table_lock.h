@@ -5,7 +5,8 @@
 namespace engine {
 
 // Shared or exclusive use of one table between processes, held with a kernel
-// lock on a small lock file beside the data file. The kernel drops the lock when
+// lock on a small lock file beside the data file (the file system of the data
+// folder must support POSIX locks). The kernel drops the lock when
 // the holder exits or dies, so a crashed workstation never blocks anybody.
 // The data file itself is never opened here: closing any descriptor of it would
 // drop the database engine's own locks on it.

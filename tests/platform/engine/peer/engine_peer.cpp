@@ -3,6 +3,7 @@
 // each with exactly one line on stdout:
 //
 //   ok [value]                  the step worked (some steps answer a value)
+//   missing                     locate found no row
 //   error <code> <message>      the engine refused it
 //
 // Steps act on the current table, the one opened or chosen last:
@@ -16,8 +17,10 @@
 //
 // usage: engine_peer FOLDER [PASSWORD...]
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -34,12 +37,11 @@ public:
     explicit Peer(engine::Database& db) : m_db(db) {}
 
     // The answer to one step, without the line end.
-    QString run(const QString& line)
-    {
+    QString run(const QString& line) {
         const QString command = line.section(' ', 0, 0);
         const QString argument = line.section(' ', 1);
         try {
-            return QStringLiteral("ok") + perform(command, argument);
+            return perform(command, argument);
         } catch (const engine::EngineError& e) {
             return QStringLiteral("error %1 %2").arg(e.code()).arg(oneLine(e.message()));
         } catch (const std::exception& e) {
@@ -48,8 +50,8 @@ public:
     }
 
 private:
-    QString perform(const QString& command, const QString& argument)
-    {
+    QString perform(const QString& command, const QString& argument) {
+        const QString ok = QStringLiteral("ok");
         if (command == QLatin1String("open") || command == QLatin1String("exclusive-open")) {
             auto table = std::make_unique<engine::Table>(m_db);
             table->setTableName(argument);
@@ -57,61 +59,72 @@ private:
             table->open();
             m_current = argument.toLower();
             m_tables[m_current] = std::move(table);
-            return {};
+            return ok;
         }
         if (command == QLatin1String("use")) {
             if (!m_tables.contains(argument.toLower()))
-                throw engine::EngineError(engine::TableNotOpen, QStringLiteral("%1 is not open").arg(argument));
+                throw engine::EngineError(engine::TableNotOpen,
+                                          QStringLiteral("%1 is not open").arg(argument));
             m_current = argument.toLower();
-            return {};
+            return ok;
         }
         if (command == QLatin1String("begin")) {
             m_db.startTransaction();
-            return {};
+            return ok;
         }
         if (command == QLatin1String("commit")) {
             m_db.commit();
-            return {};
+            return ok;
         }
         if (command == QLatin1String("rollback")) {
             m_db.rollback();
-            return {};
+            return ok;
         }
 
         engine::Table& t = current();
         if (command == QLatin1String("close")) {
             m_tables.erase(m_current);
-            return {};
+            return ok;
         }
-        if (command == QLatin1String("first")) t.first();
-        else if (command == QLatin1String("last")) t.last();
-        else if (command == QLatin1String("next")) t.next();
-        else if (command == QLatin1String("prior")) t.prior();
-        else if (command == QLatin1String("refresh")) t.refresh();
-        else if (command == QLatin1String("append")) t.append();
-        else if (command == QLatin1String("edit")) t.edit();
-        else if (command == QLatin1String("post")) t.post();
-        else if (command == QLatin1String("cancel")) t.cancel();
-        else if (command == QLatin1String("delete")) t.deleteRecord();
-        else if (command == QLatin1String("count")) return ' ' + QString::number(t.recordCount());
-        else if (command == QLatin1String("print")) return ' ' + oneLine(t.fieldByName(argument).asString());
-        else if (command == QLatin1String("set")) t.fieldByName(argument.section('=', 0, 0)).setValue(argument.section('=', 1));
-        else if (command == QLatin1String("locate"))
-            return t.locate(argument.section('=', 0, 0), {argument.section('=', 1)}) ? QStringLiteral(" found")
-                                                                                      : QStringLiteral(" missing");
-        else throw engine::EngineError(engine::InvalidState, QStringLiteral("Unknown step '%1'").arg(command));
-        return {};
+        if (command == QLatin1String("count")) return ok + ' ' + QString::number(t.recordCount());
+        if (command == QLatin1String("print"))
+            return ok + ' ' + oneLine(t.fieldByName(argument).asString());
+        if (command == QLatin1String("locate")) {
+            const bool found = t.locate(argument.section('=', 0, 0), {argument.section('=', 1)});
+            return found ? ok : QStringLiteral("missing");
+        }
+        if (command == QLatin1String("set")) {
+            t.fieldByName(argument.section('=', 0, 0)).setValue(argument.section('=', 1));
+            return ok;
+        }
+        const QHash<QString, std::function<void()>> actions{
+            {QStringLiteral("first"), [&] { t.first(); }},
+            {QStringLiteral("last"), [&] { t.last(); }},
+            {QStringLiteral("next"), [&] { t.next(); }},
+            {QStringLiteral("prior"), [&] { t.prior(); }},
+            {QStringLiteral("refresh"), [&] { t.refresh(); }},
+            {QStringLiteral("append"), [&] { t.append(); }},
+            {QStringLiteral("edit"), [&] { t.edit(); }},
+            {QStringLiteral("post"), [&] { t.post(); }},
+            {QStringLiteral("cancel"), [&] { t.cancel(); }},
+            {QStringLiteral("delete"), [&] { t.deleteRecord(); }},
+        };
+        const auto action = actions.find(command);
+        if (action == actions.end())
+            throw engine::EngineError(engine::InvalidState,
+                                      QStringLiteral("Unknown step '%1'").arg(command));
+        action.value()();
+        return ok;
     }
 
-    engine::Table& current()
-    {
+    engine::Table& current() {
         auto it = m_tables.find(m_current);
-        if (it == m_tables.end()) throw engine::EngineError(engine::TableNotOpen, QStringLiteral("No table is open"));
+        if (it == m_tables.end())
+            throw engine::EngineError(engine::TableNotOpen, QStringLiteral("No table is open"));
         return *it->second;
     }
 
-    static QString oneLine(QString text)
-    {
+    static QString oneLine(QString text) {
         return text.replace('\\', QLatin1String("\\\\")).replace('\n', QLatin1String("\\n"));
     }
 
@@ -122,8 +135,7 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2) {
         std::cerr << "usage: engine_peer FOLDER [PASSWORD...]\n";
         return 2;

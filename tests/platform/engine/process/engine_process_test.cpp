@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -15,7 +14,6 @@
 
 namespace {
 
-using engine::EngineError;
 using engine::Table;
 
 constexpr int kWaitMs = 15000;  // per answer: generous, only ever reached when something is broken
@@ -23,16 +21,15 @@ constexpr int kWaitMs = 15000;  // per answer: generous, only ever reached when 
 // One engine_peer process on the test's data folder.
 class Peer {
 public:
-    explicit Peer(const QString& folder)
-    {
+    explicit Peer(const QString& folder) {
         m_process.setProgram(QStringLiteral(ENGINE_PEER));
         m_process.setArguments({folder, QString::fromLatin1(enginetest::kPassword)});
         m_process.start();
-        if (!m_process.waitForStarted(kWaitMs)) ADD_FAILURE() << "engine_peer did not start: " << m_process.errorString().toStdString();
+        if (!m_process.waitForStarted(kWaitMs))
+            ADD_FAILURE() << "engine_peer did not start: " << m_process.errorString().toStdString();
     }
 
-    ~Peer()
-    {
+    ~Peer() {
         if (m_process.state() == QProcess::NotRunning) return;
         m_process.closeWriteChannel();  // end of input: the peer closes its tables and exits
         if (!m_process.waitForFinished(kWaitMs)) {
@@ -46,8 +43,7 @@ public:
     Peer& operator=(const Peer&) = delete;
 
     // Sends the steps at once and collects one answer per step.
-    QStringList run(const QStringList& steps)
-    {
+    QStringList run(const QStringList& steps) {
         for (const auto& step : steps) m_process.write(step.toUtf8() + '\n');
         QStringList answers;
         while (answers.size() < steps.size()) {
@@ -58,7 +54,8 @@ public:
                 continue;
             }
             if (!m_process.waitForReadyRead(kWaitMs)) {
-                ADD_FAILURE() << "engine_peer gave no answer to '" << steps[answers.size()].left(60).toStdString()
+                ADD_FAILURE() << "engine_peer gave no answer to '"
+                              << steps[answers.size()].left(60).toStdString()
                               << "'; stderr: " << m_process.readAllStandardError().toStdString();
                 break;
             }
@@ -70,17 +67,17 @@ public:
     QString step(const QString& step) { return run({step}).constFirst(); }
 
     // Steps that must all succeed.
-    void ok(const QStringList& steps)
-    {
+    void ok(const QStringList& steps) {
         const QStringList answers = run(steps);
         for (int i = 0; i < steps.size(); ++i)
-            EXPECT_TRUE(answers[i] == QLatin1String("ok") || answers[i].startsWith(QLatin1String("ok ")))
-                << "peer step '" << steps[i].left(60).toStdString() << "' answered " << answers[i].toStdString();
+            EXPECT_TRUE(answers[i] == QLatin1String("ok") ||
+                        answers[i].startsWith(QLatin1String("ok ")))
+                << "peer step '" << steps[i].left(60).toStdString() << "' answered "
+                << answers[i].toStdString();
     }
 
     // As a workstation that loses power: no chance to close, unlock or roll back.
-    void kill()
-    {
+    void kill() {
         m_process.kill();  // SIGKILL
         ASSERT_TRUE(m_process.waitForFinished(kWaitMs));
         EXPECT_EQ(m_process.exitStatus(), QProcess::CrashExit);
@@ -91,21 +88,19 @@ private:
 };
 
 // The engine error code of a peer's answer; 0 for success.
-int codeOf(const QString& answer)
-{
+int codeOf(const QString& answer) {
     if (answer == QLatin1String("ok") || answer.startsWith(QLatin1String("ok "))) return 0;
     if (!answer.startsWith(QLatin1String("error "))) return -1;
     return answer.section(' ', 1, 1).toInt();
 }
 
 // "Field=value" assignments, as the peer's "set" step takes them.
-void setFields(engine::DataSet& ds, const QStringList& assignments)
-{
-    for (const auto& a : assignments) ds.fieldByName(a.section('=', 0, 0)).setValue(a.section('=', 1));
+void setFields(engine::DataSet& ds, const QStringList& assignments) {
+    for (const auto& a : assignments)
+        ds.fieldByName(a.section('=', 0, 0)).setValue(a.section('=', 1));
 }
 
-QStringList setSteps(const QStringList& assignments)
-{
+QStringList setSteps(const QStringList& assignments) {
     QStringList steps;
     for (const auto& a : assignments) steps << QStringLiteral("set ") + a;
     return steps;
@@ -115,13 +110,15 @@ class EngineProcessTest : public enginetest::EngineTest {
 protected:
     std::unique_ptr<Peer> startPeer() { return std::make_unique<Peer>(folder()); }
 
-    void addDepts(const QStringList& idsAndDescriptions)
-    {
+    void addDepts(const QStringList& idsAndDescriptions) {
         auto t = table(*m_db, QStringLiteral("Dept"));
-        for (const auto& item : idsAndDescriptions) addListRow(*t, item.section('=', 0, 0), item.section('=', 1));
+        for (const auto& item : idsAndDescriptions)
+            addListRow(*t, item.section('=', 0, 0), item.section('=', 1));
     }
 
-    QString idOf(const engine::DataSet& ds) const { return ds.fieldByName(QStringLiteral("ID")).asString(); }
+    QString idOf(const engine::DataSet& ds) const {
+        return ds.fieldByName(QStringLiteral("ID")).asString();
+    }
 };
 
 // ---------------------------------------------------------------------------
@@ -135,15 +132,15 @@ struct ConflictCase {
     QStringList peerSteps;  // on row B
     MyAction mine;
     bool peerDeletes;
-    QString field;       // the field the peer changed
-    QString peerValue;   // as it reads back
+    QString field;      // the field the peer changed
+    QString peerValue;  // as it reads back
     friend void PrintTo(const ConflictCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class RecordChangedTest : public EngineProcessTest, public ::testing::WithParamInterface<ConflictCase> {};
+class RecordChangedTest : public EngineProcessTest,
+                          public ::testing::WithParamInterface<ConflictCase> {};
 
-TEST_P(RecordChangedTest, ALostRaceFailsWithRecordChangedAndRefreshShowsTheWinner)
-{
+TEST_P(RecordChangedTest, ALostRaceFailsWithRecordChangedAndRefreshShowsTheWinner) {
     const ConflictCase& c = GetParam();
     addDepts({QStringLiteral("A=alpha"), QStringLiteral("B=bravo"), QStringLiteral("C=charlie")});
     auto mine = table(*m_db, QStringLiteral("Dept"));
@@ -160,7 +157,8 @@ TEST_P(RecordChangedTest, ALostRaceFailsWithRecordChangedAndRefreshShowsTheWinne
         EXPECT_EQ(errorCode([&] { mine->post(); }), engine::RecordChanged);
         // The user's typing is still there to copy or cancel.
         EXPECT_EQ(mine->state(), engine::DataSet::State::Edit);
-        EXPECT_EQ(mine->fieldByName(QStringLiteral("Description")).asString(), QStringLiteral("MINE"));
+        EXPECT_EQ(mine->fieldByName(QStringLiteral("Description")).asString(),
+                  QStringLiteral("MINE"));
         mine->cancel();
     } else {
         EXPECT_EQ(errorCode([&] { mine->deleteRecord(); }), engine::RecordChanged);
@@ -171,7 +169,8 @@ TEST_P(RecordChangedTest, ALostRaceFailsWithRecordChangedAndRefreshShowsTheWinne
     mine->refresh();
     if (c.peerDeletes) {
         EXPECT_EQ(idOf(*mine), QStringLiteral("C"));  // the neighbour after the lost row
-        EXPECT_EQ(column(*mine, QStringLiteral("ID")), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+        EXPECT_EQ(column(*mine, QStringLiteral("ID")),
+                  (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
         return;
     }
     ASSERT_EQ(idOf(*mine), QStringLiteral("B"));
@@ -189,28 +188,37 @@ TEST_P(RecordChangedTest, ALostRaceFailsWithRecordChangedAndRefreshShowsTheWinne
                   (QStringList{QStringLiteral("ok"), QStringLiteral("ok MINE")}));
     } else {
         ASSERT_EQ(errorCode([&] { mine->deleteRecord(); }), 0);
-        EXPECT_EQ(peer->run({QStringLiteral("refresh"), QStringLiteral("print ID"), QStringLiteral("count")}),
-                  (QStringList{QStringLiteral("ok"), QStringLiteral("ok C"), QStringLiteral("ok 2")}));
+        EXPECT_EQ(
+            peer->run(
+                {QStringLiteral("refresh"), QStringLiteral("print ID"), QStringLiteral("count")}),
+            (QStringList{QStringLiteral("ok"), QStringLiteral("ok C"), QStringLiteral("ok 2")}));
     }
 }
 
-const QStringList kPeerEditsDescription{QStringLiteral("edit"), QStringLiteral("set Description=peer"),
-                                        QStringLiteral("post")};
+const QStringList kPeerEditsDescription{
+    QStringLiteral("edit"), QStringLiteral("set Description=peer"), QStringLiteral("post")};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecordChangedTest,
     ::testing::Values(
-        ConflictCase{"EditAfterEdit", kPeerEditsDescription, MyAction::PostEdit, false, "Description", "PEER"},
-        ConflictCase{"EditAfterEditOfAnotherField",
-                     {QStringLiteral("edit"), QStringLiteral("set Dormant=true"), QStringLiteral("post")},
-                     MyAction::PostEdit, false, "Dormant", "True"},
-        ConflictCase{"DeleteAfterEdit", kPeerEditsDescription, MyAction::Delete, false, "Description", "PEER"},
-        ConflictCase{"EditAfterDelete", {QStringLiteral("delete")}, MyAction::PostEdit, true, {}, {}},
-        ConflictCase{"DeleteAfterDelete", {QStringLiteral("delete")}, MyAction::Delete, true, {}, {}}),
+        ConflictCase{"EditAfterEdit", kPeerEditsDescription, MyAction::PostEdit, false,
+                     "Description", "PEER"},
+        ConflictCase{
+            "EditAfterEditOfAnotherField",
+            {QStringLiteral("edit"), QStringLiteral("set Dormant=true"), QStringLiteral("post")},
+            MyAction::PostEdit,
+            false,
+            "Dormant",
+            "True"},
+        ConflictCase{"DeleteAfterEdit", kPeerEditsDescription, MyAction::Delete, false,
+                     "Description", "PEER"},
+        ConflictCase{
+            "EditAfterDelete", {QStringLiteral("delete")}, MyAction::PostEdit, true, {}, {}},
+        ConflictCase{
+            "DeleteAfterDelete", {QStringLiteral("delete")}, MyAction::Delete, true, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(EngineProcessTest, LiveQueryDoesNotOverwriteOrDeleteARowThePeerChanged)
-{
+TEST_F(EngineProcessTest, LiveQueryDoesNotOverwriteOrDeleteARowThePeerChanged) {
     addDepts({QStringLiteral("A=alpha"), QStringLiteral("B=bravo")});
     engine::Query query(*m_db);
     query.setSql(QStringLiteral("SELECT ID, Description FROM Dept ORDER BY ID"));
@@ -219,7 +227,8 @@ TEST_F(EngineProcessTest, LiveQueryDoesNotOverwriteOrDeleteARowThePeerChanged)
     ASSERT_TRUE(query.locate(QStringLiteral("ID"), {QStringLiteral("B")}));
 
     auto peer = startPeer();
-    peer->ok(QStringList{QStringLiteral("open Dept"), QStringLiteral("locate ID=B")} + kPeerEditsDescription);
+    peer->ok(QStringList{QStringLiteral("open Dept"), QStringLiteral("locate ID=B")} +
+             kPeerEditsDescription);
 
     query.edit();
     query.fieldByName(QStringLiteral("Description")).setValue(QStringLiteral("mine"));
@@ -244,20 +253,19 @@ TEST_F(EngineProcessTest, LiveQueryDoesNotOverwriteOrDeleteARowThePeerChanged)
 struct KeyCase {
     const char* name;
     const char* table;
-    QStringList peerRow;    // posted first
-    QStringList myRow;      // the same key, written differently
-    QString keptField;      // reads the peer's value after the violation
+    QStringList peerRow;  // posted first
+    QStringList myRow;    // the same key, written differently
+    QString keptField;    // reads the peer's value after the violation
     QString keptValue;
-    QStringList peerNext;   // further rows, distinct keys
+    QStringList peerNext;  // further rows, distinct keys
     QStringList myNext;
-    QString numberField;    // auto-numbered field, if any: the failed post gives its number back
+    QString numberField;  // auto-numbered field, if any: the failed post gives its number back
     friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class KeyViolationTest : public EngineProcessTest, public ::testing::WithParamInterface<KeyCase> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EngineProcessTest::SetUp();
         // Punches whose memo must be unique regardless of case.
         auto shift = enginetest::punchTable();
@@ -268,15 +276,15 @@ protected:
     }
 };
 
-TEST_P(KeyViolationTest, SecondPostOfTheSameKeyFailsAndLeavesNothingBehind)
-{
+TEST_P(KeyViolationTest, SecondPostOfTheSameKeyFailsAndLeavesNothingBehind) {
     const KeyCase& c = GetParam();
     const QString tableName = QString::fromLatin1(c.table);
     auto mine = table(*m_db, tableName);
     auto peer = startPeer();
 
     // Both start their rows before either posts.
-    peer->ok(QStringList{QStringLiteral("open ") + tableName, QStringLiteral("append")} + setSteps(c.peerRow));
+    peer->ok(QStringList{QStringLiteral("open ") + tableName, QStringLiteral("append")} +
+             setSteps(c.peerRow));
     mine->append();
     setFields(*mine, c.myRow);
     peer->ok({QStringLiteral("post")});
@@ -291,7 +299,8 @@ TEST_P(KeyViolationTest, SecondPostOfTheSameKeyFailsAndLeavesNothingBehind)
 
     // No lock or open transaction was left behind: the peer writes on at once,
     // and the number the failed row drew is the peer's next one.
-    peer->ok(QStringList{QStringLiteral("append")} + setSteps(c.peerNext) + QStringList{QStringLiteral("post")});
+    peer->ok(QStringList{QStringLiteral("append")} + setSteps(c.peerNext) +
+             QStringList{QStringLiteral("post")});
     if (!c.numberField.isEmpty()) {
         EXPECT_EQ(peer->step(QStringLiteral("print ") + c.numberField), QStringLiteral("ok 2"));
     }
@@ -306,47 +315,55 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, KeyViolationTest,
     ::testing::Values(
         // The key field is upper-cased on the way in, so "k7" and "K7" are one key.
-        KeyCase{"PrimaryKey", "Dept",
+        KeyCase{"PrimaryKey",
+                "Dept",
                 {QStringLiteral("ID=k7"), QStringLiteral("Description=peer")},
                 {QStringLiteral("ID=K7"), QStringLiteral("Description=mine")},
-                "Description", "PEER",
+                "Description",
+                "PEER",
                 {QStringLiteral("ID=P2"), QStringLiteral("Description=second")},
                 {QStringLiteral("ID=M2"), QStringLiteral("Description=third")},
                 {}},
-        KeyCase{"UniqueIndexOfAnAutoNumberedTable", "Shift",
-                {QStringLiteral("Employee ID=E1"), QStringLiteral("In Time=45000.25"), QStringLiteral("Memo=Lunch")},
-                {QStringLiteral("Employee ID=E2"), QStringLiteral("In Time=45001.25"), QStringLiteral("Memo=LUNCH")},
-                "Employee ID", "E1",
-                {QStringLiteral("Employee ID=E3"), QStringLiteral("In Time=45002.25"), QStringLiteral("Memo=Break")},
-                {QStringLiteral("Employee ID=E4"), QStringLiteral("In Time=45003.25"), QStringLiteral("Memo=Supper")},
+        KeyCase{"UniqueIndexOfAnAutoNumberedTable",
+                "Shift",
+                {QStringLiteral("Employee ID=E1"), QStringLiteral("In Time=45000.25"),
+                 QStringLiteral("Memo=Lunch")},
+                {QStringLiteral("Employee ID=E2"), QStringLiteral("In Time=45001.25"),
+                 QStringLiteral("Memo=LUNCH")},
+                "Employee ID",
+                "E1",
+                {QStringLiteral("Employee ID=E3"), QStringLiteral("In Time=45002.25"),
+                 QStringLiteral("Memo=Break")},
+                {QStringLiteral("Employee ID=E4"), QStringLiteral("In Time=45003.25"),
+                 QStringLiteral("Memo=Supper")},
                 "Tiebreaker"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(EngineProcessTest, AutoNumbersDrawnByInterleavedPostsNeverCollide)
-{
+TEST_F(EngineProcessTest, AutoNumbersDrawnByInterleavedPostsNeverCollide) {
     auto mine = table(*m_db, QStringLiteral("Punch"));
     auto peer = startPeer();
     // Same employee and time: only the tie-breaker tells the rows apart.
     mine->append();
     setFields(*mine, {QStringLiteral("Employee ID=E1"), QStringLiteral("In Time=45000.5")});
-    peer->ok({QStringLiteral("open Punch"), QStringLiteral("append"), QStringLiteral("set Employee ID=E1"),
-              QStringLiteral("set In Time=45000.5"), QStringLiteral("post")});
+    peer->ok({QStringLiteral("open Punch"), QStringLiteral("append"),
+              QStringLiteral("set Employee ID=E1"), QStringLiteral("set In Time=45000.5"),
+              QStringLiteral("post")});
     ASSERT_EQ(errorCode([&] { mine->post(); }), 0);
     EXPECT_EQ(mine->fieldByName(QStringLiteral("Tiebreaker")).asString(), QStringLiteral("2"));
-    peer->ok({QStringLiteral("append"), QStringLiteral("set Employee ID=E1"), QStringLiteral("set In Time=45000.5"),
-              QStringLiteral("post")});
+    peer->ok({QStringLiteral("append"), QStringLiteral("set Employee ID=E1"),
+              QStringLiteral("set In Time=45000.5"), QStringLiteral("post")});
     EXPECT_EQ(peer->step(QStringLiteral("print Tiebreaker")), QStringLiteral("ok 3"));
     EXPECT_EQ(column(*mine, QStringLiteral("Tiebreaker")),
               (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
 }
 
-TEST_F(EngineProcessTest, RowInAnotherProcesssOpenTransactionBlocksInsteadOfViolating)
-{
+TEST_F(EngineProcessTest, RowInAnotherProcesssOpenTransactionBlocksInsteadOfViolating) {
     m_db->setBusyTimeout(200);
     auto mine = table(*m_db, QStringLiteral("Dept"));
     auto peer = startPeer();
-    peer->ok({QStringLiteral("open Dept"), QStringLiteral("begin"), QStringLiteral("append"), QStringLiteral("set ID=K1"),
-              QStringLiteral("set Description=peer"), QStringLiteral("post")});
+    peer->ok({QStringLiteral("open Dept"), QStringLiteral("begin"), QStringLiteral("append"),
+              QStringLiteral("set ID=K1"), QStringLiteral("set Description=peer"),
+              QStringLiteral("post")});
 
     mine->append();
     setFields(*mine, {QStringLiteral("ID=K1"), QStringLiteral("Description=mine")});
@@ -369,12 +386,13 @@ struct LockCase {
     friend void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ExclusiveUseTest : public EngineProcessTest, public ::testing::WithParamInterface<LockCase> {};
+class ExclusiveUseTest : public EngineProcessTest,
+                         public ::testing::WithParamInterface<LockCase> {};
 
-TEST_P(ExclusiveUseTest, ExclusiveUseShutsOutEveryOtherUseBothWays)
-{
+TEST_P(ExclusiveUseTest, ExclusiveUseShutsOutEveryOtherUseBothWays) {
     const LockCase& c = GetParam();
-    const QString peerOpen = c.peerExclusive ? QStringLiteral("exclusive-open Punch") : QStringLiteral("open Punch");
+    const QString peerOpen =
+        c.peerExclusive ? QStringLiteral("exclusive-open Punch") : QStringLiteral("open Punch");
     auto peer = startPeer();
     peer->ok({peerOpen});
 
@@ -408,8 +426,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExclusiveUseTest,
                                            LockCase{"SharedThenShared", false, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(EngineProcessTest, KilledHolderOfExclusiveUseBlocksNobody)
-{
+TEST_F(EngineProcessTest, KilledHolderOfExclusiveUseBlocksNobody) {
     auto peer = startPeer();
     peer->ok({QStringLiteral("exclusive-open Punch"), QStringLiteral("exclusive-open Dept")});
     Table mine(*m_db);
@@ -427,8 +444,7 @@ TEST_F(EngineProcessTest, KilledHolderOfExclusiveUseBlocksNobody)
     EXPECT_EQ(next->step(QStringLiteral("count")), QStringLiteral("ok 1"));
 }
 
-TEST_F(EngineProcessTest, RefusedUpgradeToExclusiveKeepsTheSharedUse)
-{
+TEST_F(EngineProcessTest, RefusedUpgradeToExclusiveKeepsTheSharedUse) {
     auto shared = table(*m_db, QStringLiteral("Dept"));
     auto peer = startPeer();
     peer->ok({QStringLiteral("open Dept")});
@@ -446,8 +462,7 @@ TEST_F(EngineProcessTest, RefusedUpgradeToExclusiveKeepsTheSharedUse)
     EXPECT_EQ(errorCode([&] { shared->open(); }), engine::TableLocked);
 }
 
-TEST_F(EngineProcessTest, TableInUseElsewhereIsNeitherDroppedNorRepaired)
-{
+TEST_F(EngineProcessTest, TableInUseElsewhereIsNeitherDroppedNorRepaired) {
     addDepts({QStringLiteral("A=alpha")});
     auto peer = startPeer();
     peer->ok({QStringLiteral("open Dept")});
@@ -465,8 +480,7 @@ TEST_F(EngineProcessTest, TableInUseElsewhereIsNeitherDroppedNorRepaired)
 // ---------------------------------------------------------------------------
 // What the peer writes is seen here without reopening.
 
-TEST_F(EngineProcessTest, PeersRowsAppearChangeAndDisappearOnRefreshWithoutReopening)
-{
+TEST_F(EngineProcessTest, PeersRowsAppearChangeAndDisappearOnRefreshWithoutReopening) {
     addDepts({QStringLiteral("A=alpha"), QStringLiteral("C=charlie")});
     auto mine = table(*m_db, QStringLiteral("Dept"));
     ASSERT_EQ(idOf(*mine), QStringLiteral("A"));
@@ -479,9 +493,11 @@ TEST_F(EngineProcessTest, PeersRowsAppearChangeAndDisappearOnRefreshWithoutReope
     mine->next();
     EXPECT_EQ(idOf(*mine), QStringLiteral("B"));
 
-    peer->ok({QStringLiteral("edit"), QStringLiteral("set Description=changed"), QStringLiteral("post")});
+    peer->ok({QStringLiteral("edit"), QStringLiteral("set Description=changed"),
+              QStringLiteral("post")});
     mine->refresh();
-    EXPECT_EQ(mine->fieldByName(QStringLiteral("Description")).asString(), QStringLiteral("CHANGED"));
+    EXPECT_EQ(mine->fieldByName(QStringLiteral("Description")).asString(),
+              QStringLiteral("CHANGED"));
 
     // The current row goes: refresh moves to the row after it ...
     peer->ok({QStringLiteral("delete")});
@@ -493,11 +509,12 @@ TEST_F(EngineProcessTest, PeersRowsAppearChangeAndDisappearOnRefreshWithoutReope
     EXPECT_EQ(idOf(*mine), QStringLiteral("A"));
     EXPECT_TRUE(mine->eof());
 
-    peer->ok({QStringLiteral("append"), QStringLiteral("set ID=Z"), QStringLiteral("set Description=zulu"),
-              QStringLiteral("post")});
+    peer->ok({QStringLiteral("append"), QStringLiteral("set ID=Z"),
+              QStringLiteral("set Description=zulu"), QStringLiteral("post")});
     ASSERT_TRUE(mine->locate(QStringLiteral("ID"), {QStringLiteral("Z")}));
     EXPECT_EQ(mine->fieldByName(QStringLiteral("Description")).asString(), QStringLiteral("ZULU"));
-    EXPECT_EQ(column(*mine, QStringLiteral("ID")), (QStringList{QStringLiteral("A"), QStringLiteral("Z")}));
+    EXPECT_EQ(column(*mine, QStringLiteral("ID")),
+              (QStringList{QStringLiteral("A"), QStringLiteral("Z")}));
 }
 
 // ---------------------------------------------------------------------------
@@ -512,19 +529,17 @@ struct CrashCase {
 
 class CrashTest : public EngineProcessTest, public ::testing::WithParamInterface<CrashCase> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EngineProcessTest::SetUp();
-        // An encrypted punch table: whoever finds its hot journal must roll it back
-        // with the right key, although attaching tries without a key first.
+        // An encrypted punch table: its hot journal is found by an attach that
+        // tries the file without a key first.
         auto vault = enginetest::punchTable();
         vault.name = QStringLiteral("Vault");
         m_db->createTable(vault, enginetest::kPassword);
     }
 };
 
-TEST_P(CrashTest, KilledTransactionOverTwoTablesIsAllOrNothing)
-{
+TEST_P(CrashTest, KilledTransactionOverTwoTablesIsAllOrNothing) {
     const bool committed = GetParam().committed;
     const QString punches = QString::fromLatin1(GetParam().punches);
     addDepts({QStringLiteral("A=alpha"), QStringLiteral("B=bravo")});
@@ -540,17 +555,23 @@ TEST_P(CrashTest, KilledTransactionOverTwoTablesIsAllOrNothing)
     // data file and only the journal can take them out again.
     constexpr int kRows = 120;
     const QString memo(32000, QChar('m'));
-    QStringList steps{QStringLiteral("open Dept"),       QStringLiteral("open ") + punches,
-                      QStringLiteral("begin"),           QStringLiteral("use Dept"),
-                      QStringLiteral("locate ID=A"),     QStringLiteral("edit"),
-                      QStringLiteral("set Description=changed"), QStringLiteral("post"),
-                      QStringLiteral("append"),          QStringLiteral("set ID=N"),
-                      QStringLiteral("set Description=new"),     QStringLiteral("post"),
+    QStringList steps{QStringLiteral("open Dept"),
+                      QStringLiteral("open ") + punches,
+                      QStringLiteral("begin"),
+                      QStringLiteral("use Dept"),
+                      QStringLiteral("locate ID=A"),
+                      QStringLiteral("edit"),
+                      QStringLiteral("set Description=changed"),
+                      QStringLiteral("post"),
+                      QStringLiteral("append"),
+                      QStringLiteral("set ID=N"),
+                      QStringLiteral("set Description=new"),
+                      QStringLiteral("post"),
                       QStringLiteral("use ") + punches};
     for (int i = 0; i < kRows; ++i)
         steps << QStringLiteral("append") << QStringLiteral("set Employee ID=E9")
-              << QStringLiteral("set In Time=%1").arg(45100 + i) << QStringLiteral("set Long Memo=") + memo
-              << QStringLiteral("post");
+              << QStringLiteral("set In Time=%1").arg(45100 + i)
+              << QStringLiteral("set Long Memo=") + memo << QStringLiteral("post");
     if (committed) steps << QStringLiteral("commit");
 
     auto peer = startPeer();
@@ -562,15 +583,18 @@ TEST_P(CrashTest, KilledTransactionOverTwoTablesIsAllOrNothing)
     } else {
         ASSERT_TRUE(QFileInfo::exists(punchFile + QStringLiteral("-journal")));
         ASSERT_TRUE(QFileInfo::exists(deptFile + QStringLiteral("-journal")));
-        ASSERT_GT(QFileInfo(punchFile).size(), punchSize) << "the uncommitted rows never reached the data file";
+        ASSERT_GT(QFileInfo(punchFile).size(), punchSize)
+            << "the uncommitted rows never reached the data file";
     }
     peer->kill();
-    EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*-wal")}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(
+        QDir(folder()).entryList({QStringLiteral("*-wal")}, QDir::Files | QDir::Hidden).isEmpty());
 
     {
         auto dept = table(*m_db, QStringLiteral("Dept"));
         const QStringList descriptions =
-            committed ? QStringList{QStringLiteral("CHANGED"), QStringLiteral("BRAVO"), QStringLiteral("NEW")}
+            committed ? QStringList{QStringLiteral("CHANGED"), QStringLiteral("BRAVO"),
+                                    QStringLiteral("NEW")}
                       : QStringList{QStringLiteral("ALPHA"), QStringLiteral("BRAVO")};
         EXPECT_EQ(column(*dept, QStringLiteral("Description")), descriptions);
         auto punch = table(*m_db, punches);
@@ -589,10 +613,12 @@ TEST_P(CrashTest, KilledTransactionOverTwoTablesIsAllOrNothing)
     addListRow(*dept, QStringLiteral("X"), QStringLiteral("after"));
     auto punch = table(*m_db, punches);
     addPunch(*punch, QStringLiteral("E2"), 45200.5);
-    EXPECT_EQ(punch->fieldByName(QStringLiteral("Tiebreaker")).asInteger(), committed ? 4 + kRows : 4);
+    EXPECT_EQ(punch->fieldByName(QStringLiteral("Tiebreaker")).asInteger(),
+              committed ? 4 + kRows : 4);
     // A journal the dead process never synced is no hot journal and may linger
     // until the next write; after that none is left.
-    EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden), QStringList{});
+    EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden),
+              QStringList{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CrashTest,
