@@ -6,6 +6,8 @@
 #include <variant>
 
 #include "data/DMUnit.h"
+#include "data/DataPathUnit.h"
+#include "data/Setfonts.h"
 #include "platform/ini/ini_file.h"
 
 TSettingsForm* SettingsForm = nullptr;
@@ -111,7 +113,19 @@ bool fileExistsAnyCase(const QString& path)
 
 }  // namespace
 
-TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent), DialogFont(DesignFont()) {}
+TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent)
+{
+    SetDialogFont(DesignFont());
+}
+
+void TSettingsForm::SetDialogFont(const TFont& font)
+{
+    // A member that no longer holds the dialog's font has been given one of its own.
+    for (auto member : std::as_const(FontsFollowingDialog))
+        if (this->*member == DialogFont) this->*member = font;
+    DialogFont = font;
+    ApplyFont(this, font);
+}
 
 TSettingsForm::~TSettingsForm()
 {
@@ -154,7 +168,14 @@ bool TSettingsForm::CheckDataPath()
         return false;
     }
     QString chosen;
-    if (ExecuteDataPathDialog && ExecuteDataPathDialog(chosen) == 1) {
+    int answer = 2;
+    if (ExecuteDataPathDialog) {
+        answer = ExecuteDataPathDialog(chosen);
+    } else if (DataPathForm) {
+        answer = DataPathForm->Execute(QString());
+        chosen = DataPathForm->GetPathName();
+    }
+    if (answer == 1) {
         DataPath = chosen;
         return true;
     }
@@ -183,7 +204,10 @@ bool TSettingsForm::LoadSettings()
                     // Only the low byte counts, read as a signed value: 264 is 8, 255 is -1.
                     this->*member.member = qint8(quint8(file.readInt32(kSharedSection, name, k.defaultNumber) & 0xFF));
                 } else {
-                    this->*member.member = StringToFont(file.readString(kSharedSection, name), DialogFont);
+                    const QString text = file.readString(kSharedSection, name);
+                    this->*member.member = StringToFont(text, DialogFont);
+                    FontsFollowingDialog.removeAll(member.member);
+                    if (text.size() < 10) FontsFollowingDialog.append(member.member);
                 }
             },
             k.member);
@@ -226,14 +250,15 @@ QString TSettingsForm::GetUserIniFileName() const
 
 QString TSettingsForm::FontToString(const TFont& font)
 {
-    return QStringLiteral("%1:%2:%3:%4:%5:%6:%7")
-        .arg(font.Name)
-        .arg(font.Color)
-        .arg(font.Height)
-        .arg(font.Pitch)
-        .arg(font.Size)
-        .arg(font.Bold ? QStringLiteral("B") : QStringLiteral(" "))
-        .arg(font.Italic ? QStringLiteral("I") : QStringLiteral(" "));
+    // Joined, not filled into a pattern: a face name may itself hold "%1".
+    return QStringList{font.Name,
+                       QString::number(font.Color),
+                       QString::number(font.Height),
+                       QString::number(font.Pitch),
+                       QString::number(font.Size),
+                       font.Bold ? QStringLiteral("B") : QStringLiteral(" "),
+                       font.Italic ? QStringLiteral("I") : QStringLiteral(" ")}
+        .join(u':');
 }
 
 TFont TSettingsForm::StringToFont(const QString& text, const TFont& defaultFont)

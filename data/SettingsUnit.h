@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -43,7 +44,7 @@ struct TSettingsRecord {
     bool ShadeLines = false;
     bool DisableEmployeeLookup = false;
     bool FullTextMemos = false;
-    qint32 SupervisorDigest = 0;
+    QString SupervisorDigest;  // hash of the supervisor password (TPasswordForm::HashPassword); empty: none
     qint32 PWTimeout = 0;
     qint32 DaysLogHistory = 0;
     bool UseStaticLocation = false;
@@ -73,15 +74,25 @@ public:
     static const char* const kDefaultTablePassword;
 
     // The data-folder dialog, asked when no data folder is set: 1 when a folder was
-    // set (with its path), anything else when cancelled.
+    // set (with its path), anything else when cancelled. Unset, the dialog
+    // DataPathForm runs; tests answer it here.
     std::function<int(QString& chosenPath)> ExecuteDataPathDialog;
 
     // The dialog's own font: the default of a font setting whose text is too short.
+    // Change it through SetDialogFont only.
     TFont DialogFont;
+    // Gives the dialog its font. The font settings loaded from a text that was too
+    // short are the dialog's font itself and follow it, until they are given a
+    // font of their own.
+    void SetDialogFont(const TFont& font);
 
 protected:
     // Copies the dialog's controls into the members before a save.
     virtual void ControlsToSettings() {}
+
+private:
+    // The font settings that took the dialog's font at the last load.
+    QList<std::optional<TFont> TSettingsRecord::*> FontsFollowingDialog;
 };
 
 extern TSettingsForm* SettingsForm;

@@ -21,6 +21,7 @@ Field::Field(DataSet& owner, int index, FieldDef def) : m_owner(owner), m_index(
 {
     displayLabel = m_def.name;
     requiredMark = m_def.required;
+    displayIndex = index;
 }
 
 namespace {

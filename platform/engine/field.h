@@ -42,6 +42,10 @@ public:
     bool visible = true;
     bool requiredMark = false;
     int displayWidth = 0;
+    // Place among the columns that screens offer (grids, column chooser, printouts);
+    // the table's own order until the data layer sets another. -1 keeps the field out
+    // of every column list.
+    int displayIndex = -1;
 
     // Converts a value to the field's type; throws InvalidValue.
     QVariant normalized(const QVariant& value) const;

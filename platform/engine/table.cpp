@@ -43,11 +43,17 @@ void Table::doOpen()
         m_handle.reset();
         throw;
     }
+    // Every statement of the table begins with it: built once, not at every move.
+    QStringList columns{QStringLiteral("rowid")};
+    for (const auto& f : def().fields) columns << quoteIdentifier(f.name);
+    m_selectPrefix = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                     m_handle->qualifiedName();
 }
 
 void Table::doClose()
 {
     m_handle.reset();
+    m_selectPrefix.clear();
 }
 
 void Table::rebuildOrder()
@@ -163,12 +169,9 @@ QString Table::orderBy(bool forward) const
     return QStringLiteral(" ORDER BY ") + items.join(QStringLiteral(", "));
 }
 
-QString Table::selectPrefix() const
+const QString& Table::selectPrefix() const
 {
-    QStringList columns{QStringLiteral("rowid")};
-    for (const auto& f : def().fields) columns << quoteIdentifier(f.name);
-    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-           m_handle->qualifiedName();
+    return m_selectPrefix;
 }
 
 void Table::applyFilterTo(QStringList& conditions, QVariantList& params) const
@@ -244,6 +247,7 @@ std::vector<Row> Table::fetchRows(const std::optional<Row>& from, int count, boo
         if (level == levels && m_orderIsUnique && !keyHasNull) continue;  // a unique key has no ties
         QStringList conditions;
         QVariantList params;
+        QString nullsBelow;  // set when the level goes on with the rows whose column is NULL
         applyFilterTo(conditions, params);
         for (int j = 0; j < level; ++j) {
             const OrderColumn& column = m_order[j];
@@ -272,14 +276,26 @@ std::vector<Row> Table::fetchRows(const std::optional<Row>& from, int count, boo
                 }
             } else {
                 if (isNullValue(v)) continue;  // nothing sorts below NULL
-                conditions << QStringLiteral("(%1 < ? OR %2 IS NULL)").arg(columnExpression(column), plain);
+                conditions << columnExpression(column) + QStringLiteral(" < ?");
                 params << v;
+                nullsBelow = plain + QStringLiteral(" IS NULL");
             }
         }
         auto rows = selectRows(selectPrefix() + whereClause(conditions) + orderBy(forward) +
                                    QStringLiteral(" LIMIT %1").arg(count - int(result.size())),
                                params);
         for (auto& row : rows) result.push_back(std::move(row));
+        if (!nullsBelow.isEmpty() && int(result.size()) < count) {
+            // NULL sorts below every value, so those rows come next. They are a range of
+            // their own: "(x < ? OR x IS NULL)" in one statement makes SQLite read and
+            // sort every row of the level instead of stepping along the index.
+            conditions.last() = nullsBelow;
+            params.removeLast();
+            rows = selectRows(selectPrefix() + whereClause(conditions) + orderBy(forward) +
+                                  QStringLiteral(" LIMIT %1").arg(count - int(result.size())),
+                              params);
+            for (auto& row : rows) result.push_back(std::move(row));
+        }
     }
     return result;
 }

@@ -64,7 +64,7 @@ private:
 
     QString columnExpression(const OrderColumn& column) const;
     QString orderBy(bool forward) const;
-    QString selectPrefix() const;
+    const QString& selectPrefix() const;  // "SELECT rowid, every field FROM the table"
     void applyFilterTo(QStringList& conditions, QVariantList& params) const;
     std::optional<Row> selectOne(const QString& sql, const QVariantList& params);
     std::vector<Row> selectRows(const QString& sql, const QVariantList& params);
@@ -83,6 +83,7 @@ private:
     QString m_filterText;
     bool m_filtered = false;
     FilterSql m_filterSql;
+    QString m_selectPrefix;  // set while open
 };
 
 }  // namespace engine

@@ -96,10 +96,8 @@ TEST_F(SchemaTest, TextsAreUpperCasedAndCutAsEachFieldSays)
     const CaseRule rules[] = {
         {dept, "Department ID", "shop", "SHOP"},
         {dept, "Description", "Shop floor", "SHOP FLOOR"},
-        {dept, "User ID", "jsmith", "JSMITH"},
         {loc, "Location ID", "north", "NORTH"},
         {wc, "Description", "Welding", "WELDING"},
-        {wc, "User ID", "jsmith", "jsmith"},
         {empl, "Employee Name", "Harriet Quill", "HARRIET QUILL"},
         {empl, "Default Department", "shop", "SHOP"},
         {empl, "Default Work Class", "weld", "WELD"},
@@ -131,6 +129,28 @@ TEST_F(SchemaTest, TextsAreUpperCasedAndCutAsEachFieldSays)
         t.refresh();
         EXPECT_EQ(t.fieldByName(field).asString(), QString::fromLatin1(rule.readBack))
             << t.tableName().toStdString() << "." << rule.field;
+    }
+}
+
+TEST_F(SchemaTest, StampFieldsFollowTheirOwnTableRules)
+{
+    // Written past the modules' stamping rules, straight into the tables.
+    struct Stamp {
+        const char* table;
+        const char* key;
+        const char* readBack;
+    };
+    const Stamp stamps[] = {{"Dept", "Department ID", "JSMITH"}, {"Wc", "Work Class ID", "jsmith"}};
+    for (const auto& stamp : stamps) {
+        engine::Table t(DM->DB);
+        t.setTableName(QString::fromLatin1(stamp.table));
+        t.open();
+        t.append();
+        fillRequired(t, QString());
+        t.fieldByName(QString::fromLatin1(stamp.key)).setValue(QStringLiteral("K1"));
+        t.fieldByName(QStringLiteral("User ID")).setValue(QStringLiteral("jsmith"));
+        t.post();
+        EXPECT_EQ(t.fieldByName(QStringLiteral("User ID")).asString(), QString::fromLatin1(stamp.readBack)) << stamp.table;
     }
 }
 

@@ -28,7 +28,7 @@ TEST_F(SettingsTest, AFolderWithoutSettingsGivesTheDefaults)
                      s.MinimizeOnStartup, s.DisableEmployeeLookup, s.UseStaticLocation})
         EXPECT_FALSE(off);
     EXPECT_EQ(s.DaysLogHistory, 30);
-    EXPECT_EQ(s.SupervisorDigest, 0);
+    EXPECT_TRUE(s.SupervisorDigest.isEmpty());
     EXPECT_EQ(s.PWTimeout, 0);
     EXPECT_EQ(s.RoundingIndex, 0);
     EXPECT_TRUE(s.OrganizationName.isEmpty());
@@ -49,7 +49,7 @@ TEST_F(SettingsTest, EveryKeyRoundTripsAndOtherSectionsStay)
     s.JobTitles = s.MinimizeToTray = s.MinimizeOnStartup = s.DisableEmployeeLookup = s.UseStaticLocation = true;
     s.MemosOnEntries = s.MemoLookup = s.ShowHints = s.Hrs100ths = s.ShadeLines = s.FullTextMemos = false;
     s.TimeServerName = QStringLiteral("ntp.example:123");
-    s.SupervisorDigest = -123456789;
+    s.SupervisorDigest = QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0$aGFzaGhhc2hoYXNoaGFzaA");
     s.PWTimeout = 15;
     s.DaysLogHistory = 90;
     s.StaticLocation = QStringLiteral("NORTH");
@@ -94,7 +94,7 @@ TEST_F(SettingsTest, EveryKeyRoundTripsAndOtherSectionsStay)
     EXPECT_EQ(keys.size(), 38);
     EXPECT_EQ(keys.mid(0, 3), QStringList({"OT", "ET", "ST"})) << "written in the saving order";
     EXPECT_EQ(keys.last(), QStringLiteral("ON"));
-    EXPECT_EQ(file.readString(QStringLiteral("Quorvane"), QStringLiteral("SV")), QStringLiteral("-123456789"));
+    EXPECT_EQ(file.readString(QStringLiteral("Quorvane"), QStringLiteral("SV")), saved.SupervisorDigest);
     EXPECT_TRUE(m_folder.read(QStringLiteral("QVNE.ini")).contains("\nFF=MS Sans Serif:-2147483640:-11:0:8: : \n"))
         << "the font text is written whole, with its closing blank";
 }
@@ -115,7 +115,10 @@ TEST_F(SettingsTest, StoredValuesAreReadByTheWindowsRules)
         {"TLD=0x10", [](const TSettingsRecord& s) { EXPECT_EQ(s.DaysLogHistory, 16); }},
         {"TLD=$1F", [](const TSettingsRecord& s) { EXPECT_EQ(s.DaysLogHistory, 31); }},
         {"TLD=ten", [](const TSettingsRecord& s) { EXPECT_EQ(s.DaysLogHistory, 30); }},
-        {"SV=-42", [](const TSettingsRecord& s) { EXPECT_EQ(s.SupervisorDigest, -42); }},
+        {"SV=$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0$aGFzaGhhc2hoYXNoaGFzaA",
+         [](const TSettingsRecord& s) {
+             EXPECT_EQ(s.SupervisorDigest, QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0$aGFzaGhhc2hoYXNoaGFzaA"));
+         }},
         {"ON=Acme, Inc.", [](const TSettingsRecord& s) { EXPECT_EQ(s.OrganizationName, QStringLiteral("Acme, Inc.")); }},
         {"CF=short", [](const TSettingsRecord& s) { EXPECT_EQ(s.CaptionFont, DesignFont()); }},
     };

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace qctest {
+
+// Another workstation on the test's data folder: the engine_peer program in a process
+// of its own, driven one step per line over its stdin, one answer line per step ("ok",
+// "ok <value>", "missing" or "error <code> <message>"). Every wait is bounded and only
+// ever reached when something is broken.
+class EnginePeer {
+public:
+    static constexpr int kWaitMs = 15000;
+
+    EnginePeer(const QString& folder, const QString& tablePassword)
+    {
+        m_process.setProgram(QStringLiteral(ENGINE_PEER));
+        m_process.setArguments({folder, tablePassword});
+        m_process.start();
+        if (!m_process.waitForStarted(kWaitMs))
+            ADD_FAILURE() << "engine_peer did not start: " << m_process.errorString().toStdString();
+    }
+
+    ~EnginePeer()
+    {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.closeWriteChannel();  // end of input: the peer closes its tables and exits
+        if (!m_process.waitForFinished(kWaitMs)) {
+            ADD_FAILURE() << "engine_peer did not exit at the end of its input";
+            m_process.kill();
+            m_process.waitForFinished(kWaitMs);
+        }
+    }
+
+    EnginePeer(const EnginePeer&) = delete;
+    EnginePeer& operator=(const EnginePeer&) = delete;
+
+    // Sends the steps and collects one answer per step.
+    QStringList run(const QStringList& steps)
+    {
+        for (const auto& step : steps) m_process.write(step.toUtf8() + '\n');
+        QStringList answers;
+        while (answers.size() < steps.size()) {
+            if (m_process.canReadLine()) {
+                QByteArray line = m_process.readLine();
+                line.chop(1);
+                answers << QString::fromUtf8(line);
+                continue;
+            }
+            if (!m_process.waitForReadyRead(kWaitMs)) {
+                ADD_FAILURE() << "engine_peer gave no answer to '" << steps[answers.size()].toStdString()
+                              << "'; stderr: " << m_process.readAllStandardError().toStdString();
+                break;
+            }
+        }
+        while (answers.size() < steps.size()) answers << QStringLiteral("<no answer>");
+        return answers;
+    }
+
+    QString step(const QString& step) { return run({step}).constFirst(); }
+
+    // Steps that must all succeed.
+    void ok(const QStringList& steps)
+    {
+        const QStringList answers = run(steps);
+        for (int i = 0; i < steps.size(); ++i)
+            EXPECT_EQ(codeOf(answers[i]), 0) << "peer step '" << steps[i].toStdString() << "' answered "
+                                             << answers[i].toStdString();
+    }
+
+    // The engine error code of an answer: 0 for success, -1 for anything unexpected.
+    static int codeOf(const QString& answer)
+    {
+        if (answer == QLatin1String("ok") || answer.startsWith(QLatin1String("ok "))) return 0;
+        if (!answer.startsWith(QLatin1String("error "))) return -1;
+        return answer.section(' ', 1, 1).toInt();
+    }
+
+private:
+    QProcess m_process;
+};
+
+}  // namespace qctest
