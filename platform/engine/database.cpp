@@ -219,11 +219,14 @@ void Database::execPlain(const QString& sql)
 QString Database::dataFilePath(const QString& tableName) const
 {
     const QString wanted = tableName.contains('.') ? tableName : tableName + QStringLiteral(".DAT");
+    // The name as the engine writes it is the usual case: one stat instead of a listing.
+    const QString canonical = m_directory + wanted.toUpper();
+    if (QFileInfo(canonical).isFile()) return canonical;
     const QDir dir(m_directory);
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
     for (const auto& entry : entries)
         if (entry.compare(wanted, Qt::CaseInsensitive) == 0) return m_directory + entry;
-    return m_directory + wanted.toUpper();
+    return canonical;
 }
 
 bool Database::tableExists(const QString& tableName) const

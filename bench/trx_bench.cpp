@@ -1,0 +1,695 @@
+// Timings of the transaction module beside the same work written against the SQLite
+// C API, on a "Trx" of a million rows (500 employees over four years) and on a small
+// one of a thousand rows:
+//
+//   find-open   TTrxDM::FindOpenTrx (refresh, then the employee's open row) against
+//               one prepared SELECT of that row;
+//   clock-in    AppendTrx, the clock screen's fields, PostTrx with the before-post rule
+//               and its log row (logging on), committed to disk; against BEGIN, INSERT
+//               of the log row, INSERT of the row, COMMIT on the same files with the
+//               same durability (rollback journal, synchronous FULL).
+//
+// Each data folder is made by the real creation script; its "Trx" is then filled by
+// a bulk insert straight into TRX.DAT and kept for later runs ($QC_BENCH_DATA or the
+// build folder). At the end the run prints module/direct ratios (goal: at most 1.5)
+// and how each time grows from the small table to the large one (goal: flat).
+//
+// The clock-ins of both sides are timed in pairs (see clockInPaired). Repetitions give
+// steadier medians:
+//   trx_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+#include <benchmark/benchmark.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "data/DMUnit.h"
+#include "data/DatabaseScript.h"
+#include "data/DeptDMUnit.h"
+#include "data/EmplDMUnit.h"
+#include "data/JobDMUnit.h"
+#include "data/LocDMUnit.h"
+#include "data/MemoDMUnit.h"
+#include "data/SettingsUnit.h"
+#include "data/TrxDMUnit.h"
+#include "data/TrxHistDMUnit.h"
+#include "data/TrxLogDMUnit.h"
+#include "data/WCDMUnit.h"
+#include "platform/engine/day_count.h"
+#include "platform/engine/engine_error.h"
+#include "platform/os/identity.h"
+
+namespace {
+
+// Clock-ins of the timings carry these employee IDs, so that a run can take them out.
+constexpr const char* kBenchPrefix = "ZB";
+
+constexpr const char* kTrxFields[] = {
+    "Employee ID", "In Time", "In TimeZone", "Tiebreaker", "Out Time", "Out TimeZone", "Elapsed",
+    "Overtime", "Pay Period", "Location", "Work Class", "Department", "In Time Override", "Out Time Override",
+    "Department Override", "Location Override", "Work Class Override", "Record Edited", "Memo", "Long Memo",
+    "Units Completed", "Trx Open", "Workstation ID", "User ID", "Date Updated", "Source"};
+
+// ---------------------------------------------------------------------------
+// Plain SQLite, as a program without the data layer would write it.
+
+[[noreturn]] void fail(sqlite3* db, const std::string& what)
+{
+    throw std::runtime_error(what + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK) fail(db, sql);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void text(int i, const std::string& v) { sqlite3_bind_text(m_stmt, i, v.c_str(), int(v.size()), SQLITE_STATIC); }
+    void real(int i, double v) { sqlite3_bind_double(m_stmt, i, v); }
+    void integer(int i, sqlite3_int64 v) { sqlite3_bind_int64(m_stmt, i, v); }
+    void null(int i) { sqlite3_bind_null(m_stmt, i); }
+    bool step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) fail(m_db, sqlite3_sql(m_stmt));
+        return false;
+    }
+    void reset()
+    {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    sqlite3_stmt* get() const { return m_stmt; }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// A connection laid out as the engine lays out its own: a small main file of its own
+// in the data folder, the table files attached, rollback journal, synchronous FULL.
+class Connection {
+public:
+    explicit Connection(const std::string& folder)
+    {
+        const std::string anchor = folder + "/.direct-bench.db";
+        if (sqlite3_open_v2(anchor.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+            fail(m_db, "open " + anchor);
+        sqlite3_busy_timeout(m_db, 15000);
+        exec("PRAGMA main.journal_mode = DELETE");
+        exec("PRAGMA main.synchronous = FULL");
+    }
+    ~Connection() { sqlite3_close_v2(m_db); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* handle() const { return m_db; }
+    void exec(const std::string& sql)
+    {
+        char* error = nullptr;
+        if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string text = error ? error : "?";
+            sqlite3_free(error);
+            throw std::runtime_error(sql + ": " + text);
+        }
+    }
+    void attach(const std::string& path, const std::string& alias)
+    {
+        Statement attach(m_db, "ATTACH DATABASE ?1 AS \"" + alias + "\" KEY ''");
+        attach.text(1, path);
+        attach.step();
+        exec("PRAGMA \"" + alias + "\".journal_mode = DELETE");
+        exec("PRAGMA \"" + alias + "\".synchronous = FULL");
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// The data folders.
+
+struct Folder {
+    std::string label;   // "1M", "1k"
+    QString path;        // with a trailing "/"
+    int employees = 0;
+    int workdays = 0;
+    qint64 rows = 0;
+    double fillSeconds = 0;  // 0 when an earlier run's folder was reused
+    std::vector<std::string> staff;  // every employee ID, in a fixed random order
+};
+
+std::string employeeId(int e)
+{
+    char id[16];
+    std::snprintf(id, sizeof id, "E%05d", e + 1);
+    return id;
+}
+
+double dayStart(int day)
+{
+    return engine::toDays(QDate(2021, 1, 4).addDays(day));
+}
+
+// Two punches a day per employee, 08:00-12:00 and 12:30-16:30 give or take a few
+// minutes; the last afternoon of four employees in five is still open.
+void fillTrx(const Folder& f)
+{
+    Connection c(f.path.toStdString());
+    c.attach((f.path + QStringLiteral("TRX.DAT")).toStdString(), "bulk");
+    c.exec("PRAGMA cache_size = -262144");
+    c.exec("BEGIN");
+    Statement insert(c.handle(),
+                     "INSERT INTO \"bulk\".\"Trx\" (\"Employee ID\", \"In Time\", \"In TimeZone\", \"Tiebreaker\", "
+                     "\"Out Time\", \"Out TimeZone\", \"Elapsed\", \"Pay Period\", \"Location\", \"Work Class\", "
+                     "\"Department\", \"In Time Override\", \"Out Time Override\", \"Department Override\", "
+                     "\"Location Override\", \"Work Class Override\", \"Record Edited\", \"Memo\", \"Trx Open\", "
+                     "\"Workstation ID\", \"User ID\", \"Date Updated\", \"Source\") VALUES "
+                     "(?1, ?2, 5, ?3, ?4, ?5, ?6, 'W', ?7, ?8, ?9, 0, 0, 0, 0, 0, 0, ?10, ?11, 'CLOCK1', 'CLERK', ?12, 'C')");
+    const std::string locations[] = {"NORTH", "SOUTH", "DOCK"};
+    const std::string classes[] = {"SHOP", "OFFICE", "YARD", "DRIVER"};
+    const std::string departments[] = {"ASSEMBLY", "SHIPPING", "ADMIN"};
+    const std::string memo = "Covered a shift";
+    std::mt19937 random(20240603);
+    sqlite3_int64 tiebreaker = 0;
+    for (int e = 0; e < f.employees; ++e) {
+        const std::string id = employeeId(e);
+        const bool endsOpen = e % 5 != 0;
+        for (int d = 0; d < f.workdays; ++d) {
+            for (int half = 0; half < 2; ++half) {
+                const int jitter = int(random() % 11) - 5;
+                const double in = engine::canonicalDays(dayStart(d) + (half ? 750 + jitter : 480 + jitter) / 1440.0);
+                const double out = engine::canonicalDays(dayStart(d) + (half ? 990 + jitter : 720 + jitter) / 1440.0);
+                const bool open = endsOpen && d == f.workdays - 1 && half == 1;
+                insert.text(1, id);
+                insert.real(2, in);
+                insert.integer(3, ++tiebreaker);
+                insert.real(4, open ? 0.0 : out);
+                insert.integer(5, open ? 0 : 5);
+                if (open) insert.null(6);
+                else insert.real(6, out - in);
+                insert.text(7, locations[e % 3]);
+                insert.text(8, classes[(e + d) % 4]);
+                insert.text(9, departments[e % 3]);
+                if (random() % 40 == 0) insert.text(10, memo);
+                else insert.null(10);
+                insert.integer(11, open ? 1 : 0);
+                insert.real(12, out);
+                insert.step();
+                insert.reset();
+            }
+        }
+    }
+    c.exec("UPDATE \"bulk\".\"_autoinc\" SET \"last\" = " + std::to_string(tiebreaker) +
+           " WHERE \"field\" = 'Tiebreaker'");
+    c.exec("COMMIT");
+}
+
+qint64 trxRows(const Folder& f)
+{
+    Connection c(f.path.toStdString());
+    c.attach((f.path + QStringLiteral("TRX.DAT")).toStdString(), "chk");
+    Statement count(c.handle(), "SELECT count(*) FROM \"chk\".\"Trx\"");
+    return count.step() ? sqlite3_column_int64(count.get(), 0) : -1;
+}
+
+// Takes out the rows the clock-in timings added.
+void removeBenchRows(const Folder& f)
+{
+    Connection c(f.path.toStdString());
+    c.attach((f.path + QStringLiteral("TRX.DAT")).toStdString(), "trx");
+    c.attach((f.path + QStringLiteral("TRXLOG.DAT")).toStdString(), "log");
+    c.exec("BEGIN");
+    const std::string like = std::string(" WHERE \"Employee ID\" LIKE '") + kBenchPrefix + "%'";
+    c.exec("DELETE FROM \"trx\".\"Trx\"" + like);
+    c.exec("DELETE FROM \"log\".\"TrxLog\"" + like);
+    c.exec("COMMIT");
+}
+
+Folder prepareFolder(const QString& root, const std::string& label, int employees, int workdays)
+{
+    Folder f;
+    f.label = label;
+    f.path = root + QStringLiteral("/") + QString::fromStdString(label) + QStringLiteral("/");
+    f.employees = employees;
+    f.workdays = workdays;
+    f.rows = qint64(employees) * workdays * 2;
+    bool reuse = QFileInfo::exists(f.path + QStringLiteral("TRX.DAT"));
+    if (reuse) {
+        removeBenchRows(f);
+        reuse = trxRows(f) == f.rows;
+    }
+    if (!reuse) {
+        QElapsedTimer timer;
+        timer.start();
+        QDir(f.path).removeRecursively();
+        if (!QDir().mkpath(f.path)) throw std::runtime_error("cannot create " + f.path.toStdString());
+        engine::Database db;
+        db.setDirectory(f.path);
+        db.open();
+        RunDatabaseCreationScript(db, TSettingsForm::TablePassword());
+        db.close();
+        fillTrx(f);
+        f.fillSeconds = double(timer.nsecsElapsed()) / 1e9;
+    }
+    for (int e = 0; e < employees; ++e) f.staff.push_back(employeeId(e));
+    std::shuffle(f.staff.begin(), f.staff.end(), std::mt19937(7));
+    return f;
+}
+
+// ---------------------------------------------------------------------------
+// The program's modules, connected to one data folder at a time.
+
+struct Program {
+    TSettingsForm settings;
+    TEmplDM empl;
+    TDeptDM dept;
+    TWCDM wc;
+    TLocDM loc;
+    TTrxDM trx;
+    TMemoDM memo;
+    TTrxHistDM trxHist;
+    TTrxLogDM trxLog;
+    TJobDM job;
+    TDM dm;
+    QString connectedTo;
+
+    Program()
+    {
+        SettingsForm = &settings;
+        EmplDM = &empl;
+        DeptDM = &dept;
+        WCDM = &wc;
+        LocDM = &loc;
+        TrxDM = &trx;
+        MemoDM = &memo;
+        TrxHistDM = &trxHist;
+        TrxLogDM = &trxLog;
+        JobDM = &job;
+        DM = &dm;
+        settings.TrxLogging = true;
+    }
+
+    void use(const Folder& f)
+    {
+        if (connectedTo == f.path) return;
+        DM->CloseAllTables();
+        DM->DB.close();
+        settings.DataPath = f.path;
+        if (!DM->OpenAllTables()) throw std::runtime_error("cannot open the tables of " + f.path.toStdString());
+        connectedTo = f.path;
+    }
+
+    void disconnect()
+    {
+        DM->CloseAllTables();
+        DM->DB.close();
+        connectedTo.clear();
+    }
+};
+
+Program* g_program = nullptr;
+std::vector<Folder> g_folders;  // the million rows first
+int g_clockIns = 0;
+
+template <typename Body>
+void guarded(benchmark::State& state, Body body)
+{
+    try {
+        body();
+    } catch (const engine::EngineError& e) {
+        state.SkipWithError(e.message().toStdString().c_str());
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// A clock-in well after the generated punches, for an employee of its own.
+struct ClockIn {
+    std::string employee;
+    double inTime;
+};
+
+ClockIn nextClockIn()
+{
+    ++g_clockIns;
+    char id[16];
+    std::snprintf(id, sizeof id, "%s%06d", kBenchPrefix, g_clockIns);
+    return {id, engine::canonicalDays(engine::toDays(QDate(2030, 1, 1)) + g_clockIns / 1440.0)};
+}
+
+// ---------------------------------------------------------------------------
+
+void findOpenModule(benchmark::State& state, const Folder* f)
+{
+    guarded(state, [&] {
+        g_program->use(*f);
+        std::vector<QString> staff;
+        for (const auto& id : f->staff) staff.push_back(QString::fromStdString(id));
+        size_t i = 0;
+        for (auto _ : state) benchmark::DoNotOptimize(TrxDM->FindOpenTrx(staff[i++ % staff.size()]));
+    });
+}
+
+void findOpenDirect(benchmark::State& state, const Folder* f)
+{
+    guarded(state, [&] {
+        Connection c(f->path.toStdString());
+        c.attach((f->path + QStringLiteral("TRX.DAT")).toStdString(), "Trx");
+        std::string select = "SELECT rowid";
+        for (const char* field : kTrxFields) select += std::string(", \"") + field + "\"";
+        Statement find(c.handle(), select + " FROM \"Trx\".\"Trx\" WHERE \"Employee ID\" = ?1 AND \"Trx Open\" = 1 "
+                                            "ORDER BY \"Employee ID\", \"In Time\", \"Tiebreaker\", rowid LIMIT 1");
+        const int columns = sqlite3_column_count(find.get());
+        size_t i = 0;
+        for (auto _ : state) {
+            find.text(1, f->staff[i++ % f->staff.size()]);
+            if (find.step()) {
+                // Copied out as a program keeps a row it found.
+                for (int col = 0; col < columns; ++col) {
+                    switch (sqlite3_column_type(find.get(), col)) {
+                        case SQLITE_INTEGER:
+                            benchmark::DoNotOptimize(sqlite3_column_int64(find.get(), col));
+                            break;
+                        case SQLITE_FLOAT:
+                            benchmark::DoNotOptimize(sqlite3_column_double(find.get(), col));
+                            break;
+                        case SQLITE_NULL:
+                            break;
+                        default: {
+                            std::string text(reinterpret_cast<const char*>(sqlite3_column_text(find.get(), col)),
+                                             size_t(sqlite3_column_bytes(find.get(), col)));
+                            benchmark::DoNotOptimize(text);
+                        }
+                    }
+                }
+            }
+            find.reset();
+        }
+    });
+}
+
+// The clock screen's clock-in through the module: append, fields, post with the rule
+// and its log row, on disk when PostTrx returns.
+void moduleClockIn(const ClockIn& punch)
+{
+    TTrxDM& m = *TrxDM;
+    m.AppendTrx();
+    m.TrxEmployeeID->setValue(QString::fromStdString(punch.employee));
+    m.TrxInTime->setValue(punch.inTime);
+    m.TrxInTimeZone->setValue(5);
+    m.TrxOutTime->setValue(0.0);
+    m.TrxOutTimeZone->setValue(0);
+    m.TrxPayPeriod->setValue(QStringLiteral("W"));
+    m.TrxLocation->setValue(QStringLiteral("NORTH"));
+    m.TrxWorkClass->setValue(QStringLiteral("SHOP"));
+    m.TrxDepartment->setValue(QStringLiteral("ASSEMBLY"));
+    m.TrxInTimeOverride->setValue(false);
+    m.TrxOutTimeOverride->setValue(false);
+    m.TrxDepartmentOverride->setValue(false);
+    m.TrxLocationOverride->setValue(false);
+    m.TrxWorkClassOverride->setValue(false);
+    m.TrxMemo->setValue(QStringLiteral("Covered a shift"));
+    m.TrxTrxOpen->setValue(true);
+    m.TrxSource->setValue(QStringLiteral("C"));
+    m.PostTrx();
+}
+
+// The same clock-in written directly: the log row and the row in one transaction.
+class DirectClockIn {
+public:
+    explicit DirectClockIn(const Folder& f) : m_connection(f.path.toStdString())
+    {
+        m_connection.attach((f.path + QStringLiteral("TRX.DAT")).toStdString(), "Trx");
+        m_connection.attach((f.path + QStringLiteral("TRXLOG.DAT")).toStdString(), "TrxLog");
+        m_begin = std::make_unique<Statement>(m_connection.handle(), "BEGIN");
+        m_commit = std::make_unique<Statement>(m_connection.handle(), "COMMIT");
+        // The auto-numbered fields are left empty: the files' own triggers number them.
+        m_log = std::make_unique<Statement>(
+            m_connection.handle(),
+            "INSERT INTO \"TrxLog\".\"TrxLog\" (\"Employee ID\", \"Time\", \"In or Out\", \"Work Class\", "
+            "\"Department\", \"Location\", \"Memo\", \"In Time Override\", \"Department Override\", "
+            "\"Location Override\", \"Work Class Override\", \"Workstation ID\", \"User ID\", \"Source\") "
+            "VALUES (?1, ?2, 'I', 'SHOP', 'ASSEMBLY', 'NORTH', 'Covered a shift', 0, 0, 0, 0, ?3, ?4, 'C')");
+        m_trx = std::make_unique<Statement>(
+            m_connection.handle(),
+            "INSERT INTO \"Trx\".\"Trx\" (\"Employee ID\", \"In Time\", \"In TimeZone\", \"Out Time\", "
+            "\"Out TimeZone\", \"Pay Period\", \"Location\", \"Work Class\", \"Department\", "
+            "\"In Time Override\", \"Out Time Override\", \"Department Override\", \"Location Override\", "
+            "\"Work Class Override\", \"Memo\", \"Trx Open\", \"Workstation ID\", \"User ID\", "
+            "\"Date Updated\", \"Source\") VALUES (?1, ?2, 5, 0.0, 0, 'W', 'NORTH', 'SHOP', 'ASSEMBLY', "
+            "0, 0, 0, 0, 0, 'Covered a shift', 1, ?3, ?4, ?5, 'C')");
+    }
+
+    void run(const ClockIn& punch)
+    {
+        const double updated = engine::toDays(QDateTime::currentDateTime());
+        m_begin->step();
+        m_begin->reset();
+        m_log->text(1, punch.employee);
+        m_log->real(2, punch.inTime);
+        m_log->text(3, m_workstation);
+        m_log->text(4, m_user);
+        m_log->step();
+        m_log->reset();
+        m_trx->text(1, punch.employee);
+        m_trx->real(2, punch.inTime);
+        m_trx->text(3, m_workstation);
+        m_trx->text(4, m_user);
+        m_trx->real(5, updated);
+        m_trx->step();
+        m_trx->reset();
+        m_commit->step();
+        m_commit->reset();
+    }
+
+private:
+    Connection m_connection;
+    std::unique_ptr<Statement> m_begin, m_commit, m_log, m_trx;
+    // The stamps of the before-post rule; a plain program reads the identity once.
+    const std::string m_workstation = os::computerName().toUpper().left(kWorkstationIDWidth).toStdString();
+    const std::string m_user = os::userName().toUpper().left(kUserIDWidth).toStdString();
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// A clock-in waits for the disk, and on a shared machine the wait changes from one
+// moment to the next. Each iteration therefore makes one clock-in each way, the side
+// that goes first taking turns, so that both meet the same disk; the medians of the
+// two sides are the counters "module" and "direct" (microseconds).
+void clockInPaired(benchmark::State& state, const Folder* f)
+{
+    guarded(state, [&] {
+        g_program->use(*f);
+        DirectClockIn direct(*f);
+        std::vector<double> moduleTimes;
+        std::vector<double> directTimes;
+        using Clock = std::chrono::steady_clock;
+        auto microseconds = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+        bool moduleFirst = true;
+        for (auto _ : state) {
+            for (int side = 0; side < 2; ++side) {
+                const ClockIn punch = nextClockIn();
+                const bool module = (side == 0) == moduleFirst;
+                const auto start = Clock::now();
+                if (module) moduleClockIn(punch);
+                else direct.run(punch);
+                (module ? moduleTimes : directTimes).push_back(microseconds(Clock::now() - start));
+            }
+            moduleFirst = !moduleFirst;
+        }
+        state.counters["module"] = median(moduleTimes);
+        state.counters["direct"] = median(directTimes);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// The plan of FindOpenTrx's search: the one-open-row index, not a walk through the
+// employee's years of rows.
+
+void traceStatement(void* context, const char* sql)
+{
+    static_cast<std::vector<std::string>*>(context)->push_back(sql);
+}
+
+void printFindOpenPlan(const Folder& f)
+{
+    g_program->use(f);
+    std::vector<std::string> seen;
+    sqlite3* db = DM->DB.handle();
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    sqlite3_trace(db, traceStatement, &seen);
+    TrxDM->FindOpenTrx(QString::fromStdString(f.staff.front()));
+    sqlite3_trace(db, nullptr, nullptr);
+#pragma GCC diagnostic pop
+    std::cout << "\nQuery plan of FindOpenTrx on " << f.label << " rows:\n";
+    for (const auto& sql : seen) {
+        if (sql.rfind("SELECT", 0) != 0) continue;
+        std::cout << "  " << sql.substr(0, 200) << (sql.size() > 200 ? "..." : "") << "\n";
+        sqlite3_stmt* plan = nullptr;
+        const std::string explain = "EXPLAIN QUERY PLAN " + sql;
+        if (sqlite3_prepare_v2(db, explain.c_str(), -1, &plan, nullptr) != SQLITE_OK) continue;
+        while (sqlite3_step(plan) == SQLITE_ROW)
+            std::cout << "    -> " << reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)) << "\n";
+        sqlite3_finalize(plan);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            if (run.error_occurred) continue;
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!single && !median) continue;
+            const std::string name = run.run_name.function_name;
+            m_times[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+            const auto module = run.counters.find("module");
+            const auto direct = run.counters.find("direct");
+            if (module != run.counters.end() && direct != run.counters.end()) {
+                // A paired run: both sides timed inside each iteration.
+                const std::string side = name.substr(0, name.find('/'));
+                const std::string size = name.substr(name.rfind('/') + 1);
+                m_times[side + "/module/" + size] = {module->second.value, 0};
+                m_times[side + "/direct/" + size] = {direct->second.value, 0};
+            }
+        }
+    }
+
+    void printSummary() const
+    {
+        std::printf("\nModule against direct SQLite (median wall time per operation, microseconds; the\n"
+                    "clock-ins timed in pairs, the cpu ratio only for the separate runs)\n");
+        std::printf("%-10s %-5s %12s %12s %8s %10s  %s\n", "operation", "rows", "module", "direct", "ratio",
+                    "cpu ratio", "goal <= 1.5");
+        for (const char* op : {"find-open", "clock-in"}) {
+            for (const auto& f : g_folders) {
+                const auto module = m_times.find(std::string(op) + "/module/" + f.label);
+                const auto direct = m_times.find(std::string(op) + "/direct/" + f.label);
+                if (module == m_times.end() || direct == m_times.end()) continue;
+                const double ratio = module->second.real / direct->second.real;
+                const bool cpu = module->second.cpu > 0 && direct->second.cpu > 0;
+                std::printf("%-10s %-5s %12.2f %12.2f %8.2f %10s  %s\n", op, f.label.c_str(), module->second.real,
+                            direct->second.real, ratio,
+                            cpu ? QByteArray::number(module->second.cpu / direct->second.cpu, 'f', 2).constData()
+                                : "-",
+                            ratio <= 1.5 ? "met" : "MISSED");
+            }
+        }
+        if (g_folders.size() < 2) return;
+        const std::string big = g_folders.front().label;
+        const std::string small = g_folders.back().label;
+        std::printf("\nGrowth from %s to %s rows (time on %s / time on %s; flat is 1)\n", small.c_str(), big.c_str(),
+                    big.c_str(), small.c_str());
+        for (const char* op : {"find-open", "clock-in"}) {
+            for (const char* side : {"module", "direct"}) {
+                const auto b = m_times.find(std::string(op) + "/" + side + "/" + big);
+                const auto s = m_times.find(std::string(op) + "/" + side + "/" + small);
+                if (b == m_times.end() || s == m_times.end()) continue;
+                std::printf("  %-10s %-7s %6.2f\n", op, side, b->second.real / s->second.real);
+            }
+        }
+    }
+
+private:
+    struct Times {
+        double real;
+        double cpu;
+    };
+    std::map<std::string, Times> m_times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir programFolder;  // the workstation file: the default table password
+    TSettingsForm::SetWorkstationFileName(programFolder.path() + QStringLiteral("/QVNE.ini"));
+    QString root = qEnvironmentVariable("QC_BENCH_DATA");
+    root = root.isEmpty() ? QStringLiteral(QC_TRX_BENCH_DATA_DIR) : root + QStringLiteral("/trx");
+
+    try {
+        g_folders.push_back(prepareFolder(root, "1M", 500, 1000));
+        g_folders.push_back(prepareFolder(root, "1k", 50, 10));
+    } catch (const std::exception& e) {
+        std::cerr << "trx_bench: " << e.what() << "\n";
+        return 1;
+    }
+    for (const auto& f : g_folders) {
+        std::printf("%s: \"Trx\" of %lld rows, %d employees, %d workdays, %s\n", f.label.c_str(),
+                    static_cast<long long>(f.rows), f.employees, f.workdays,
+                    f.fillSeconds > 0 ? QStringLiteral("filled in %1 s").arg(f.fillSeconds, 0, 'f', 1).toUtf8().constData()
+                                      : "kept from an earlier run");
+    }
+
+    Program program;
+    g_program = &program;
+    try {
+        printFindOpenPlan(g_folders.front());
+    } catch (const std::exception& e) {
+        std::cerr << "trx_bench: " << e.what() << "\n";
+        return 1;
+    }
+
+    for (const auto& f : g_folders) {
+        const Folder* data = &f;
+        const std::pair<const char*, void (*)(benchmark::State&, const Folder*)> runs[] = {
+            {"find-open/module/", findOpenModule},
+            {"find-open/direct/", findOpenDirect},
+            {"clock-in/paired/", clockInPaired},
+        };
+        for (const auto& [name, function] : runs) {
+            const bool writes = std::string(name).rfind("clock-in", 0) == 0;
+            benchmark::RegisterBenchmark((name + f.label).c_str(), function, data)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime()
+                ->MinTime(writes ? 2.0 : 0.3);
+        }
+    }
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printSummary();
+
+    program.disconnect();
+    for (const auto& f : g_folders) removeBenchRows(f);
+    benchmark::Shutdown();
+    return 0;
+}
