@@ -445,13 +445,19 @@ public:
         m_connection.attach((f.path + QStringLiteral("TRXLOG.DAT")).toStdString(), "TrxLog");
         m_begin = std::make_unique<Statement>(m_connection.handle(), "BEGIN");
         m_commit = std::make_unique<Statement>(m_connection.handle(), "COMMIT");
-        // The auto-numbered fields are left empty: the files' own triggers number them.
+        // "Transaction No" is the log file's row number: it is taken from the file's
+        // counter, which the engine numbers from too. The tie-breaker of "Trx" is left
+        // empty: the file's own trigger numbers it from its counter.
+        m_number = std::make_unique<Statement>(
+            m_connection.handle(),
+            "UPDATE \"TrxLog\".\"_autoinc\" SET \"last\" = \"last\" + 1 WHERE \"field\" = 'Transaction No'");
         m_log = std::make_unique<Statement>(
             m_connection.handle(),
-            "INSERT INTO \"TrxLog\".\"TrxLog\" (\"Employee ID\", \"Time\", \"In or Out\", \"Work Class\", "
-            "\"Department\", \"Location\", \"Memo\", \"In Time Override\", \"Department Override\", "
-            "\"Location Override\", \"Work Class Override\", \"Workstation ID\", \"User ID\", \"Source\") "
-            "VALUES (?1, ?2, 'I', 'SHOP', 'ASSEMBLY', 'NORTH', 'Covered a shift', 0, 0, 0, 0, ?3, ?4, 'C')");
+            "INSERT INTO \"TrxLog\".\"TrxLog\" (\"Transaction No\", \"Employee ID\", \"Time\", \"In or Out\", "
+            "\"Work Class\", \"Department\", \"Location\", \"Memo\", \"In Time Override\", \"Department Override\", "
+            "\"Location Override\", \"Work Class Override\", \"Workstation ID\", \"User ID\", \"Source\") VALUES "
+            "((SELECT \"last\" FROM \"TrxLog\".\"_autoinc\" WHERE \"field\" = 'Transaction No'), ?1, ?2, 'I', "
+            "'SHOP', 'ASSEMBLY', 'NORTH', 'Covered a shift', 0, 0, 0, 0, ?3, ?4, 'C')");
         m_trx = std::make_unique<Statement>(
             m_connection.handle(),
             "INSERT INTO \"Trx\".\"Trx\" (\"Employee ID\", \"In Time\", \"In TimeZone\", \"Out Time\", "
@@ -467,6 +473,8 @@ public:
         const double updated = engine::toDays(QDateTime::currentDateTime());
         m_begin->step();
         m_begin->reset();
+        m_number->step();
+        m_number->reset();
         m_log->text(1, punch.employee);
         m_log->real(2, punch.inTime);
         m_log->text(3, m_workstation);
@@ -486,7 +494,7 @@ public:
 
 private:
     Connection m_connection;
-    std::unique_ptr<Statement> m_begin, m_commit, m_log, m_trx;
+    std::unique_ptr<Statement> m_begin, m_commit, m_number, m_log, m_trx;
     // The stamps of the before-post rule; a plain program reads the identity once.
     const std::string m_workstation = os::computerName().toUpper().left(kWorkstationIDWidth).toStdString();
     const std::string m_user = os::userName().toUpper().left(kUserIDWidth).toStdString();

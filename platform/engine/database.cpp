@@ -563,6 +563,28 @@ Database::RepairOutcome Database::repairTable(const QString& tableName, const Pr
         execPlain(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM %4")
                       .arg(quoteIdentifier(copyAlias), quoteIdentifier(def.name), columns.join(','),
                            table->qualifiedName()));
+        // The copy's numbering starts at 0: it goes on after the highest number in use,
+        // or after the original's count when that can still be read.
+        for (const auto& f : def.fields) {
+            if (f.type != FieldType::AutoInc) continue;
+            qint64 original = 0;
+            try {
+                Statement statement(m_db, QStringLiteral("SELECT \"last\" FROM %1.\"_autoinc\" WHERE \"field\" = ?")
+                                              .arg(quoteIdentifier(table->alias())));
+                Statement::Run run(statement);
+                run.bind(1, f.name);
+                if (run.step()) original = run.int64(0);
+            } catch (const EngineError&) {
+            }
+            Statement statement(m_db, QStringLiteral("UPDATE %1.\"_autoinc\" SET \"last\" = max(?, "
+                                                     "(SELECT ifnull(max(%2), 0) FROM %1.%3)) WHERE \"field\" = ?")
+                                          .arg(quoteIdentifier(copyAlias), quoteIdentifier(f.name),
+                                               quoteIdentifier(def.name)));
+            Statement::Run run(statement);
+            run.bind(1, original);
+            run.bind(2, f.name);
+            run.execute();
+        }
         execPlain(QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(copyAlias)));
     } catch (const EngineError& e) {
         sqlite3_exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(copyAlias)).toUtf8().constData(),
@@ -573,10 +595,10 @@ Database::RepairOutcome Database::repairTable(const QString& tableName, const Pr
                                             .arg(tableName, e.message()));
     }
     report(QStringLiteral("Replacing %1").arg(tableName), 90);
-    TableLock keep;  // stays exclusive while the files change places
-    keep.acquire(TableLock::lockFileFor(m_directory, QFileInfo(path).fileName()), TableLock::Mode::Exclusive);
+    // The table's own exclusive lock stays held while the files change places: taken
+    // over from the handle, as a second lock on the same file would refuse this process.
+    TableLock keep = std::move(table->m_lock);
     table.reset();
-    if (!keep.held()) throw EngineError(TableLocked, QStringLiteral("Table %1 was taken meanwhile").arg(tableName));
     const QString damagedPath = path + QLatin1String(kDamagedSuffix);
     QFile::remove(damagedPath);
     if (!QFile::rename(path, damagedPath) || !QFile::rename(rebuiltPath, path))

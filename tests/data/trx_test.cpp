@@ -10,6 +10,8 @@
 #include <memory>
 #include <ostream>
 
+#include <sqlcipher/sqlite3.h>
+
 #include "data/RepairProgress.h"
 #include "data_fixture.h"
 #include "platform/engine/day_count.h"
@@ -241,6 +243,35 @@ TEST_P(TrxPostRuleTest, StampsElapsedTimeAndLogRowsOfADay)
 
 INSTANTIATE_TEST_SUITE_P(TrxLogging, TrxPostRuleTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "On" : "Off"; });
+
+// The time editing posts through a live query of its own; the rule and the log row
+// work on it as they do on the table, reading and writing fields by name.
+TEST_F(TrxModulesTest, TheRuleAndTheLogRowServeAQueryOfTheTransactions)
+{
+    SettingsForm->TrxLogging = true;
+    clockIn(QStringLiteral("E1"), at(5, 3, 8, 0));
+    engine::Query edit(DM->DB);
+    edit.setSql(QStringLiteral("SELECT * FROM \"Trx\" WHERE \"Employee ID\" = :id"));
+    edit.setParam(QStringLiteral("id"), QStringLiteral("E1"));
+    edit.setRequestLive(true);
+    edit.beforePost = [](engine::DataSet& dataSet) { TTrxDM::TrxBeforePost(dataSet); };
+    edit.open();
+    edit.edit();
+    edit.fieldByName(QStringLiteral("Out Time")).setValue(at(5, 3, 12, 15));
+    edit.fieldByName(QStringLiteral("Trx Open")).setValue(false);
+    edit.fieldByName(QStringLiteral("Record Edited")).setValue(true);
+    edit.post();
+
+    const auto stored = trxRows();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_NEAR(stored[0]["Elapsed"].toDouble(), 4.25 / 24, 1e-9);
+    const auto log = logRows();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[1]["In or Out"], QStringLiteral("O"));
+    EXPECT_DOUBLE_EQ(log[1]["Time"].toDouble(), at(5, 3, 12, 15));
+    EXPECT_EQ(log[1]["Record Edited"], true);
+    EXPECT_EQ(log[1]["Employee ID"], QStringLiteral("E1"));
+}
 
 // ---------------------------------------------------------------------------
 // A post the engine refuses stores neither the transaction row nor its log row; the
@@ -541,6 +572,45 @@ TEST_F(TrxModulesTest, ATransactionTableWithoutAPersistentFieldIsNotOpened)
     m_responder.expectMessage(kRequiredFilesMessage, 1);
     EXPECT_FALSE(DM->OpenAllTables());
     EXPECT_FALSE(TrxDM->Trx.isActive());
+}
+
+// ---------------------------------------------------------------------------
+
+// A repair that has to rebuild "TrxLog" copies its rows, numbers and all, into a new
+// file; the numbering goes on after the highest number copied, so logged clock events
+// are not refused afterwards as duplicates of old log rows.
+TEST_F(TrxModulesTest, LoggedPostsGoOnAfterTheLogTableIsRebuilt)
+{
+    SettingsForm->TrxLogging = true;
+    clockIn(QStringLiteral("E1"), at(5, 3, 8, 0));
+    clockIn(QStringLiteral("E2"), at(5, 3, 8, 5));
+    DM->CloseAllTables();
+    {
+        // An index that no longer matches its rows: the file fails its check, the rows read.
+        sqlite3* file = nullptr;
+        ASSERT_EQ(sqlite3_open(m_folder.filePath(QStringLiteral("TRXLOG.DAT")).toUtf8().constData(), &file), SQLITE_OK);
+        const char* damage =
+            "PRAGMA writable_schema = ON;"
+            "UPDATE sqlite_master SET sql = 'CREATE INDEX \"TIME\" ON \"TrxLog\" (\"Employee ID\")' WHERE name = 'TIME';";
+        EXPECT_EQ(sqlite3_exec(file, damage, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(file);
+        sqlite3_close(file);
+    }
+    ASSERT_EQ(DM->DB.repairTable(QStringLiteral("TrxLog")), engine::Database::RepairOutcome::Rebuilt);
+    {
+        // The separate log reader opens the file as it is, without any key.
+        sqlite3* file = nullptr;
+        ASSERT_EQ(sqlite3_open(m_folder.filePath(QStringLiteral("TRXLOG.DAT")).toUtf8().constData(), &file), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(file, "SELECT count(*) FROM \"TrxLog\"", nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(file);
+        sqlite3_close(file);
+    }
+    ASSERT_TRUE(DM->OpenAllTables());
+
+    clockIn(QStringLiteral("E3"), at(5, 3, 8, 10));
+    const auto log = logRows();
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_EQ(log[2]["Employee ID"], QStringLiteral("E3"));
+    EXPECT_GT(log[2]["Transaction No"].toLongLong(), log[1]["Transaction No"].toLongLong());
 }
 
 // ---------------------------------------------------------------------------
