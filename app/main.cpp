@@ -1,13 +1,138 @@
-#include <QApplication>
-#include <QMainWindow>
+// The program: the application object, every form and data module once, and
+// the event loop.
+
+#include <QObject>
+#include <memory>
+#include <vector>
+
+#include "clock/AboutUnit.h"
+#include "clock/ApplicationUnit.h"
+#include "clock/MainForm.h"
+#include "clock/ProductLogo.h"
+#include "clock/SplashUnit.h"
+#include "data/DMUnit.h"
+#include "data/DataPathUnit.h"
+#include "data/DeptDMUnit.h"
+#include "data/EmplDMUnit.h"
+#include "data/JobDMUnit.h"
+#include "data/LocDMUnit.h"
+#include "data/MemoDMUnit.h"
+#include "data/PWUnit.h"
+#include "data/SettingsUnit.h"
+#include "data/TrxDMUnit.h"
+#include "data/TrxHistDMUnit.h"
+#include "data/TrxLogDMUnit.h"
+#include "data/WCDMUnit.h"
+#include "platform/ui/help_router.h"
+#include "reports/ColumnSelectionUnit.h"
+#include "reports/DeptEditUnit.h"
+#include "reports/EmplEditUnit.h"
+#include "reports/FileMaintUnit.h"
+#include "reports/JobEditUnit.h"
+#include "reports/LocEditUnit.h"
+#include "reports/WorkClassEditUnit.h"
+
+namespace {
+
+// Every form and data module, in the order of creation; they live until the
+// event loop has ended and go in the reverse order.
+class Forms {
+public:
+    ~Forms()
+    {
+        while (!m_owned.empty()) m_owned.pop_back();
+    }
+
+    template <class T>
+    void Create(T*& instance)
+    {
+        auto object = std::make_unique<T>();
+        instance = object.get();
+        m_owned.push_back(std::move(object));
+    }
+
+private:
+    std::vector<std::unique_ptr<QObject>> m_owned;
+};
+
+// The order matters: the clock screen first, so that it is the main window,
+// then the settings store before every data module, and TDM after the first six
+// table modules. Nothing touches the database while it is all made. Forms of
+// later parts of the program take their places in this list as they arrive.
+void CreateForms(Forms& forms)
+{
+    forms.Create(Main);
+    forms.Create(SettingsForm);
+    forms.Create(TrxDM);
+    forms.Create(TrxHistDM);
+    forms.Create(EmplDM);
+    forms.Create(DeptDM);
+    forms.Create(MemoDM);
+    forms.Create(LocDM);
+    forms.Create(DM);
+    forms.Create(FileMaintForm);
+    forms.Create(WCDM);
+    forms.Create(ColumnSelectionForm);
+    // ListPrototype
+    forms.Create(PasswordForm);
+    // PrintSelForm
+    // HrsWorkedBasicReport
+    // EditForm
+    // FileMaintenancePrintForm
+    // FileMaintListPrototypeForm
+    // DeptListForm
+    // WCListForm
+    // LocListForm
+    // EmplListForm
+    // UtilitiesForm
+    forms.Create(AboutForm);
+    // EmplClockedInReportForm
+    // ExceptionsReportForm
+    // ViewTimeForm
+    // SimpleEditFormPrototype
+    forms.Create(LocEditForm);
+    forms.Create(DeptEditForm);
+    forms.Create(WorkClassEditForm);
+    forms.Create(EmplEditForm);
+    forms.Create(DataPathForm);
+    // WorkClassSummaryReportForm
+    forms.Create(SplashForm);
+    // ViewEmployeeTimeForm
+    // ViewEmployeeTimePrintForm
+    // ChangePasswordForm
+    // TransactionArchiveForm
+    forms.Create(TrxLogDM);
+    // ConfirmClockInOutForm
+    forms.Create(JobDM);
+    forms.Create(JobTitleEditForm);
+    // JobTitleListForm
+    // TimeSheetForm
+    // HrsWorkedSummaryReport
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane Professional"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quorvane Professional"));
-    window.resize(640, 420);
-    window.show();
-    return QApplication::exec();
+    QApplication::setWindowIcon(ProgramIcon());
+    // Only the clock screen's close ends the program: it may sit in the
+    // notification area while a dialog opened from there comes and goes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    TDataPathForm::ShowHelpContext = [](int context) { ui::showHelpContext(context); };
+    TMain::InstallSessionEndHandlers();
+
+    Forms forms;
+    try {
+        CreateForms(forms);
+        QObject::connect(Main, &TMain::Closed, &app, [] { QCoreApplication::exit(0); });
+        Main->show();
+        QApplication::exec();
+    } catch (const std::exception& e) {
+        TApplication::ShowException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        TApplication::ShowException(QString());
+    }
+    return 0;
 }

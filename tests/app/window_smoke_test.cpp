@@ -1,7 +1,11 @@
-// Starts the real program on a virtual X server, waits for its main window,
-// takes a screenshot and closes the window the way a user does.
+// Starts the real program on a virtual X server of the test's own, on a data
+// folder prepared as an installation has it: the workstation file "QVNE.ini"
+// beside the program pointing at a database made by the creation script. The
+// program reads its workstation file from its own folder, so each test runs a
+// copy of the program placed in a temporary folder of its own.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,14 +16,22 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "data/DatabaseScript.h"
+#include "data/SettingsUnit.h"
+#include "platform/engine/database.h"
+#include "platform/ini/ini_file.h"
+#include "support/qt_printers.h"
 #include "x11_display.h"
 #include "xvfb_server.h"
 
 namespace {
 
 const QString kTitle = QStringLiteral("Quorvane Professional");
+const QString kSplashTitle = QStringLiteral("Quorvane");
 constexpr int kWindowTimeoutMs = 20000;
 constexpr int kExitTimeoutMs = 10000;
+constexpr int kSplashGraceMs = 5000;
+const QRgb kSplashColour = qRgb(0x80, 0x80, 0x00);  // the splash's olive panel
 
 // Share of the rectangle's pixels that differ from the given colour.
 double shareDifferentFrom(const QImage& image, const QRect& rect, QRgb colour) {
@@ -47,6 +59,7 @@ int distinctColours(const QImage& image, int enough) {
 QProcessEnvironment programEnvironment(const QString& display, const QString& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("SESSION_MANAGER"));
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("HOME"), home);
@@ -58,72 +71,156 @@ QProcessEnvironment programEnvironment(const QString& display, const QString& ho
     return env;
 }
 
-TEST(ProgramWindow, OpensShowsItsWindowAndExitsWhenTheUserClosesIt) {
-    XvfbServer xvfb(QStringLiteral(QC_XVFB_EXECUTABLE));
-    QString error;
-    ASSERT_TRUE(xvfb.start(&error)) << error.toStdString();
-    X11Display x(xvfb.display());
-    ASSERT_TRUE(x.isOpen()) << "cannot connect to " << xvfb.display().toStdString();
-    const QImage emptyScreen = x.grabScreen();
-    ASSERT_FALSE(emptyScreen.isNull());
-    const QRgb background = emptyScreen.pixel(0, 0);
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString error;
+        ASSERT_TRUE(m_xvfb.start(&error)) << error.toStdString();
+        m_x = std::make_unique<X11Display>(m_xvfb.display());
+        ASSERT_TRUE(m_x->isOpen()) << "cannot connect to " << m_xvfb.display().toStdString();
+        const QImage emptyScreen = m_x->grabScreen();
+        ASSERT_FALSE(emptyScreen.isNull());
+        m_background = emptyScreen.pixel(0, 0);
 
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/qc-app-home-XXXXXX"));
-    ASSERT_TRUE(home.isValid());
-    QDir().mkpath(home.filePath(QStringLiteral(".runtime")));
-    QFile::setPermissions(home.filePath(QStringLiteral(".runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(m_home.isValid());
+        QDir().mkpath(m_home.filePath(QStringLiteral(".runtime")));
+        QFile::setPermissions(m_home.filePath(QStringLiteral(".runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    QProcess program;
-    program.setProcessEnvironment(programEnvironment(xvfb.display(), home.path()));
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.setWorkingDirectory(home.path());
-    program.start(QStringLiteral(QC_PROGRAM), {});
-    ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
+        // The program's folder: the program and its workstation file.
+        ASSERT_TRUE(m_programFolder.isValid());
+        m_program = m_programFolder.filePath(QStringLiteral("quorvane"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QC_PROGRAM), m_program));
+        ASSERT_TRUE(QFile::setPermissions(m_program, QFile::ReadOwner | QFile::WriteOwner |
+                                                         QFile::ExeOwner));
+        const QString workstationFile = m_programFolder.filePath(QStringLiteral("QVNE.ini"));
 
-    // Wait until the window is on screen and has painted itself over the
-    // black root.
-    X11Display::WindowId window = 0;
-    QRect frame;
-    QImage screen;
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        ASSERT_EQ(program.state(), QProcess::Running)
-            << "the program ended before showing its window, exit code " << program.exitCode();
-        window = x.findViewableWindow(kTitle);
-        if (window) {
-            frame = x.geometry(window);
-            screen = x.grabScreen();
-            if (shareDifferentFrom(screen, frame, background) > 0.9) break;
-        }
-        ASSERT_LT(clock.elapsed(), kWindowTimeoutMs) << (window ? "the window never painted itself"
-                                                                : "no window titled \"Quorvane "
-                                                                  "Professional\" appeared");
-        program.waitForFinished(100);
+        // The database, made by the creation script with the workstation's table
+        // password.
+        ASSERT_TRUE(m_dataFolder.isValid());
+        const QString dataPath = m_dataFolder.path() + u'/';
+        TSettingsForm::SetWorkstationFileName(workstationFile);
+        engine::Database db;
+        db.setDirectory(dataPath);
+        db.open();
+        RunDatabaseCreationScript(db, TSettingsForm::TablePassword());
+        db.close();
+        TSettingsForm::SetWorkstationFileName(QString());
+        ini::IniFile workstation(workstationFile);
+        workstation.writeString(QStringLiteral("QVNE"), QStringLiteral("DP"), dataPath);
+        workstation.save();
     }
-    EXPECT_GE(frame.width(), 200);
-    EXPECT_GE(frame.height(), 100);
+
+    void TearDown() override {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(kExitTimeoutMs);
+        }
+    }
+
+    // Starts the program and waits until its clock screen is on the screen,
+    // painted, and the splash is gone.
+    void launch() {
+        m_process.setProcessEnvironment(programEnvironment(m_xvfb.display(), m_home.path()));
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.setWorkingDirectory(m_home.path());
+        m_process.start(m_program, {});
+        ASSERT_TRUE(m_process.waitForStarted(5000)) << m_process.errorString().toStdString();
+
+        QElapsedTimer clock;
+        clock.start();
+        QElapsedTimer sinceWindow;
+        bool splashSeen = false;
+        for (;;) {
+            ASSERT_EQ(m_process.state(), QProcess::Running)
+                << "the program ended before showing its window, exit code " << m_process.exitCode();
+            m_window = m_x->findViewableWindow(kTitle);
+            if (m_window && !sinceWindow.isValid()) sinceWindow.start();
+            const bool splash = m_x->findViewableWindow(kSplashTitle) != 0;
+            splashSeen = splashSeen || splash;
+            // The splash follows the window at once; should it have come and gone
+            // between two looks, the window stands alone for long enough.
+            const bool splashDone = !splash && (splashSeen || sinceWindow.elapsed() > kSplashGraceMs);
+            if (m_window && splashDone) {
+                m_frame = m_x->geometry(m_window);
+                m_screen = m_x->grabScreen();
+                // Painted over the black root, and over what the splash left.
+                if (shareDifferentFrom(m_screen, m_frame, m_background) > 0.9 &&
+                    shareDifferentFrom(m_screen, m_frame, kSplashColour) == 1.0)
+                    break;
+            }
+            ASSERT_LT(clock.elapsed(), kWindowTimeoutMs)
+                << (m_window ? "the window never painted itself, or the splash stayed"
+                             : "no window titled \"Quorvane Professional\" appeared");
+            m_process.waitForFinished(50);
+        }
+    }
+
+    void expectEndsWithZero() {
+        ASSERT_TRUE(m_process.waitForFinished(kExitTimeoutMs))
+            << "the program did not end within " << kExitTimeoutMs << " ms";
+        EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_process.exitCode(), 0);
+    }
+
+    XvfbServer m_xvfb{QStringLiteral(QC_XVFB_EXECUTABLE)};
+    std::unique_ptr<X11Display> m_x;
+    QRgb m_background = 0;
+    QTemporaryDir m_home{QDir::tempPath() + QStringLiteral("/qc-app-home-XXXXXX")};
+    QTemporaryDir m_programFolder{QDir::tempPath() + QStringLiteral("/qc-app-program-XXXXXX")};
+    QTemporaryDir m_dataFolder{QDir::tempPath() + QStringLiteral("/qc-app-data-XXXXXX")};
+    QString m_program;
+    QProcess m_process;
+    X11Display::WindowId m_window = 0;
+    QRect m_frame;
+    QImage m_screen;
+};
+
+TEST_F(ProgramTest, ShowsTheClockScreenReadyForAnEmployeeIDAndExitEndsIt) {
+    launch();
+    if (HasFatalFailure()) return;
+    EXPECT_GE(m_frame.width(), 400);
+    EXPECT_GE(m_frame.height(), 300);
 
     // The screenshot, written and read back as a PNG.
     const QString png = QStringLiteral(QC_SCREENSHOT_PATH);
     QFile::remove(png);
-    ASSERT_TRUE(screen.save(png, "PNG")) << png.toStdString();
-    EXPECT_GT(QFileInfo(png).size(), 0);
+    ASSERT_TRUE(m_screen.save(png, "PNG")) << png.toStdString();
     const QImage saved(png);
     ASSERT_FALSE(saved.isNull()) << png.toStdString();
-    EXPECT_EQ(saved.size(), screen.size());
     EXPECT_GE(distinctColours(saved, 2), 2) << "the screenshot is a single flat colour";
-    EXPECT_GT(shareDifferentFrom(saved, frame, background), 0.9);
 
-    // Close it as a user does: the window manager's close request.
-    ASSERT_TRUE(x.acceptsDeleteWindow(window));
-    x.sendDeleteWindow(window);
-    ASSERT_TRUE(program.waitForFinished(kExitTimeoutMs))
-        << "the program did not exit within " << kExitTimeoutMs << " ms of closing its window";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_EQ(x.findViewableWindow(kTitle), 0u);
+    // Typing goes into the employee ID, which takes it in capitals: what is
+    // typed, selected and copied comes back upper-cased from the clipboard.
+    m_x->setInputFocus(m_window);
+    m_x->typeText(m_window, QStringLiteral("q7z"));
+    m_x->sendKey(m_window, "a", X11Display::kControl);
+    m_x->sendKey(m_window, "c", X11Display::kControl);
+    QString copied;
+    QElapsedTimer clock;
+    clock.start();
+    while (copied.isEmpty() && clock.elapsed() < kExitTimeoutMs) copied = m_x->clipboardText(500);
+    EXPECT_EQ(copied, QStringLiteral("Q7Z"));
+
+    // Alt+X is the Exit button's key.
+    m_x->sendKey(m_window, "x", X11Display::kAlt);
+    expectEndsWithZero();
+    EXPECT_EQ(m_x->findViewableWindow(kTitle), 0u);
+}
+
+TEST_F(ProgramTest, TheCloseBoxEndsTheProgram) {
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(m_x->acceptsDeleteWindow(m_window));
+    m_x->sendDeleteWindow(m_window);
+    expectEndsWithZero();
+}
+
+TEST_F(ProgramTest, TheEndOfTheSessionEndsTheProgramAtOnceWithZero) {
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(::kill(static_cast<pid_t>(m_process.processId()), SIGTERM), 0);
+    expectEndsWithZero();
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "x11_display.h"
 
+#include <poll.h>
+
+#include <algorithm>
+
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <X11/Xatom.h>
@@ -155,4 +160,76 @@ QImage X11Display::grabScreen() {
     }
     XDestroyImage(image);
     return result;
+}
+
+void X11Display::setInputFocus(WindowId window) {
+    XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+    XFlush(m_display);
+}
+
+void X11Display::sendKey(WindowId window, const char* keyName, unsigned int modifiers) {
+    XEvent event{};
+    event.xkey.display = m_display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(m_display);
+    event.xkey.subwindow = None;
+    event.xkey.time = CurrentTime;
+    event.xkey.x = event.xkey.y = event.xkey.x_root = event.xkey.y_root = 1;
+    event.xkey.same_screen = True;
+    event.xkey.state = modifiers;
+    event.xkey.keycode = XKeysymToKeycode(m_display, XStringToKeysym(keyName));
+    event.type = KeyPress;
+    XSendEvent(m_display, window, True, KeyPressMask, &event);
+    event.type = KeyRelease;
+    XSendEvent(m_display, window, True, KeyReleaseMask, &event);
+    XFlush(m_display);
+}
+
+void X11Display::typeText(WindowId window, const QString& text) {
+    for (const QChar c : text) {
+        const QByteArray name(1, c.toLatin1());
+        sendKey(window, name.constData(), c.isUpper() ? kShift : 0);
+    }
+}
+
+QString X11Display::clipboardText(int timeoutMs) {
+    if (!m_display) return {};
+    const Window requestor =
+        XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(m_display, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+    const Atom property = XInternAtom(m_display, "QC_CLIPBOARD", False);
+    XConvertSelection(m_display, clipboard, utf8, property, requestor, CurrentTime);
+    XFlush(m_display);
+
+    QString text;
+    bool answered = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!answered && clock.elapsed() < timeoutMs) {
+        XEvent event;
+        if (XCheckTypedWindowEvent(m_display, requestor, SelectionNotify, &event)) {
+            answered = true;
+            if (event.xselection.property == None) break;
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(m_display, requestor, property, 0, 65536, True, AnyPropertyType, &type,
+                                   &format, &count, &after, &data) == Success &&
+                data) {
+                if (format == 8)
+                    text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
+                XFree(data);
+            }
+            break;
+        }
+        // Wait for the server to say something, at most until the time is up.
+        pollfd p{ConnectionNumber(m_display), POLLIN, 0};
+        poll(&p, 1, static_cast<int>(std::max<qint64>(1, timeoutMs - clock.elapsed())));
+    }
+    XDestroyWindow(m_display, requestor);
+    XFlush(m_display);
+    return text;
 }

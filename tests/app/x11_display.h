@@ -31,6 +31,23 @@ public:
     // The whole screen as it is now.
     QImage grabScreen();
 
+    // Gives the window the keyboard focus, as a window manager does when the
+    // user clicks into it.
+    void setInputFocus(WindowId window);
+    // Modifier keys held with a key (the X server's masks).
+    static constexpr unsigned int kShift = 1u << 0;
+    static constexpr unsigned int kControl = 1u << 2;
+    static constexpr unsigned int kAlt = 1u << 3;
+    // A key press and release on the window, as the server delivers them to the
+    // window with the focus. keyName is the X name of the key ("a", "Return",
+    // "F1" ...).
+    void sendKey(WindowId window, const char* keyName, unsigned int modifiers = 0);
+    // Types plain text (letters and digits) key by key.
+    void typeText(WindowId window, const QString& text);
+    // The text of the clipboard (the CLIPBOARD selection) as its owner hands it
+    // out; empty when nobody owns it or no answer came within the time.
+    QString clipboardText(int timeoutMs);
+
 private:
     WindowId findIn(WindowId parent, const QString& title, int depth);
     QString titleOf(WindowId window);

@@ -1,0 +1,34 @@
+#include "clock/ApplicationUnit.h"
+
+#include <exception>
+
+#include "platform/ui/message_box.h"
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    return Deliver([&] { return QApplication::notify(receiver, event); });
+}
+
+bool TApplication::Deliver(const std::function<bool()>& delivery)
+{
+    try {
+        return delivery();
+    } catch (const std::exception& e) {
+        ShowException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowException(QString());
+    }
+    return false;
+}
+
+void TApplication::ShowException(const QString& message)
+{
+    // The box must not itself end the program: anything it throws is dropped.
+    try {
+        ui::showMessageBox(message, QCoreApplication::applicationName(), ui::MB_OK | ui::MB_ICONSTOP,
+                           QApplication::activeWindow());
+    } catch (...) {
+    }
+}

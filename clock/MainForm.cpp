@@ -1,0 +1,792 @@
+#include "clock/MainForm.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTimeEdit>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSessionManager>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+
+#include "clock/AboutUnit.h"
+#include "clock/EntryCombo.h"
+#include "clock/ProductLogo.h"
+#include "clock/SplashUnit.h"
+#include "data/DMUnit.h"
+#include "data/EmplDMUnit.h"
+#include "data/MemoDMUnit.h"
+#include "data/PWUnit.h"
+#include "data/SettingsUnit.h"
+#include "data/Setfonts.h"
+#include "platform/ui/help_router.h"
+#include "reports/FileMaintUnit.h"
+#include "ui_MainForm.h"
+
+TMain* Main = nullptr;
+
+namespace {
+
+constexpr int kGranted = 1;
+constexpr int kLookupKey = 6;  // Ctrl+F
+constexpr int kHintHidePause = 5000;
+
+const QString kInvalidEmployee = QStringLiteral("Invalid Employee ID Selected.");
+const QString kMaintenanceMessage = QStringLiteral(
+    "0007 - The database is currently undergoing maintenance.  Please try again in a few minutes, or contact your "
+    "network administrator if this condition persists.");
+
+// The end of the session: nothing is closed, nothing is saved; only what is
+// safe in a signal handler.
+extern "C" void EndSessionSignal(int)
+{
+    ::_exit(0);
+}
+
+bool isEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+void setBevel(QFrame* panel, QFrame::Shadow shadow)
+{
+    panel->setFrameShadow(shadow);
+}
+
+}  // namespace
+
+QString PayPeriodText(const QString& code)
+{
+    static const std::pair<const char*, const char*> kTexts[] = {
+        {"W", "Weekly"},    {"B", "Biweeky"},   {"S", "Semi-monthly"}, {"M", "Monthly"},
+        {"Q", "Quarterly"}, {"A", "Annually"},  {"D", "Daily"},
+    };
+    for (const auto& [c, text] : kTexts)
+        if (code == QLatin1String(c)) return QString::fromLatin1(text);
+    return QStringLiteral("Other");
+}
+
+TMain::TMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TMain>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(ProgramIcon());
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    ui->HelpButton->setIcon(HelpIcon());
+    ui->ChangePasswordButton->setIcon(KeyIcon(false));
+    ui->CancelPasswordsButton->setIcon(KeyIcon(true));
+    ui->AboutButton->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    ui->WebsiteButton->setIcon(GlobeIcon());
+    ui->FullTextMemoButton->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    ui->ViewTimeButton->setIcon(ProgramIcon());
+    ui->Image1->setPixmap(DrawInOutButtonFace(ui->InOutButtonPanel->minimumSize()));
+    ui->InOutButtonLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    // Controls that come and go keep their place, so the screen does not jump.
+    for (QWidget* w : {static_cast<QWidget*>(ui->CancelButton), static_cast<QWidget*>(ui->InOutPanel)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
+
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (!w->toolTip().isEmpty() || !w->statusTip().isEmpty()) {
+            m_hints.push_back({w, w->toolTip(), w->statusTip()});
+            w->setToolTipDuration(kHintHidePause);
+        }
+        // The form sees every key first.
+        w->installEventFilter(this);
+    }
+
+    connect(ui->ReportButton, &QPushButton::clicked, this, &TMain::ReportButtonClick);
+    connect(ui->MaintainListsButton, &QPushButton::clicked, this, &TMain::MaintainListsButtonClick);
+    connect(ui->SettingsButton, &QPushButton::clicked, this, &TMain::SettingsButtonClick);
+    connect(ui->EditButton, &QPushButton::clicked, this, &TMain::EditButtonClick);
+    connect(ui->UtilityButton, &QPushButton::clicked, this, &TMain::UtilityButtonClick);
+    connect(ui->ExitButton, &QPushButton::clicked, this, &TMain::ExitButtonClick);
+    connect(ui->ViewTimeButton, &QToolButton::clicked, this, &TMain::ViewTimeButtonClick);
+    connect(ui->ChangePasswordButton, &QToolButton::clicked, this, &TMain::ChangePasswordButtonClick);
+    connect(ui->CancelPasswordsButton, &QToolButton::clicked, this, &TMain::CancelPasswordsButtonClick);
+    connect(ui->AboutButton, &QToolButton::clicked, this, &TMain::AboutButtonClick);
+    connect(ui->WebsiteButton, &QToolButton::clicked, this, &TMain::WebsiteButtonClick);
+    connect(ui->HelpButton, &QToolButton::clicked, this, &TMain::HelpButtonClick);
+    connect(ui->CancelButton, &QPushButton::clicked, this, &TMain::CancelButtonClick);
+    connect(ui->EmployeeID, &QComboBox::editTextChanged, this, &TMain::EmployeeIDChange);
+    connect(ui->Memo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        const QString text = ui->Memo->currentText();
+        if (!text.isEmpty() && ui->Memo->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+            MemoNotInList(text);
+    });
+
+    TimeUpdateTimer = new QTimer(this);
+    TimeUpdateTimer->setInterval(1000);
+    connect(TimeUpdateTimer, &QTimer::timeout, this, &TMain::TimeUpdateTimerTimer);
+    TimeUpdateTimer->start();
+
+    MinimizedPopup = new QMenu(this);
+    const auto item = [this](const QString& caption, bool visible, void (TMain::*handler)()) {
+        QAction* action = MinimizedPopup->addAction(caption);
+        action->setVisible(visible);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    MenuRestore = item(QStringLiteral("Restore (Pop-up)"), true, &TMain::MenuRestoreClick);
+    MenuReports = item(QStringLiteral("Reports"), false, &TMain::ReportTrayIconClick);
+    MenuMaintainLists = item(QStringLiteral("Maintain Lists"), false, &TMain::MaintainListsTrayIconClick);
+    MenuSettings = item(QStringLiteral("Settings"), false, &TMain::SettingsTrayIconClick);
+    MenuEdit = item(QStringLiteral("Edit"), true, &TMain::MenuEditClick);
+    MenuUtility = item(QStringLiteral("Utility"), false, &TMain::MenuUtilityClick);
+    MenuExit = item(QStringLiteral("E&xit"), true, &TMain::ExitMenuClick);
+
+    TrayIcon = new QSystemTrayIcon(ProgramIcon(), this);
+    TrayIcon->setToolTip(QStringLiteral("Quorvane"));
+    TrayIcon->setContextMenu(MinimizedPopup);
+    connect(TrayIcon, &QSystemTrayIcon::activated, this, &TMain::TrayIconActivated);
+
+    ClearEntry();
+    DateTimeAppletHandle = LockDateTimeApplet();
+}
+
+TMain::~TMain()
+{
+    FormDestroy();
+    if (Main == this) Main = nullptr;
+}
+
+void TMain::FormDestroy()
+{
+    ReleaseDateTimeApplet(DateTimeAppletHandle);
+    DateTimeAppletHandle = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Start and end
+
+void TMain::setVisible(bool visible)
+{
+    if (visible && m_runState == TRunState::Starting) {
+        // The first showing: without settings the program cannot run, and the
+        // window does not appear at all.
+        if (!FormShow()) return;
+        m_runState = TRunState::Shown;
+        // Becoming active happens once, at start; a modal dialog that closes over
+        // the screen later is no new activation.
+        QMetaObject::invokeMethod(this, &TMain::FormActivate, Qt::QueuedConnection);
+    }
+    QMainWindow::setVisible(visible);
+}
+
+bool TMain::FormShow()
+{
+    ui->FullTextMemoButton->hide();
+    ui::setHelpFolder(QCoreApplication::applicationDirPath() + QStringLiteral("/help"));
+    ProgramTitle = QStringLiteral("Quorvane Professional");
+    if (!SettingsForm->LoadSettings()) {
+        PostClose();
+        return false;
+    }
+    ApplyFonts();
+    setWindowTitle(ProgramTitle);
+    UpdateDialogButtons();
+    ApplyHints(SettingsForm->ShowHints);
+    adjustSize();
+    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    return true;
+}
+
+void TMain::FormActivate()
+{
+    if (m_runState != TRunState::Shown || m_closePosted) return;
+    if (SplashForm) SplashForm->exec();
+    activateWindow();  // the clock screen takes over from the splash
+    // A refusal ends the activation at once: nothing is opened for a program
+    // that is about to end.
+    if (IsDatabaseLocked()) {
+        PostClose();
+        return;
+    }
+    ApplyDisplaySettings();
+    if (!DM->OpenAllTables()) {
+        PostClose();
+        return;
+    }
+    m_runState = TRunState::Active;
+    try {
+        TrayIcon->setVisible(SettingsForm->MinimizeToTray);
+    } catch (...) {
+        // An icon that cannot be shown is no reason to stop.
+    }
+    if (SettingsForm->MinimizeOnStartup) TrayMinimize();
+    FocusEmployeeID();
+}
+
+void TMain::FormClose()
+{
+    DM->CloseAllTables();
+}
+
+void TMain::closeEvent(QCloseEvent* event)
+{
+    if (m_runState != TRunState::Closed) {
+        FormClose();
+        m_runState = TRunState::Closed;
+        TrayIcon->hide();
+    }
+    event->accept();
+    QMainWindow::closeEvent(event);
+    emit Closed();
+}
+
+void TMain::PostClose()
+{
+    m_closePosted = true;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TMain::WMQueryEndSession(QSessionManager&)
+{
+    ::_exit(0);
+}
+
+void TMain::InstallSessionEndHandlers()
+{
+    struct sigaction action {};
+    action.sa_handler = EndSessionSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    QObject::connect(
+        qApp, &QGuiApplication::commitDataRequest, qApp,
+        [](QSessionManager& manager) {
+            if (Main) Main->WMQueryEndSession(manager);
+            ::_exit(0);
+        },
+        Qt::DirectConnection);
+}
+
+// ---------------------------------------------------------------------------
+// Settings on the screen
+
+void TMain::ApplyFonts()
+{
+    if (SettingsForm->CaptionFont) ApplyFont(this, *SettingsForm->CaptionFont);
+    SetFonts(this, SettingsForm->FieldFont);
+}
+
+void TMain::SettingsChanged()
+{
+    ApplyFonts();
+    ApplyDisplaySettings();
+}
+
+void TMain::ApplyDisplaySettings()
+{
+    ApplyHints(SettingsForm->ShowHints);
+    ui->DeptPanel->setVisible(SettingsForm->UseDepartments);
+    ui->LocationPanel->setVisible(SettingsForm->UseLocations);
+    ui->MemoPanel->setVisible(SettingsForm->MemosOnEntries);
+    ui->Memo->setDropDownButtonVisible(SettingsForm->MemoLookup);
+    ui->Memo->setCompletion(SettingsForm->MemoLookup);
+}
+
+void TMain::ApplyHints(bool on)
+{
+    for (const Hint& hint : m_hints) {
+        if (!hint.widget) continue;
+        hint.widget->setToolTip(on ? hint.toolTip : QString());
+        hint.widget->setStatusTip(on ? hint.statusTip : QString());
+    }
+    if (!on) statusBar()->clearMessage();
+}
+
+void TMain::UpdateDialogButtons()
+{
+    const std::pair<QWidget*, TClockDialog> buttons[] = {
+        {ui->ReportButton, TClockDialog::Reports},   {ui->MaintainListsButton, TClockDialog::MaintainLists},
+        {ui->SettingsButton, TClockDialog::Settings}, {ui->EditButton, TClockDialog::Edit},
+        {ui->UtilityButton, TClockDialog::Utility},   {ui->ViewTimeButton, TClockDialog::ViewTime},
+        {ui->ChangePasswordButton, TClockDialog::ChangePassword},
+    };
+    for (const auto& [button, dialog] : buttons) button->setEnabled(DialogOf(dialog) != nullptr);
+}
+
+QDialog* TMain::DialogOf(TClockDialog which) const
+{
+    // The report selection, settings dialog, time editing, utilities, employee
+    // time view and password change are not part of the program yet.
+    switch (which) {
+        case TClockDialog::MaintainLists:
+            return FileMaintForm;
+        default:
+            return nullptr;
+    }
+}
+
+bool TMain::IsTrayAvailable() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool TMain::IsDatabaseLocked()
+{
+    if (!DM->LockFileExists()) return false;
+    DM->ShowSystemMessage(kMaintenanceMessage);
+    return true;
+}
+
+void TMain::EnableTrayMenu(bool value)
+{
+    for (QAction* action : {MenuRestore, MenuReports, MenuMaintainLists, MenuSettings, MenuEdit, MenuUtility, MenuExit})
+        action->setEnabled(value);
+}
+
+void TMain::FocusEmployeeID()
+{
+    // Entering the ID prepares it for the next employee. The focus event does
+    // that when the focus moves within the active window; otherwise it is done
+    // here, for no event will come.
+    const bool eventComes = isActiveWindow() && focusWidget() != ui->EmployeeID;
+    ui->EmployeeID->setFocus(Qt::OtherFocusReason);
+    if (!eventComes) EmployeeIDEnter();
+}
+
+// ---------------------------------------------------------------------------
+// The employee ID and the entry
+
+void TMain::EmployeeIDEnter()
+{
+    const bool lookup = !SettingsForm->DisableEmployeeLookup;
+    ui->EmployeeID->setDropDownButtonVisible(lookup);
+    ClearEntry();
+    // The last employee's ID is replaced by whatever the next one types.
+    ui->EmployeeID->lineEdit()->selectAll();
+}
+
+void TMain::EmployeeIDChange(const QString& text)
+{
+    statusBar()->clearMessage();
+    if (text.isEmpty()) {
+        ui->CancelButton->hide();
+        if (QApplication::focusWidget() == ui->CancelButton || focusWidget() == ui->CancelButton)
+            FocusEmployeeID();
+    } else if (text.size() == 1) {
+        ui->CancelButton->show();
+    }
+}
+
+bool TMain::DBLookupKeyPress(int& key, QObject* sender)
+{
+    return DM->HandleLookupKey(key, sender);
+}
+
+void TMain::MemoNotInList(const QString& text)
+{
+    // A typed memo is always taken; the list remembers it only when it is in use.
+    if (SettingsForm->MemoLookup) MemoDM->AddMemo(text);
+}
+
+bool TMain::LoadEmployee()
+{
+    if (!EmplDM->FindEmployee(ui->EmployeeID->currentText())) return false;
+    const engine::Table& empl = EmplDM->Empl;
+    ui->CancelButton->show();
+    ui->EmployeeName->setText(empl.fieldByName(QStringLiteral("Employee Name")).asString());
+    ui->PayPeriod->setText(PayPeriodText(empl.fieldByName(QStringLiteral("Pay Period")).asString()));
+    EmplPassword = empl.fieldByName(QStringLiteral("Employee Password")).asString();
+    return true;
+}
+
+void TMain::ClearEntry()
+{
+    ui->EmployeeName->clear();
+    ui->PayPeriod->clear();
+    ui->WorkClass->setEditText(QString());
+    ui->WorkClassDescription->clear();
+    ui->Location->setEditText(QString());
+    ui->LocationDescription->clear();
+    ui->Department->setEditText(QString());
+    ui->DeptDescription->clear();
+    ui->Memo->setEditText(QString());
+    ui->FullText->clear();
+    ui->InOutButtonLabel->clear();
+    ui->CancelButton->hide();
+    ui->InOutPanel->hide();
+}
+
+void TMain::InOutButtonClick()
+{
+    // Storing a prepared entry is the clock-in and clock-out cycle's; while no
+    // entry is prepared a press does nothing.
+}
+
+void TMain::CancelButtonClick()
+{
+    FocusEmployeeID();
+}
+
+void TMain::TimeUpdateTimerTimer()
+{
+    ui->DateTimePicker->setDateTime(ui->DateTimePicker->dateTime().addSecs(1));
+}
+
+// ---------------------------------------------------------------------------
+// The look of the In/Out button
+
+void TMain::InOutButtonPanelMouseDown()
+{
+    setBevel(ui->InOutButtonPanel, QFrame::Sunken);
+}
+
+void TMain::InOutButtonPanelMouseUp()
+{
+    setBevel(ui->InOutButtonPanel, QFrame::Raised);
+}
+
+void TMain::Image1MouseDown()
+{
+    setBevel(ui->InOutButtonPanel, QFrame::Sunken);
+}
+
+void TMain::Image1MouseUp()
+{
+    setBevel(ui->InOutButtonPanel, QFrame::Raised);
+}
+
+void TMain::InOutButtonPanelEnter()
+{
+    QPalette look = ui->InOutButtonPanel->palette();
+    look.setColor(QPalette::Window, palette().color(QPalette::Highlight));
+    ui->InOutButtonPanel->setPalette(look);
+}
+
+void TMain::InOutButtonPanelExit()
+{
+    QPalette look = ui->InOutButtonPanel->palette();
+    look.setColor(QPalette::Window, palette().color(QPalette::Button));
+    ui->InOutButtonPanel->setPalette(look);
+}
+
+// ---------------------------------------------------------------------------
+// Keys and mouse
+
+bool TMain::FormKeyPress(QObject* receiver, int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    if (isEnterKey(key) && receiver == ui->EmployeeID) {
+        // Enter leaves the ID as Tab does.
+        QMetaObject::invokeMethod(this, [this] { focusNextChild(); }, Qt::QueuedConnection);
+        return true;
+    }
+    if (isEnterKey(key) && receiver == ui->InOutButtonPanel) {
+        InOutButtonClick();
+        return true;
+    }
+    if (key == Qt::Key_Escape && ui->CancelButton->isVisible()) {
+        ui->CancelButton->click();
+        return true;
+    }
+    if (key == Qt::Key_F1) {
+        ui::showHelpContext(ui::helpContextOf(qobject_cast<QWidget*>(receiver)), this);
+        return true;
+    }
+    return false;
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return QMainWindow::eventFilter(watched, event);
+
+    switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* keyEvent = static_cast<QKeyEvent*>(event);
+            QObject* receiver = watched;
+            if (watched == ui->EmployeeID->lineEdit()) receiver = ui->EmployeeID;
+            const bool lookupControl =
+                receiver == ui->WorkClass || receiver == ui->Department || receiver == ui->Location ||
+                receiver == ui->DateTimePicker ||
+                (receiver == ui->EmployeeID && !SettingsForm->DisableEmployeeLookup);
+            if (lookupControl && keyEvent->key() == Qt::Key_F &&
+                keyEvent->modifiers() == Qt::ControlModifier) {
+                int key = kLookupKey;
+                if (DBLookupKeyPress(key, receiver)) return true;
+            }
+            if (FormKeyPress(receiver, keyEvent->key(), keyEvent->modifiers())) return true;
+            break;
+        }
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            // Coming back from another window is no entering of a control.
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
+            if (watched == ui->EmployeeID) EmployeeIDEnter();
+            if (watched == ui->InOutButtonPanel) InOutButtonPanelEnter();
+            break;
+        }
+        case QEvent::FocusOut:
+            if (watched == ui->InOutButtonPanel) InOutButtonPanelExit();
+            break;
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
+            if (watched == ui->Image1) {
+                Image1MouseDown();
+                return true;
+            }
+            if (watched == ui->InOutButtonPanel) {
+                InOutButtonPanelMouseDown();
+                ui->InOutButtonPanel->setFocus(Qt::MouseFocusReason);
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton) break;
+            if (watched == ui->Image1 || watched == ui->InOutButtonPanel) {
+                if (watched == ui->Image1)
+                    Image1MouseUp();
+                else
+                    InOutButtonPanelMouseUp();
+                if (widget->rect().contains(mouse->position().toPoint())) InOutButtonClick();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Buttons
+
+bool TMain::RunSupervisorDialog(TClockDialog which, bool gateOn, const QString& actionName)
+{
+    QDialog* dialog = DialogOf(which);
+    if (!dialog) return false;
+    if (gateOn && PasswordForm->RequireSupervisor(actionName) != kGranted) return false;
+    dialog->exec();
+    return true;
+}
+
+void TMain::ReportButtonClick()
+{
+    if (!RunSupervisorDialog(TClockDialog::Reports, SettingsForm->Printing, QStringLiteral("Reports"))) return;
+    FocusEmployeeID();
+}
+
+void TMain::MaintainListsButtonClick()
+{
+    if (!RunSupervisorDialog(TClockDialog::MaintainLists, SettingsForm->MaintainLists,
+                             QStringLiteral("List Maintenance")))
+        return;
+    FocusEmployeeID();
+}
+
+void TMain::SettingsButtonClick()
+{
+    if (!RunSupervisorDialog(TClockDialog::Settings, SettingsForm->UsePassword, QStringLiteral("Settings"))) return;
+    SettingsChanged();
+    FocusEmployeeID();
+}
+
+void TMain::EditButtonClick()
+{
+    if (!RunSupervisorDialog(TClockDialog::Edit, SettingsForm->EditTime, QStringLiteral("Editing"))) return;
+    FocusEmployeeID();
+}
+
+void TMain::UtilityButtonClick()
+{
+    if (!RunSupervisorDialog(TClockDialog::Utility, SettingsForm->Utilities, QStringLiteral("Utilities"))) return;
+    // The utilities close the tables while they work.
+    DM->OpenAllTables();
+    FocusEmployeeID();
+}
+
+void TMain::ExitButtonClick()
+{
+    if (SettingsForm->MinimizeToTray)
+        TrayMinimize();
+    else
+        close();
+}
+
+void TMain::ViewTimeButtonClick()
+{
+    QDialog* view = DialogOf(TClockDialog::ViewTime);
+    if (!view) return;
+    if (!LoadEmployee()) {
+        statusBar()->showMessage(kInvalidEmployee);
+        FocusEmployeeID();
+        return;
+    }
+    if (SettingsForm->ViewTime && PasswordForm->RequireEmployee(EmplPassword) != kGranted) return;
+    view->exec();
+    FocusEmployeeID();
+}
+
+void TMain::ChangePasswordButtonClick()
+{
+    if (QDialog* dialog = DialogOf(TClockDialog::ChangePassword)) dialog->exec();
+}
+
+void TMain::CancelPasswordsButtonClick()
+{
+    PasswordForm->ResetPasswords();
+}
+
+void TMain::AboutButtonClick()
+{
+    AboutForm->exec();
+    FocusEmployeeID();
+}
+
+void TMain::WebsiteButtonClick()
+{
+    ui::shellOpen(QUrl(TAboutForm::MakerWebAddress));
+}
+
+void TMain::HelpButtonClick()
+{
+    ui::showHelpContents(this);
+}
+
+// ---------------------------------------------------------------------------
+// The notification area
+
+bool TMain::TrayInUse() const
+{
+    return TrayIcon->isVisible() && IsTrayAvailable();
+}
+
+void TMain::TrayMinimize()
+{
+    if (!TrayInUse()) {
+        // Without an icon to come back through, the window goes to the taskbar
+        // and keeps its tables.
+        showMinimized();
+        return;
+    }
+    m_runState = TRunState::InTray;
+    hide();
+    TrayIconMinimize();
+}
+
+void TMain::TrayIconMinimize()
+{
+    FocusEmployeeID();
+    DM->CloseAllTables();
+    QCoreApplication::processEvents();
+}
+
+void TMain::RestoreWindow()
+{
+    m_runState = TRunState::Active;
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void TMain::TrayRestore()
+{
+    RestoreWindow();
+    TrayIconRestore();
+}
+
+void TMain::TrayIconRestore()
+{
+    DM->OpenAllTables();
+    ClearEntry();
+    QCoreApplication::processEvents();
+}
+
+void TMain::TrayIconActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason != QSystemTrayIcon::Trigger) return;
+    if (m_runState != TRunState::InTray) {
+        if (m_runState == TRunState::Active) {
+            showNormal();
+            raise();
+            activateWindow();
+        }
+        return;
+    }
+    // Another workstation may be restoring the data files: the tables stay
+    // closed until it has finished.
+    if (IsDatabaseLocked()) return;
+    TrayRestore();
+}
+
+void TMain::MenuRestoreClick()
+{
+    if (m_runState == TRunState::Closed || IsDatabaseLocked()) return;
+    DM->OpenAllTables();
+    RestoreWindow();
+}
+
+void TMain::ExitMenuClick()
+{
+    close();
+}
+
+void TMain::RunTrayDialog(TClockDialog which, bool gateOn, const QString& actionName, void (TMain::*afterwards)())
+{
+    QDialog* dialog = DialogOf(which);
+    if (!dialog) return;
+    if (IsDatabaseLocked()) return;
+    if (gateOn && PasswordForm->RequireSupervisor(actionName) != kGranted) return;
+    EnableTrayMenu(false);
+    DM->OpenAllTables();
+    dialog->exec();
+    if (afterwards) (this->*afterwards)();
+    // Tables are closed again only for a screen that waits in the notification
+    // area; one that is on the desktop keeps them open.
+    if (m_runState == TRunState::InTray) DM->CloseAllTables();
+    EnableTrayMenu(true);
+}
+
+void TMain::MenuEditClick()
+{
+    RunTrayDialog(TClockDialog::Edit, SettingsForm->EditTime, QStringLiteral("Editing"));
+}
+
+void TMain::ReportTrayIconClick()
+{
+    RunTrayDialog(TClockDialog::Reports, SettingsForm->Printing, QStringLiteral("Reports"));
+}
+
+void TMain::MaintainListsTrayIconClick()
+{
+    RunTrayDialog(TClockDialog::MaintainLists, SettingsForm->MaintainLists, QStringLiteral("List Maintenance"));
+}
+
+void TMain::SettingsTrayIconClick()
+{
+    // From the notification area the settings always ask for the supervisor password.
+    RunTrayDialog(TClockDialog::Settings, true, QStringLiteral("Settings"), &TMain::SettingsChanged);
+}
+
+void TMain::MenuUtilityClick()
+{
+    RunTrayDialog(TClockDialog::Utility, SettingsForm->Utilities, QStringLiteral("Utilities"));
+}
+
+void TMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    // While the icon is shown it takes over the window's own minimise.
+    if (isMinimized() && m_runState == TRunState::Active && TrayInUse())
+        QMetaObject::invokeMethod(this, &TMain::TrayMinimize, Qt::QueuedConnection);
+}

@@ -1,0 +1,189 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <memory>
+#include <vector>
+
+#include "data/Timeutilities.h"
+
+class QAction;
+class QDialog;
+class QMenu;
+class QSessionManager;
+class QTimer;
+class TEntryCombo;
+
+namespace Ui {
+class TMain;
+}
+
+// The dialogs that the clock screen opens modally.
+enum class TClockDialog { Reports, MaintainLists, Settings, Edit, Utility, ViewTime, ChangePassword };
+
+// The clock screen, the program's main window. It loads the settings before it
+// is first shown, opens the tables when it becomes active, hosts the clock-in
+// and clock-out of the employees, opens the supervisor dialogs behind their
+// password gates and can hide in the notification area, closing the tables
+// while it sits there. Closing it ends the program (see Closed).
+class TMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // starting -> shown (settings loaded) -> active (tables open) -> in the
+    // notification area (tables closed) -> active again ... -> closed.
+    enum class TRunState { Starting, Shown, Active, InTray, Closed };
+
+    explicit TMain(QWidget* parent = nullptr);
+    ~TMain() override;
+
+    // Time-zone hours of the entry under way.
+    qint32 EntryTimeZone = 0;
+    // The lock on the date and time settings, held from creation to destruction.
+    TDateTimeAppletHandle DateTimeAppletHandle = nullptr;
+    // "Quorvane Professional": the window caption, also read by the report
+    // headings and the about box.
+    QString ProgramTitle;
+    // Stored password (hash) of the employee loaded last.
+    QString EmplPassword;
+
+    // The notification-area icon with its menu; the hidden items are never shown.
+    QSystemTrayIcon* TrayIcon = nullptr;
+    QMenu* MinimizedPopup = nullptr;
+    QAction* MenuRestore = nullptr;
+    QAction* MenuReports = nullptr;
+    QAction* MenuMaintainLists = nullptr;
+    QAction* MenuSettings = nullptr;
+    QAction* MenuEdit = nullptr;
+    QAction* MenuUtility = nullptr;
+    QAction* MenuExit = nullptr;
+    // Advances the shown clock time by a second a second.
+    QTimer* TimeUpdateTimer = nullptr;
+
+    TRunState RunState() const { return m_runState; }
+
+    // Start and end.
+    bool FormShow();
+    void FormActivate();
+    void FormClose();
+    void FormDestroy();
+    // Whole-screen keys, seen before the control with the focus sees them; true
+    // when the key has been dealt with.
+    bool FormKeyPress(QObject* receiver, int key, Qt::KeyboardModifiers modifiers);
+
+    // Own operations.
+    void ApplyDisplaySettings();
+    // Shows message 0007 and answers true while another workstation maintains
+    // the database.
+    bool IsDatabaseLocked();
+    // Enables or disables every item of the notification-area menu.
+    void EnableTrayMenu(bool value);
+
+    // The employee ID and the entry.
+    void EmployeeIDEnter();
+    void EmployeeIDChange(const QString& text);
+    // Ctrl+F opens the list of a lookup control; true when the key was used.
+    bool DBLookupKeyPress(int& key, QObject* sender);
+    void MemoNotInList(const QString& text);
+    bool LoadEmployee();
+    void ClearEntry();
+    void InOutButtonClick();
+    void CancelButtonClick();
+    void TimeUpdateTimerTimer();
+
+    // The look of the In/Out button.
+    void InOutButtonPanelMouseDown();
+    void InOutButtonPanelMouseUp();
+    void Image1MouseDown();
+    void Image1MouseUp();
+    void InOutButtonPanelEnter();
+    void InOutButtonPanelExit();
+
+    // Buttons.
+    void ReportButtonClick();
+    void MaintainListsButtonClick();
+    void SettingsButtonClick();
+    void EditButtonClick();
+    void UtilityButtonClick();
+    void ExitButtonClick();
+    void ViewTimeButtonClick();
+    void ChangePasswordButtonClick();
+    void CancelPasswordsButtonClick();
+    void AboutButtonClick();
+    void WebsiteButtonClick();
+    void HelpButtonClick();
+
+    // The notification area. TrayMinimize and TrayRestore are the icon's own
+    // minimise and restore, which raise TrayIconMinimize and TrayIconRestore.
+    void TrayMinimize();
+    void TrayRestore();
+    void TrayIconMinimize();
+    void TrayIconRestore();
+    void TrayIconActivated(QSystemTrayIcon::ActivationReason reason);
+    void MenuRestoreClick();
+    void ExitMenuClick();
+    void MenuEditClick();
+    void ReportTrayIconClick();
+    void MaintainListsTrayIconClick();
+    void SettingsTrayIconClick();
+    void MenuUtilityClick();
+
+    // The end of the desktop session: the program agrees and ends at once with
+    // exit code 0, without closing the window or the tables.
+    [[noreturn]] void WMQueryEndSession(QSessionManager& manager);
+    // Makes the end of the session (the session manager's request, SIGTERM and
+    // SIGHUP) end the program as WMQueryEndSession does. Once, from main().
+    static void InstallSessionEndHandlers();
+
+signals:
+    // The clock screen has closed, its tables with it: the program ends.
+    void Closed();
+
+protected:
+    // The dialog that a button opens; none while that dialog is not part of the
+    // program, and its button and menu item then do nothing.
+    virtual QDialog* DialogOf(TClockDialog which) const;
+    // Whether the desktop has a notification area to put the icon in.
+    virtual bool IsTrayAvailable() const;
+
+    void setVisible(bool visible) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The icon is in use: shown, and the desktop has a notification area.
+    bool TrayInUse() const;
+    // The gate and the modal dialog of a button; false when refused or when the
+    // dialog is not there.
+    bool RunSupervisorDialog(TClockDialog which, bool gateOn, const QString& actionName);
+    // The same from the notification-area menu, with the maintenance lock test
+    // and the tables open for the time of the dialog.
+    void RunTrayDialog(TClockDialog which, bool gateOn, const QString& actionName,
+                       void (TMain::*afterwards)() = nullptr);
+    void ApplyFonts();
+    // Fonts and display settings again, after the settings dialog.
+    void SettingsChanged();
+    void ApplyHints(bool on);
+    void UpdateDialogButtons();
+    void FocusEmployeeID();
+    void PostClose();
+    void RestoreWindow();
+
+    struct Hint {
+        QPointer<QWidget> widget;
+        QString toolTip;
+        QString statusTip;
+    };
+
+    std::unique_ptr<Ui::TMain> ui;
+    std::vector<Hint> m_hints;
+    TRunState m_runState = TRunState::Starting;
+    bool m_closePosted = false;
+};
+
+extern TMain* Main;
+
+// The text shown for an employee's pay-period code.
+QString PayPeriodText(const QString& code);

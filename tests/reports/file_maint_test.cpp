@@ -1,0 +1,277 @@
+#include <QHeaderView>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTest>
+
+#include "list_forms_fixture.h"
+#include "platform/ui/message_box.h"
+#include "ui_ColumnSelectionUnit.h"
+#include "ui_FileMaintUnit.h"
+
+namespace {
+
+const QString kConfirm = QStringLiteral("Delete this record. Are you sure?");
+
+// Clicks a column title of a grid as the user does.
+void clickTitle(ui::DataGrid* grid, const QString& fieldName)
+{
+    const int c = grid->model()->columnOfField(fieldName);
+    ASSERT_GE(c, 0) << fieldName.toStdString();
+    QHeaderView* header = grid->view()->horizontalHeader();
+    grid->view()->scrollTo(grid->model()->index(0, c));
+    const int x = header->sectionViewportPosition(c) + header->sectionSize(c) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+}
+
+QStringList visibleTabs()
+{
+    QStringList names;
+    QTabWidget* tabs = FileMaintForm->Controls()->PageControl1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->isTabVisible(i)) names << tabs->widget(i)->objectName();
+    return names;
+}
+
+}  // namespace
+
+using FileMaintTest = ListFormsTest;
+
+TEST_F(FileMaintTest, TabsFollowTheSettings)
+{
+    struct Case {
+        const char* departments;
+        const char* locations;
+        const char* jobTitles;
+        QStringList tabs;
+    };
+    const Case cases[] = {
+        {"0", "0", "0", {"Empl", "WC"}},
+        {"1", "0", "0", {"Empl", "Dept", "WC"}},
+        {"0", "1", "0", {"Empl", "Loc", "WC"}},
+        {"0", "0", "1", {"Empl", "WC", "JobTitle"}},
+        {"1", "1", "1", {"Empl", "Dept", "Loc", "WC", "JobTitle"}},
+    };
+    for (const Case& c : cases) {
+        setSettings({{"UD", c.departments}, {"UL", c.locations}, {"JT", c.jobTitles}});
+        FileMaintForm->show();
+        FileMaintForm->FormActivate();
+        EXPECT_EQ(visibleTabs(), c.tabs) << c.departments << c.locations << c.jobTitles;
+        FileMaintForm->close();
+    }
+}
+
+TEST_F(FileMaintTest, HiddenActiveTabIsNeverTheActiveList)
+{
+    openForm(QStringLiteral("JobTitle"));
+    FileMaintForm->close();
+    setSettings({{"JT", "0"}});
+    FileMaintForm->show();
+    FileMaintForm->FormActivate();
+    EXPECT_TRUE(visibleTabs().contains(FileMaintForm->ActiveListName)) << FileMaintForm->ActiveListName.toStdString();
+}
+
+TEST_F(FileMaintTest, TitleClickSortsOnlyByColumnsWithAnIndexAndLastsUntilActivation)
+{
+    addEmployee(QStringLiteral("E1"), QStringLiteral("ZED"));
+    addEmployee(QStringLiteral("E2"), QStringLiteral("ADAM"));
+    addEmployee(QStringLiteral("E3"), QStringLiteral("MIKE"));
+    openForm(QStringLiteral("Empl"));
+    ui::DataGrid* grid = FileMaintForm->GridOf(QStringLiteral("Empl"));
+    EmplDM->Empl.first();
+    EXPECT_EQ(column(grid, QStringLiteral("Employee Name")), QStringList({"ZED", "ADAM", "MIKE"}));
+
+    clickTitle(grid, QStringLiteral("Employee Name"));
+    EmplDM->Empl.first();
+    EXPECT_EQ(column(grid, QStringLiteral("Employee Name")), QStringList({"ADAM", "MIKE", "ZED"}));
+
+    // No index of that name: the order stays, without a message.
+    clickTitle(grid, QStringLiteral("Quorvane Bastide User"));
+    EmplDM->Empl.first();
+    EXPECT_EQ(column(grid, QStringLiteral("Employee Name")), QStringList({"ADAM", "MIKE", "ZED"}));
+
+    FileMaintForm->FormActivate();
+    EmplDM->Empl.first();
+    EXPECT_EQ(column(grid, QStringLiteral("Employee ID")), QStringList({"E1", "E2", "E3"}));
+}
+
+TEST_F(FileMaintTest, WorkClassShiftTitleLeavesTheOrder)
+{
+    addRow(WCDM->WC, {{"Work Class ID", "B"}, {"Description", "ZZ"}, {"Work Class Type", "W"}, {"Shift", "1"}});
+    addRow(WCDM->WC, {{"Work Class ID", "A"}, {"Description", "YY"}, {"Work Class Type", "W"}, {"Shift", "2"}});
+    openForm(QStringLiteral("WC"));
+    ui::DataGrid* grid = FileMaintForm->GridOf(QStringLiteral("WC"));
+    clickTitle(grid, QStringLiteral("Description"));
+    clickTitle(grid, QStringLiteral("Shift"));
+    WCDM->WC.first();
+    EXPECT_EQ(column(grid, QStringLiteral("Work Class ID")), QStringList({"A", "B"}));
+    EXPECT_EQ(WCDM->WC.indexName().toUpper(), QStringLiteral("DESCRIPTION"));
+}
+
+TEST_F(FileMaintTest, PasswordHashIsNeverAColumnNorOffered)
+{
+    addEmployee(QStringLiteral("E1"), QStringLiteral("ANN"),
+                QVariantMap{{QStringLiteral("Employee Password"), TPasswordForm::HashPassword(QStringLiteral("pw"))}});
+    openForm(QStringLiteral("Empl"));
+    ui::DataGrid* grid = FileMaintForm->GridOf(QStringLiteral("Empl"));
+    EXPECT_EQ(grid->model()->columnOfField(QStringLiteral("Employee Password")), -1);
+
+    QStringList offered;
+    withDialog([] { FileMaintForm->EmplGridIButtonClick(); },
+               [&](QWidget* dialog) {
+                   QListWidget* list = ColumnSelectionForm->Controls()->ListBox;
+                   for (int i = 0; i < list->count(); ++i) offered << list->item(i)->text();
+                   ColumnSelectionForm->AllButtonClick();
+                   static_cast<QDialog*>(dialog)->accept();
+               });
+    EXPECT_TRUE(offered.contains(QStringLiteral("Employee Name")));
+    EXPECT_FALSE(offered.contains(QStringLiteral("Employee Password")));
+    EXPECT_EQ(grid->model()->columnOfField(QStringLiteral("Employee Password")), -1);
+}
+
+TEST_F(FileMaintTest, DeleteRunsTheListChecksThroughTheForm)
+{
+    setSettings({{"USL", "0"}, {"SL", "STATIC"}});
+    addDept(QStringLiteral("INTRX"));
+    addDept(QStringLiteral("INEMPL"));
+    addDept(QStringLiteral("FREE"));
+    addDept(QStringLiteral("KEPT"));
+    addRow(LocDM->Loc, {{"Location ID", "STATIC"}, {"Description", "FRONT"}});
+    addEmployee(QStringLiteral("E1"), QStringLiteral("ANN"), {{"Default Department", "INEMPL"}});
+    {
+        engine::Table trx(DM->DB);
+        trx.setTableName(QStringLiteral("Trx"));
+        trx.open();
+        addRow(trx, {{"Employee ID", "E2"}, {"In Time", engine::toDays(QDateTime::currentDateTime())},
+                     {"Department", "INTRX"}});
+        trx.close();
+    }
+
+    struct Case {
+        const char* tab;
+        const char* id;
+        int answer;
+        const char* message;  // the refusal shown after Yes; none: deleted or kept silently
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"Dept", "INTRX", ui::IDYES, "0008 - ", false},
+        {"Dept", "INEMPL", ui::IDYES, "0009 - ", false},
+        {"Loc", "STATIC", ui::IDYES, "0010 - ", false},
+        {"Dept", "KEPT", ui::IDNO, nullptr, false},
+        {"Dept", "FREE", ui::IDYES, nullptr, true},
+    };
+    openForm();
+    for (const Case& c : cases) {
+        const QString tab = QString::fromLatin1(c.tab);
+        selectTab(tab);
+        engine::Table& table = tab == QLatin1String("Dept") ? DeptDM->Dept : LocDM->Loc;
+        const QString key = tab == QLatin1String("Dept") ? QStringLiteral("Department ID") : QStringLiteral("Location ID");
+        ASSERT_TRUE(table.locate(key, {QString::fromLatin1(c.id)}));
+        m_responder.expectMessage(kConfirm, c.answer, 0x114u);
+        if (c.message) m_responder.expectMessage(QString::fromLatin1(c.message), ui::IDOK);
+        FileMaintForm->Controls()->DeleteButton->click();
+        m_responder.verifyAndClear();
+        engine::Table check(DM->DB);
+        check.setTableName(table.tableName());
+        check.open();
+        EXPECT_EQ(!check.locate(key, {QString::fromLatin1(c.id)}), c.deleted) << c.id;
+        check.close();
+    }
+}
+
+TEST_F(FileMaintTest, DeleteOnAnEmptyListAsksAndDoesNothing)
+{
+    openForm(QStringLiteral("Dept"));
+    m_responder.expectMessage(kConfirm, ui::IDYES);
+    FileMaintForm->Controls()->DeleteButton->click();
+    m_responder.verifyAndClear();
+    EXPECT_TRUE(DeptDM->Dept.isEmpty());
+}
+
+TEST_F(FileMaintTest, ColumnChoiceSurvivesARestartThroughTheUsersIniFile)
+{
+    addEmployee(QStringLiteral("E1"), QStringLiteral("ANN"), {{"SSN", "123-45-6789"}});
+    openForm(QStringLiteral("Empl"));
+    ui::DataGrid* grid = FileMaintForm->GridOf(QStringLiteral("Empl"));
+    const QStringList before = columnTitles(grid);
+    ASSERT_EQ(before.mid(0, 3), QStringList({"Employee ID", "Employee Name", "SSN"}));
+
+    withDialog([] { FileMaintForm->EmplGridIButtonClick(); },
+               [&](QWidget*) {
+                   QListWidget* list = ColumnSelectionForm->Controls()->ListBox;
+                   // "Employee Name" dragged onto "Employee ID" comes first; SSN unticked.
+                   list->setCurrentRow(1);
+                   ColumnSelectionForm->ListBoxClick();
+                   ColumnSelectionForm->ListBoxDragDrop(1, list->visualItemRect(list->item(0)).center());
+                   list->item(2)->setCheckState(Qt::Unchecked);
+                   // Cancel applies the changes as OK does.
+                   ColumnSelectionForm->Controls()->CancelButton->click();
+               });
+    QStringList expected = before;
+    expected.swapItemsAt(0, 1);
+    expected.removeAll(QStringLiteral("SSN"));
+    EXPECT_EQ(columnTitles(grid), expected);
+    FileMaintForm->close();
+    const QString userFile = SettingsForm->GetUserIniFileName();
+    ini::IniFile file(userFile);
+    ASSERT_TRUE(file.load()) << userFile.toStdString();
+    EXPECT_TRUE(file.hasKey(QStringLiteral("EmplGrid"), QStringLiteral("Count")));
+    EXPECT_TRUE(file.hasKey(QStringLiteral("WCGrid"), QStringLiteral("Count")));
+
+    restart();
+    openForm(QStringLiteral("Empl"));
+    EXPECT_EQ(columnTitles(FileMaintForm->GridOf(QStringLiteral("Empl"))), expected);
+    // The field objects themselves carry the choice, for every screen bound to them.
+    EXPECT_FALSE(EmplDM->Empl.fieldByName(QStringLiteral("SSN")).visible);
+}
+
+TEST_F(FileMaintTest, ColumnChooserDragPlacesTheEntryAtTheTarget)
+{
+    openForm(QStringLiteral("Dept"));
+    withDialog([] { FileMaintForm->DeptGridIButtonClick(); },
+               [&](QWidget*) {
+                   QListWidget* list = ColumnSelectionForm->Controls()->ListBox;
+                   ASSERT_GE(list->count(), 4);
+                   auto texts = [list] {
+                       QStringList t;
+                       for (int i = 0; i < list->count(); ++i) t << list->item(i)->text();
+                       return t;
+                   };
+                   const QStringList start = texts();
+                   list->setCurrentRow(0);
+                   ColumnSelectionForm->ListBoxClick();
+                   ColumnSelectionForm->ListBoxDragDrop(0, list->visualItemRect(list->item(2)).center());
+                   QStringList third = start;
+                   third.move(0, 2);
+                   EXPECT_EQ(texts(), third);
+                   // Below the last entry: the end.
+                   const QRect last = list->visualItemRect(list->item(list->count() - 1));
+                   ColumnSelectionForm->ListBoxDragDrop(0, QPoint(last.center().x(), last.bottom() + 3));
+                   QStringList end = third;
+                   end.move(0, end.size() - 1);
+                   EXPECT_EQ(texts(), end);
+                   ColumnSelectionForm->ClearAllClick();
+                   ColumnSelectionForm->Controls()->OKButton->click();
+               });
+    EXPECT_EQ(FileMaintForm->GridOf(QStringLiteral("Dept"))->model()->columnCount(), 0);
+}
+
+TEST_F(FileMaintTest, RowsOfAnotherWorkstationShowAfterATabChange)
+{
+    openForm(QStringLiteral("Dept"));
+    ui::DataGrid* grid = FileMaintForm->GridOf(QStringLiteral("Dept"));
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    {
+        engine::Database other;
+        other.setDirectory(dataPath());
+        other.open();
+        engine::Table dept(other);
+        dept.setTableName(QStringLiteral("Dept"));
+        dept.open();
+        addRow(dept, {{"Department ID", "NEW"}, {"Description", "FROM ELSEWHERE"}});
+        dept.close();
+    }
+    selectTab(QStringLiteral("WC"));
+    selectTab(QStringLiteral("Dept"));
+    EXPECT_EQ(column(grid, QStringLiteral("Department ID")), QStringList({"NEW"}));
+}
