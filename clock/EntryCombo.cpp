@@ -5,18 +5,11 @@
 #include <QStylePainter>
 #include <QValidator>
 
+#include "platform/ui/upper_case_validator.h"
+
 namespace {
 
-// Turns what is typed into capitals as it is typed.
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
+using ui::UpperCaseValidator;
 
 }  // namespace
 

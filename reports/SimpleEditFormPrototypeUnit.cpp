@@ -20,19 +20,11 @@
 #include "platform/ui/help_router.h"
 #include "reports/FormLook.h"
 #include "ui_SimpleEditFormPrototypeUnit.h"
+#include "platform/ui/upper_case_validator.h"
 
 namespace {
 
-// Turns every typed letter into a capital as it is typed.
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
+using ui::UpperCaseValidator;
 
 const QTime kNoTime(0, 0);
 

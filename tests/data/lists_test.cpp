@@ -14,7 +14,7 @@
 
 #include "data/RepairProgress.h"
 #include "data_fixture.h"
-#include "peer/engine_peer_driver.h"
+#include "support/engine_peer_driver.h"
 #include "platform/engine/day_count.h"
 #include "platform/engine/query.h"
 #include "platform/ui/message_box.h"

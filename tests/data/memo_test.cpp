@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "data_fixture.h"
-#include "peer/engine_peer_driver.h"
+#include "support/engine_peer_driver.h"
 #include "platform/engine/query.h"
 #include "platform/ui/message_box.h"
 

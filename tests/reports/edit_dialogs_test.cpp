@@ -5,7 +5,7 @@
 #include <QTimeEdit>
 
 #include "data/PWUnit.h"
-#include "data/peer/engine_peer_driver.h"
+#include "support/engine_peer_driver.h"
 #include "list_forms_fixture.h"
 #include "platform/ui/message_box.h"
 #include "ui_DeptEditUnit.h"

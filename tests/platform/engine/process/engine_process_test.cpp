@@ -11,6 +11,7 @@
 
 #include "../engine_fixture.h"
 #include "support/qt_printers.h"
+#include "support/engine_peer_driver.h"
 
 namespace {
 
@@ -19,79 +20,13 @@ using engine::Table;
 constexpr int kWaitMs = 15000;  // per answer: generous, only ever reached when something is broken
 
 // One engine_peer process on the test's data folder.
-class Peer {
+class Peer : public qctest::EnginePeer {
 public:
-    explicit Peer(const QString& folder) {
-        m_process.setProgram(QStringLiteral(ENGINE_PEER));
-        m_process.setArguments({folder, QString::fromLatin1(enginetest::kPassword)});
-        m_process.start();
-        if (!m_process.waitForStarted(kWaitMs))
-            ADD_FAILURE() << "engine_peer did not start: " << m_process.errorString().toStdString();
-    }
-
-    ~Peer() {
-        if (m_process.state() == QProcess::NotRunning) return;
-        m_process.closeWriteChannel();  // end of input: the peer closes its tables and exits
-        if (!m_process.waitForFinished(kWaitMs)) {
-            ADD_FAILURE() << "engine_peer did not exit at the end of its input";
-            m_process.kill();
-            m_process.waitForFinished(kWaitMs);
-        }
-    }
-
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
-
-    // Sends the steps at once and collects one answer per step.
-    QStringList run(const QStringList& steps) {
-        for (const auto& step : steps) m_process.write(step.toUtf8() + '\n');
-        QStringList answers;
-        while (answers.size() < steps.size()) {
-            if (m_process.canReadLine()) {
-                QByteArray line = m_process.readLine();
-                line.chop(1);
-                answers << QString::fromUtf8(line);
-                continue;
-            }
-            if (!m_process.waitForReadyRead(kWaitMs)) {
-                ADD_FAILURE() << "engine_peer gave no answer to '"
-                              << steps[answers.size()].left(60).toStdString()
-                              << "'; stderr: " << m_process.readAllStandardError().toStdString();
-                break;
-            }
-        }
-        while (answers.size() < steps.size()) answers << QStringLiteral("<no answer>");
-        return answers;
-    }
-
-    QString step(const QString& step) { return run({step}).constFirst(); }
-
-    // Steps that must all succeed.
-    void ok(const QStringList& steps) {
-        const QStringList answers = run(steps);
-        for (int i = 0; i < steps.size(); ++i)
-            EXPECT_TRUE(answers[i] == QLatin1String("ok") ||
-                        answers[i].startsWith(QLatin1String("ok ")))
-                << "peer step '" << steps[i].left(60).toStdString() << "' answered "
-                << answers[i].toStdString();
-    }
-
-    // As a workstation that loses power: no chance to close, unlock or roll back.
-    void kill() {
-        m_process.kill();  // SIGKILL
-        ASSERT_TRUE(m_process.waitForFinished(kWaitMs));
-        EXPECT_EQ(m_process.exitStatus(), QProcess::CrashExit);
-    }
-
-private:
-    QProcess m_process;
+    explicit Peer(const QString& folder) : EnginePeer(folder, QString::fromLatin1(enginetest::kPassword)) {}
 };
 
-// The engine error code of a peer's answer; 0 for success.
 int codeOf(const QString& answer) {
-    if (answer == QLatin1String("ok") || answer.startsWith(QLatin1String("ok "))) return 0;
-    if (!answer.startsWith(QLatin1String("error "))) return -1;
-    return answer.section(' ', 1, 1).toInt();
+    return qctest::EnginePeer::codeOf(answer);
 }
 
 // "Field=value" assignments, as the peer's "set" step takes them.

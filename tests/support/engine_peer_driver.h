@@ -9,7 +9,8 @@
 
 namespace qctest {
 
-// Another workstation on the test's data folder: the engine_peer program in a process
+// Another workstation on the test's data folder: the engine_peer program (its path
+// given by the including test's ENGINE_PEER definition) in a process
 // of its own, driven one step per line over its stdin, one answer line per step ("ok",
 // "ok <value>", "missing" or "error <code> <message>"). Every wait is bounded and only
 // ever reached when something is broken.
@@ -71,6 +72,14 @@ public:
         for (int i = 0; i < steps.size(); ++i)
             EXPECT_EQ(codeOf(answers[i]), 0) << "peer step '" << steps[i].toStdString() << "' answered "
                                              << answers[i].toStdString();
+    }
+
+    // As a workstation that loses power: no chance to close, unlock or roll back.
+    void kill()
+    {
+        m_process.kill();  // SIGKILL
+        ASSERT_TRUE(m_process.waitForFinished(kWaitMs));
+        EXPECT_EQ(m_process.exitStatus(), QProcess::CrashExit);
     }
 
     // The engine error code of an answer: 0 for success, -1 for anything unexpected.
