@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPoint>
 #include <QString>
 #include <memory>
 
@@ -8,6 +7,9 @@
 
 namespace Ui {
 class TJobTitleEditInputs;
+}
+namespace richtext {
+class RichTextMenu;
 }
 
 // A job title with its description (rich text), new or changed.
@@ -22,16 +24,15 @@ public:
     void Execute(bool isNew, const QString& caption, engine::Table& table);
 
     Ui::TJobTitleEditInputs* Inputs() const { return ui.get(); }
+    richtext::RichTextMenu* DescriptionMenu() const { return m_descriptionMenu; }
 
 protected:
     int HelpContext() const override { return 10580; }
 
 private:
-    // The description's own menu: the larger editor, the clipboard and the styles.
-    void JobDescriptionMenu(const QPoint& at);
-    void EditInLargerEditor();
-
     std::unique_ptr<Ui::TJobTitleEditInputs> ui;
+    // The description's own menu; owned by the description's input.
+    richtext::RichTextMenu* m_descriptionMenu = nullptr;
 };
 
 extern TJobTitleEditForm* JobTitleEditForm;

@@ -11,12 +11,14 @@ build_packages=(
   libsqlcipher-dev libzip-dev libxlsxwriter-dev libshp-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev # the window test talks to the X server directly
+  libhunspell-dev # the rich-text spell check
 )
 # What the program and its tests need at run time.
 runtime_packages=(
   qt6-qpa-plugins fonts-liberation chrony
   xvfb xauth # the window test's virtual X server
   poppler-utils # turns report PDFs into pictures
+  hunspell-en-us # the spell check's dictionary
 )
 
 missing=()

@@ -1,5 +1,8 @@
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -274,4 +277,46 @@ TEST_F(FileMaintTest, RowsOfAnotherWorkstationShowAfterATabChange)
     selectTab(QStringLiteral("WC"));
     selectTab(QStringLiteral("Dept"));
     EXPECT_EQ(column(grid, QStringLiteral("Department ID")), QStringList({"NEW"}));
+}
+
+TEST_F(FileMaintTest, HoveredTabShowsTheLongPartOfItsHintInTheStatusBar)
+{
+    openForm();
+    QTabWidget* tabs = FileMaintForm->Controls()->PageControl1;
+    QStatusBar* status = FileMaintForm->Controls()->StatusBar1;
+    QTabBar* bar = tabs->tabBar();
+    const auto hover = [bar](const QPoint& at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), bar->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &move);
+    };
+    const struct {
+        const char* tab;
+        const char* tooltip;
+        const char* status;
+    } cases[] = {
+        {"Empl", "Employee List", "List of employees currently in the system."},
+        {"Dept", "Department List", "List of departments currently in the system."},
+        {"Loc", "Location List", "List of locations currently in the system."},
+        {"WC", "Work Class List", "List of work classes currently in the system."},
+        {"JobTitle", "Job Title List", "List of Job Titles currently in the system."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        const int index = tabs->indexOf(tabs->findChild<QWidget*>(QString::fromLatin1(c.tab)));
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(tabs->tabToolTip(index), QString::fromLatin1(c.tooltip));
+        hover(bar->tabRect(index).center());
+        EXPECT_EQ(status->currentMessage(), QString::fromLatin1(c.status));
+    }
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(bar, &leave);
+    EXPECT_EQ(status->currentMessage(), QString());
+
+    // With hints off, a tab puts nothing in the status bar.
+    setSettings({{"SH", "0"}});
+    FileMaintForm->FormActivate();
+    hover(bar->tabRect(tabs->indexOf(tabs->findChild<QWidget*>(QStringLiteral("WC")))).center());
+    EXPECT_EQ(status->currentMessage(), QString());
+    EXPECT_EQ(tabs->tabToolTip(0), QString());
 }
