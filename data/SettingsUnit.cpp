@@ -91,7 +91,7 @@ const char* const kSaveOrder[] = {"OT", "ET",  "ST", "OD", "OL",  "OW", "SVN", "
                                   "ML", "UD",  "UL", "SH", "USL", "SL", "H1",  "MT", "MS",  "SR", "DL", "VT",  "SV",
                                   "TLD", "PF", "CF", "FF", "UPW", "TL", "FTM", "EIO", "JT", "EM", "RS", "ON"};
 
-const KeySpec& spec(const char* key)
+const KeySpec& keyNamed(const char* key)
 {
     for (const auto& k : kKeys)
         if (qstrcmp(k.key, key) == 0) return k;
@@ -189,7 +189,7 @@ bool TSettingsForm::LoadSettings()
     ini::IniFile file(DataPath + kSettingsFileName);
     file.load();  // a missing or unreadable file gives every default
     for (const char* key : kLoadOrder) {
-        const KeySpec& k = spec(key);
+        const KeySpec& k = keyNamed(key);
         const QString name = QString::fromLatin1(k.key);
         std::visit(
             [&](auto member) {
@@ -221,7 +221,7 @@ void TSettingsForm::SaveSettings()
     ini::IniFile file(DataPath + kSettingsFileName);
     file.load();  // other sections and keys stay as they stand
     for (const char* key : kSaveOrder) {
-        const KeySpec& k = spec(key);
+        const KeySpec& k = keyNamed(key);
         const QString name = QString::fromLatin1(k.key);
         std::visit(
             [&](auto member) {
