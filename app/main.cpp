@@ -7,6 +7,7 @@
 
 #include "clock/AboutUnit.h"
 #include "clock/ApplicationUnit.h"
+#include "clock/ConfirmClockInOutUnit.h"
 #include "clock/MainForm.h"
 #include "clock/ProductLogo.h"
 #include "clock/SplashUnit.h"
@@ -102,7 +103,7 @@ void CreateForms(Forms& forms)
     // ChangePasswordForm
     // TransactionArchiveForm
     forms.Create(TrxLogDM);
-    // ConfirmClockInOutForm
+    forms.Create(ConfirmClockInOutForm);
     forms.Create(JobDM);
     forms.Create(JobTitleEditForm);
     // JobTitleListForm

@@ -3,34 +3,53 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTimeEdit>
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSessionManager>
+#include <QStandardItemModel>
 #include <QStatusBar>
+#include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
+
 #include "clock/AboutUnit.h"
+#include "clock/ConfirmClockInOutUnit.h"
 #include "clock/EntryCombo.h"
 #include "clock/ProductLogo.h"
 #include "clock/SplashUnit.h"
 #include "data/DMUnit.h"
+#include "data/DeptDMUnit.h"
 #include "data/EmplDMUnit.h"
+#include "data/LocDMUnit.h"
 #include "data/MemoDMUnit.h"
 #include "data/PWUnit.h"
-#include "data/SettingsUnit.h"
 #include "data/Setfonts.h"
+#include "data/SettingsUnit.h"
+#include "data/TrxDMUnit.h"
+#include "data/TrxLogDMUnit.h"
+#include "data/WCDMUnit.h"
+#include "platform/engine/day_count.h"
+#include "platform/engine/engine_error.h"
 #include "platform/ui/help_router.h"
 #include "reports/FileMaintUnit.h"
 #include "ui_MainForm.h"
+
 
 TMain* Main = nullptr;
 
@@ -41,6 +60,33 @@ constexpr int kLookupKey = 6;  // Ctrl+F
 constexpr int kHintHidePause = 5000;
 
 const QString kInvalidEmployee = QStringLiteral("Invalid Employee ID Selected.");
+const QString kInvalidStaticLocation = QStringLiteral(
+    "0006 - An invalid static location has been specified in 'Settings'.  You cannot clock in/out until this is "
+    "corrected.");
+constexpr double kMsPerDay = 86400000.0;
+constexpr qint64 kMsPerMinute = 60000;
+// A store that meets another workstation's write in progress starts again after
+// a short pause, for as long as the engine itself waits for a lock.
+constexpr int kStoreWaitMs = 15000;
+constexpr int kStorePauseMs = 5;
+
+// "Out-time must be after in-time ..." for a clock-out whose time lies before
+// the clock-in.
+QString OutBeforeInMessage(double inTime, double outTime, double pending)
+{
+    const auto format = [](double days) {
+        // mm/dd/yyyy hh:nna/p
+        const QDateTime t = engine::fromDays(days);
+        const int hour = t.time().hour() % 12 == 0 ? 12 : t.time().hour() % 12;
+        return t.toString(QStringLiteral("MM/dd/yyyy ")) + QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0')) +
+               t.toString(QStringLiteral(":mm")) + (t.time().hour() < 12 ? u'a' : u'p');
+    };
+    return QStringLiteral("Out-time must be after in-time.  Your in-time was ") + format(inTime) +
+           QStringLiteral(".  Your out-time is ") + format(outTime) + QStringLiteral(", resulting in hours ") +
+           QStringLiteral("worked of ") + FormatElapsed(pending) +
+           QStringLiteral("; please override your out time to correct. ");
+}
+
 const QString kMaintenanceMessage = QStringLiteral(
     "0007 - The database is currently undergoing maintenance.  Please try again in a few minutes, or contact your "
     "network administrator if this condition persists.");
@@ -368,6 +414,16 @@ void TMain::EmployeeIDEnter()
 {
     const bool lookup = !SettingsForm->DisableEmployeeLookup;
     ui->EmployeeID->setDropDownButtonVisible(lookup);
+    // The list offers the employees not flagged dormant; a dormant one's ID
+    // is still taken when typed.
+    if (lookup && EmplDM->EmplDormantFiltered.isActive()) {
+        try {
+            FillLookupList(ui->EmployeeID, EmplDM->EmplDormantFiltered,
+                           {{"Employee ID", "Employee ID", 12}, {"Employee Name", "Employee Name", 35}});
+        } catch (const engine::EngineError&) {
+            // The list is a help for typing; the ID is checked when it is left.
+        }
+    }
     ClearEntry();
     // The last employee's ID is replaced by whatever the next one types.
     ui->EmployeeID->lineEdit()->selectAll();
@@ -396,15 +452,244 @@ void TMain::MemoNotInList(const QString& text)
     if (SettingsForm->MemoLookup) MemoDM->AddMemo(text);
 }
 
+void TMain::EmployeeIDExit(QWidget* next)
+{
+    // Towards the Cancel button or a supervisor button the ID is dropped.
+    for (QWidget* w : {static_cast<QWidget*>(ui->CancelButton), static_cast<QWidget*>(ui->ReportButton),
+                       static_cast<QWidget*>(ui->MaintainListsButton), static_cast<QWidget*>(ui->SettingsButton),
+                       static_cast<QWidget*>(ui->EditButton), static_cast<QWidget*>(ui->UtilityButton),
+                       static_cast<QWidget*>(ui->ExitButton)}) {
+        if (next == w) {
+            ui->EmployeeID->setEditText(QString());
+            return;
+        }
+    }
+    // Without the tables (in the notification area, during start-up) there is
+    // nothing to look up.
+    if (!TrxDM->Trx.isActive() || !EmplDM->Empl.isActive()) return;
+    try {
+        if (!LoadEmployee()) {
+            statusBar()->showMessage(kInvalidEmployee);
+            FocusEmployeeID();
+            return;
+        }
+        if (IsClockedIn())
+            PrepareClockOut();
+        else
+            PrepareClockIn();
+    } catch (const engine::EngineError& error) {
+        ClearEntry();
+        DM->HandleEngineError(error.code(), error.message());
+        FocusEmployeeID();
+        return;
+    }
+    ui->InOutButtonPanel->setFocus(Qt::OtherFocusReason);
+}
+
 bool TMain::LoadEmployee()
 {
     if (!EmplDM->FindEmployee(ui->EmployeeID->currentText())) return false;
     const engine::Table& empl = EmplDM->Empl;
+    const auto text = [&](const char* name) { return empl.fieldByName(QString::fromLatin1(name)).asString(); };
+    const auto flag = [&](const char* name) { return empl.fieldByName(QString::fromLatin1(name)).asBoolean(); };
     ui->CancelButton->show();
-    ui->EmployeeName->setText(empl.fieldByName(QStringLiteral("Employee Name")).asString());
-    ui->PayPeriod->setText(PayPeriodText(empl.fieldByName(QStringLiteral("Pay Period")).asString()));
-    EmplPassword = empl.fieldByName(QStringLiteral("Employee Password")).asString();
+    ui->EmployeeName->setText(text("Employee Name"));
+    ui->PayPeriod->setText(PayPeriodText(text("Pay Period")));
+    EmplPassword = text("Employee Password");
+    m_employee.payPeriod = text("Pay Period");
+    m_employee.workClass = text("Default Work Class");
+    m_employee.department = text("Default Department");
+    m_employee.location = text("Default Location");
+    m_employee.canOverrideWorkClass = flag("Can Override Work Class");
+    m_employee.canOverrideDept = flag("Can Override Dept");
+    m_employee.canOverrideLocation = flag("Can Override Location");
     return true;
+}
+
+bool TMain::IsClockedIn()
+{
+    // A row left pending by a failed store is never posted by the search.
+    if (TrxDM->Trx.isEditing()) TrxDM->Trx.cancel();
+    return TrxDM->FindOpenTrx(ui->EmployeeID->currentText());
+}
+
+void TMain::SetInOutMode(const QString& mode)
+{
+    FillEntryLists();
+    ui->InOutPanel->show();
+    double clockTime = 0.0;
+    qint32 zoneHours = 0;
+    GetClockTime(clockTime, zoneHours);
+    ui->DateTimePicker->setDateTime(engine::fromDays(clockTime));
+    EntryTimeZone = zoneHours;
+    if (!TimeUpdateTimer->isActive()) TimeUpdateTimer->start();
+    ui->InOutButtonLabel->setText(mode == QLatin1String("IN") ? QStringLiteral("IN") : QStringLiteral("OUT"));
+}
+
+namespace {
+
+// Puts the focus on a list combo after its default failed; a combo on a hidden
+// panel (the list not in use) is left alone.
+void focusCombo(QWidget* combo)
+{
+    if (combo->isVisibleTo(combo->window()) && combo->isEnabled()) combo->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace
+
+void TMain::LoadDefaultWorkClass()
+{
+    const QString value = m_employee.workClass;
+    if (WCDM->FindWorkClass(value) && !WCDM->WC.fieldByName(QStringLiteral("Work Class Dormant")).asBoolean()) {
+        ui->WorkClass->setEditText(value);
+        ui->WorkClassDescription->setText(WCDM->WC.fieldByName(QStringLiteral("Description")).asString());
+        ui->WorkClass->setEnabled(m_employee.canOverrideWorkClass);
+        return;
+    }
+    DM->ShowSystemMessage(
+        QStringLiteral("Default work class for this employee is invalid and is being ignored. Please choose a "
+                       "different work class."));
+    focusCombo(ui->WorkClass);
+}
+
+void TMain::LoadDefaultDepartment()
+{
+    const QString value = m_employee.department;
+    if (DeptDM->FindDepartment(value) &&
+        !DeptDM->Dept.fieldByName(QStringLiteral("Department Dormant")).asBoolean()) {
+        ui->Department->setEditText(value);
+        ui->DeptDescription->setText(DeptDM->Dept.fieldByName(QStringLiteral("Description")).asString());
+        ui->Department->setEnabled(m_employee.canOverrideDept);
+        return;
+    }
+    DM->ShowSystemMessage(
+        QStringLiteral("Default department for this employee is invalid and is being ignored. Please choose a "
+                       "different department."));
+    focusCombo(ui->Department);
+}
+
+void TMain::LoadDefaultLocation()
+{
+    const bool isStatic = SettingsForm->UseStaticLocation && !SettingsForm->StaticLocation.isEmpty();
+    const QString value = isStatic ? SettingsForm->StaticLocation : m_employee.location;
+    const bool mayChange = isStatic ? false : m_employee.canOverrideLocation;
+    if (LocDM->FindLocation(value) && !LocDM->Loc.fieldByName(QStringLiteral("Location Dormant")).asBoolean()) {
+        ui->Location->setEditText(value);
+        ui->LocationDescription->setText(LocDM->Loc.fieldByName(QStringLiteral("Description")).asString());
+        ui->Location->setEnabled(mayChange);
+        return;
+    }
+    if (isStatic) {
+        DM->ShowSystemMessage(kInvalidStaticLocation);
+        return;
+    }
+    DM->ShowSystemMessage(
+        QStringLiteral("Default location for this employee is invalid and is being ignored. Please choose a "
+                       "different location."));
+    focusCombo(ui->Location);
+}
+
+void TMain::FillLookupList(TEntryCombo* combo, engine::Table& table, std::initializer_list<TListColumn> columns)
+{
+    auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+    if (!model) {
+        model = new QStandardItemModel(combo);
+        auto* view = new QTableView(combo);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->verticalHeader()->hide();
+        view->setShowGrid(false);
+        combo->setModel(model);
+        combo->setView(view);
+    }
+    const QSignalBlocker blocker(combo);
+    const QString shown = combo->currentText();
+    model->clear();
+    QStringList titles;
+    for (const TListColumn& column : columns) titles << QString::fromLatin1(column.title);
+    model->setHorizontalHeaderLabels(titles);
+    for (table.first(); !table.eof(); table.next()) {
+        QList<QStandardItem*> row;
+        for (const TListColumn& column : columns)
+            row << new QStandardItem(table.fieldByName(QString::fromLatin1(column.field)).asString());
+        model->appendRow(row);
+    }
+    if (auto* view = qobject_cast<QTableView*>(combo->view())) {
+        const int charWidth = combo->fontMetrics().averageCharWidth();
+        int i = 0;
+        for (const TListColumn& column : columns) view->setColumnWidth(i++, charWidth * column.width + 8);
+        view->setMinimumWidth(view->horizontalHeader()->length() + 4);
+    }
+    combo->setCurrentIndex(-1);
+    combo->setEditText(shown);
+}
+
+void TMain::FillEntryLists()
+{
+    try {
+        FillLookupList(ui->WorkClass, WCDM->WC,
+                       {{"Work Class ID", "Work Class ID", 12}, {"Description", "Description", 35},
+                        {"Work Class Type", "Type", 1}});
+        FillLookupList(ui->Department, DeptDM->Dept,
+                       {{"Department ID", "Department ID", 12}, {"Description", "Description", 35}});
+        FillLookupList(ui->Location, LocDM->Loc,
+                       {{"Location ID", "Location ID", 12}, {"Description", "Description", 35}});
+        FillLookupList(ui->Memo, MemoDM->Memo, {{"Memo", "Memo", 35}});
+    } catch (const engine::EngineError&) {
+        // The lists help choosing; the entry is stored as typed whatever they hold.
+    }
+}
+
+void TMain::PrepareClockIn()
+{
+    SetInOutMode(QStringLiteral("IN"));
+    LoadDefaultWorkClass();
+    LoadDefaultDepartment();
+    LoadDefaultLocation();
+}
+
+void TMain::LoadTrxWorkClass()
+{
+    const QString value = TrxDM->TrxWorkClass->asString();
+    ui->WorkClass->setEditText(value);
+    ui->WorkClassDescription->setText(
+        WCDM->FindWorkClass(value) ? WCDM->WC.fieldByName(QStringLiteral("Description")).asString() : QString());
+}
+
+void TMain::LoadTrxDepartment()
+{
+    const QString value = TrxDM->TrxDepartment->asString();
+    ui->Department->setEditText(value);
+    ui->DeptDescription->setText(
+        DeptDM->FindDepartment(value) ? DeptDM->Dept.fieldByName(QStringLiteral("Description")).asString()
+                                      : QString());
+}
+
+void TMain::LoadTrxLocation()
+{
+    const QString value = TrxDM->TrxLocation->asString();
+    ui->Location->setEditText(value);
+    ui->LocationDescription->setText(
+        LocDM->FindLocation(value) ? LocDM->Loc.fieldByName(QStringLiteral("Description")).asString() : QString());
+}
+
+void TMain::PrepareClockOut()
+{
+    // The transaction table stands on the open row.
+    m_openInTime = TrxDM->TrxInTime->asFloat();
+    const QString memo = TrxDM->TrxMemo->asString();
+    const QString longMemo = TrxDM->TrxLongMemo->asString();
+    SetInOutMode(QStringLiteral("OUT"));
+    LoadTrxWorkClass();
+    LoadTrxDepartment();
+    LoadTrxLocation();
+    ui->Memo->setEditText(memo);
+    ui->FullText->setPlainText(longMemo);
+    // The employee's own rights apply at clock-out too, and a static location
+    // is never changed at the screen.
+    const bool isStatic = SettingsForm->UseStaticLocation && !SettingsForm->StaticLocation.isEmpty();
+    ui->WorkClass->setEnabled(m_employee.canOverrideWorkClass);
+    ui->Department->setEnabled(m_employee.canOverrideDept);
+    ui->Location->setEnabled(!isStatic && m_employee.canOverrideLocation);
 }
 
 void TMain::ClearEntry()
@@ -424,10 +709,237 @@ void TMain::ClearEntry()
     ui->InOutPanel->hide();
 }
 
+double TMain::PickerTime() const
+{
+    return engine::toDays(ui->DateTimePicker->dateTime());
+}
+
+bool TMain::IsTimeOverridden()
+{
+    double clockTime = 0.0;
+    qint32 zoneHours = 0;
+    GetClockTime(clockTime, zoneHours);
+    // Compared in whole milliseconds, so that a change of exactly one minute
+    // counts whatever the rounding of the day counts.
+    const qint64 ms = std::llround(std::abs(PickerTime() - clockTime) * kMsPerDay);
+    return ms >= kMsPerMinute;
+}
+
+bool TMain::IsDepartmentOverridden()
+{
+    return !m_employee.department.isEmpty() && m_employee.department != ui->Department->currentText();
+}
+
+bool TMain::IsLocationOverridden()
+{
+    return !m_employee.location.isEmpty() && m_employee.location != ui->Location->currentText();
+}
+
+bool TMain::IsWorkClassOverridden()
+{
+    return !m_employee.workClass.isEmpty() && m_employee.workClass != ui->WorkClass->currentText();
+}
+
+double TMain::GetPendingElapsed()
+{
+    return PickerTime() - m_openInTime;
+}
+
+bool TMain::StaticLocationInvalid()
+{
+    if (!SettingsForm->UseStaticLocation || SettingsForm->StaticLocation.isEmpty()) return false;
+    return !LocDM->FindLocation(SettingsForm->StaticLocation) ||
+           LocDM->Loc.fieldByName(QStringLiteral("Location Dormant")).asBoolean();
+}
+
 void TMain::InOutButtonClick()
 {
-    // Storing a prepared entry is the clock-in and clock-out cycle's; while no
-    // entry is prepared a press does nothing.
+    const QString mode = ui->InOutButtonLabel->text();
+    // While no entry is prepared a press does nothing.
+    if (mode.isEmpty()) return;
+    if (StaticLocationInvalid()) {
+        DM->ShowSystemMessage(kInvalidStaticLocation);
+    } else {
+        if (SettingsForm->EmployeeInOut && PasswordForm->RequireEmployee(EmplPassword) != kGranted) return;
+        const QString id = ui->EmployeeID->currentText();
+        const QString name = ui->EmployeeName->text();
+        const QString workClass = ui->WorkClass->currentText();
+        const QString department = ui->Department->currentText();
+        const QString location = ui->Location->currentText();
+        if (mode == QLatin1String("IN")) {
+            if (SettingsForm->ConfirmInOut &&
+                ConfirmClockInOutForm->ConfirmClockIn(id, name, workClass, department, location, PickerTime()) ==
+                    TConfirmClockInOutForm::kCancel)
+                DM->ShowSystemMessage(QStringLiteral("Clock-in was cancelled by user."));
+            else
+                ClockIn();
+        } else {
+            const double pending = GetPendingElapsed();
+            if (!(pending >= 0.0)) {
+                DM->ShowSystemMessage(OutBeforeInMessage(m_openInTime, PickerTime(), pending));
+            } else if (SettingsForm->ConfirmInOut &&
+                       ConfirmClockInOutForm->ConfirmClockOut(id, name, workClass, department, location,
+                                                              m_openInTime, PickerTime(),
+                                                              pending) == TConfirmClockInOutForm::kCancel) {
+                DM->ShowSystemMessage(QStringLiteral("Clock-out was cancelled by user."));
+            } else {
+                ClockOut();
+            }
+        }
+    }
+    FocusEmployeeID();
+    QCoreApplication::processEvents();
+}
+
+bool TMain::ClockIn()
+{
+    return StoreClockEvent(true);
+}
+
+bool TMain::ClockOut()
+{
+    return StoreClockEvent(false);
+}
+
+void TMain::WriteEntryFields(bool clockOut, bool timeOverridden)
+{
+    TTrxDM& trx = *TrxDM;
+    const double time = TruncateToMinute(PickerTime());
+    if (!clockOut) {
+        trx.TrxEmployeeID->setValue(ui->EmployeeID->currentText());
+        trx.TrxInTime->setValue(time);
+        trx.TrxInTimeZone->setValue(EntryTimeZone);
+        trx.TrxOutTime->setValue(0.0);
+        trx.TrxOutTimeZone->setValue(0);
+        trx.TrxPayPeriod->setValue(m_employee.payPeriod);
+    } else {
+        trx.TrxOutTime->setValue(time);
+        trx.TrxOutTimeZone->setValue(EntryTimeZone);
+    }
+    trx.TrxLocation->setValue(ui->Location->currentText());
+    trx.TrxWorkClass->setValue(ui->WorkClass->currentText());
+    trx.TrxDepartment->setValue(ui->Department->currentText());
+    if (!clockOut) {
+        trx.TrxInTimeOverride->setValue(timeOverridden);
+        trx.TrxOutTimeOverride->setValue(false);
+    } else {
+        trx.TrxOutTimeOverride->setValue(timeOverridden);
+    }
+    trx.TrxDepartmentOverride->setValue(IsDepartmentOverridden());
+    trx.TrxLocationOverride->setValue(IsLocationOverridden());
+    trx.TrxWorkClassOverride->setValue(IsWorkClassOverridden());
+    if (!clockOut) trx.TrxRecordEdited->setValue(false);
+    trx.TrxMemo->setValue(ui->Memo->currentText());
+    trx.TrxLongMemo->setValue(ui->FullText->toPlainText());
+    trx.TrxTrxOpen->setValue(!clockOut);
+    trx.TrxSource->setValue(QStringLiteral("C"));
+}
+
+bool TMain::StoreClockEvent(bool clockIn)
+{
+    const QString already =
+        clockIn ? QStringLiteral("Employee is already clocked in.") : QStringLiteral("Employee is already clocked out.");
+    engine::Database& db = DM->DB;
+    engine::Table& trx = TrxDM->Trx;
+    // The log table cannot be opened once the transaction runs.
+    if (SettingsForm->TrxLogging) {
+        try {
+            TrxLogDM->OpenTables();
+        } catch (const engine::EngineError& error) {
+            DM->HandleEngineError(error.code(), error.message());
+            return false;
+        }
+    }
+    // The clock may be a time server: it is asked before the transaction
+    // starts, so that no other workstation waits on the network.
+    const bool timeOverridden = IsTimeOverridden();
+    const QDeadlineTimer deadline(kStoreWaitMs);
+    for (int attempt = 1;; ++attempt) {
+        QString message;
+        std::optional<engine::EngineError> failure;
+        try {
+            db.startTransaction();
+            const bool open = IsClockedIn();
+            if (open == clockIn) {
+                db.rollback();
+                message = already;
+            } else if (!clockIn && !(PickerTime() - TrxDM->TrxInTime->asFloat() >= 0.0)) {
+                // The in time was changed elsewhere since the entry was prepared
+                // and now lies after the out time.
+                const double inTime = TrxDM->TrxInTime->asFloat();
+                db.rollback();
+                message = OutBeforeInMessage(inTime, PickerTime(), PickerTime() - inTime);
+            } else {
+                if (clockIn)
+                    TrxDM->AppendTrx();
+                else
+                    TrxDM->EditTrx();
+                WriteEntryFields(!clockIn, timeOverridden);
+                TrxDM->PostTrx();
+                db.commit();
+                return true;
+            }
+        } catch (const engine::EngineError& error) {
+            // Nothing half-written stays behind: the pending row goes, and so
+            // does whatever the transaction wrote.
+            if (trx.isEditing()) trx.cancel();
+            if (db.inTransaction()) db.rollback();
+            if (error.code() == engine::RecordLocked && !deadline.hasExpired()) {
+                // The other workstation's write ends in moments; both workstations
+                // pausing alike would meet again, so the pause grows a little.
+                QThread::msleep(kStorePauseMs * std::min(attempt, 10));
+                continue;
+            }
+            if (error.code() == engine::RecordChanged)
+                message = clockIn ? already : QStringLiteral("Employee is already clocked out");
+            else if (clockIn && error.code() == engine::KeyViolation)
+                message = already;  // the open row of another workstation won
+            else
+                failure = error;
+        } catch (...) {
+            if (trx.isEditing()) trx.cancel();
+            if (db.inTransaction()) db.rollback();
+            throw;
+        }
+        if (failure)
+            DM->HandleEngineError(failure->code(), failure->message());
+        else
+            DM->ShowSystemMessage(message);
+        FocusEmployeeID();
+        return false;
+    }
+}
+
+void TMain::WorkClassEnter()
+{
+    EntryGate(SettingsForm->OverrideWorkClass, QStringLiteral("Work Class Override"));
+}
+
+void TMain::DepartmentEnter()
+{
+    EntryGate(SettingsForm->OverrideDept, QStringLiteral("Department Override"));
+}
+
+void TMain::LocationEnter()
+{
+    EntryGate(SettingsForm->OverrideLoc, QStringLiteral("Locaton Override"));
+}
+
+void TMain::DateTimePickerEnter()
+{
+    EntryGate(SettingsForm->OverrideTime, QStringLiteral("Override Time"));
+}
+
+bool TMain::EntryGate(bool gateOn, const QString& actionName)
+{
+    if (!gateOn || PasswordForm->RequireSupervisor(actionName) == kGranted) return true;
+    ui->InOutButtonPanel->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void TMain::FullTextMemoButtonClick()
+{
+    // The long memo has no editor at this screen; the button stays hidden.
 }
 
 void TMain::CancelButtonClick()
@@ -531,11 +1043,24 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
             if (watched == ui->EmployeeID) EmployeeIDEnter();
             if (watched == ui->InOutButtonPanel) InOutButtonPanelEnter();
+            if (watched == ui->WorkClass) WorkClassEnter();
+            if (watched == ui->Department) DepartmentEnter();
+            if (watched == ui->Location) LocationEnter();
+            if (watched == ui->DateTimePicker) DateTimePickerEnter();
             break;
         }
-        case QEvent::FocusOut:
+        case QEvent::FocusOut: {
             if (watched == ui->InOutButtonPanel) InOutButtonPanelExit();
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (watched == ui->EmployeeID && reason != Qt::ActiveWindowFocusReason &&
+                reason != Qt::PopupFocusReason) {
+                // The control that gets the focus is known by now; one outside the
+                // screen is no leaving of the ID.
+                QWidget* next = QApplication::focusWidget();
+                if (next && next->window() == this && next != ui->EmployeeID) EmployeeIDExit(next);
+            }
             break;
+        }
         case QEvent::MouseButtonPress:
             if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
             if (watched == ui->Image1) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,9 @@ class QMenu;
 class QSessionManager;
 class QTimer;
 class TEntryCombo;
+namespace engine {
+class Table;
+}
 
 namespace Ui {
 class TMain;
@@ -86,11 +90,44 @@ public:
     // Ctrl+F opens the list of a lookup control; true when the key was used.
     bool DBLookupKeyPress(int& key, QObject* sender);
     void MemoNotInList(const QString& text);
+    // Leaving the ID towards `next` (the control that gets the focus).
+    void EmployeeIDExit(QWidget* next);
     bool LoadEmployee();
+    // True when the employee of the typed ID has an open transaction; the
+    // transaction table is then on that row.
+    bool IsClockedIn();
+    void PrepareClockIn();
+    void PrepareClockOut();
+    void SetInOutMode(const QString& mode);
+    void LoadDefaultWorkClass();
+    void LoadDefaultDepartment();
+    void LoadDefaultLocation();
+    void LoadTrxWorkClass();
+    void LoadTrxDepartment();
+    void LoadTrxLocation();
     void ClearEntry();
     void InOutButtonClick();
     void CancelButtonClick();
     void TimeUpdateTimerTimer();
+    // The supervisor gates for changing the entry.
+    void WorkClassEnter();
+    void DepartmentEnter();
+    void LocationEnter();
+    void DateTimePickerEnter();
+    void FullTextMemoButtonClick();
+
+    // The override tests, for the moment they are called.
+    bool IsTimeOverridden();
+    bool IsDepartmentOverridden();
+    bool IsLocationOverridden();
+    bool IsWorkClassOverridden();
+    // The picker's value minus the open row's "In Time", in days.
+    double GetPendingElapsed();
+    // Store the entry; false when nothing was stored.
+    bool ClockIn();
+    bool ClockOut();
+    // The picker's value as a day count.
+    double PickerTime() const;
 
     // The look of the In/Out button.
     void InOutButtonPanelMouseDown();
@@ -170,6 +207,40 @@ private:
     void FocusEmployeeID();
     void PostClose();
     void RestoreWindow();
+
+    // The static location of the settings, when one is set and it is missing
+    // or dormant: no clock event may be stored.
+    bool StaticLocationInvalid();
+    // Reads the rows of a list into the drop-down of its combo, keeping what the
+    // combo shows. Columns: field name, title and width in characters.
+    struct TListColumn {
+        const char* field;
+        const char* title;
+        int width;
+    };
+    void FillLookupList(TEntryCombo* combo, engine::Table& table, std::initializer_list<TListColumn> columns);
+    void FillEntryLists();
+    // Entry gate of a control: false (focus on the In/Out button) when refused.
+    bool EntryGate(bool gateOn, const QString& actionName);
+    // Writes the entry into the row being appended (clock-in) or edited
+    // (clock-out), in the order of the table's fields.
+    void WriteEntryFields(bool clockOut, bool timeOverridden);
+    // The clock-in or clock-out: the open transaction checked again and the row
+    // written in one database transaction, so that of two workstations storing
+    // the same employee at once exactly one succeeds. Messages are shown only
+    // after the transaction has ended. False when nothing was stored.
+    bool StoreClockEvent(bool clockIn);
+
+    // What the entry read from the employee loaded last; the override tests
+    // and the clock-in compare with it.
+    struct TEmployeeDefaults {
+        QString payPeriod;
+        QString workClass, department, location;
+        bool canOverrideWorkClass = false, canOverrideDept = false, canOverrideLocation = false;
+    };
+    TEmployeeDefaults m_employee;
+    // "In Time" of the open row that the clock-out prepared.
+    double m_openInTime = 0.0;
 
     struct Hint {
         QPointer<QWidget> widget;

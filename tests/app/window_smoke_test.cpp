@@ -19,6 +19,7 @@
 #include "data/DatabaseScript.h"
 #include "data/SettingsUnit.h"
 #include "platform/engine/database.h"
+#include "platform/engine/table.h"
 #include "platform/ini/ini_file.h"
 #include "support/qt_printers.h"
 #include "x11_display.h"
@@ -220,6 +221,82 @@ TEST_F(ProgramTest, TheEndOfTheSessionEndsTheProgramAtOnceWithZero) {
     launch();
     if (HasFatalFailure()) return;
     ASSERT_EQ(::kill(static_cast<pid_t>(m_process.processId()), SIGTERM), 0);
+    expectEndsWithZero();
+}
+
+// An employee clocks in at the real program with the keyboard alone: his ID,
+// Enter to leave it, Enter to press IN. The row is in the data folder.
+TEST_F(ProgramTest, AnEmployeeClocksInWithTheKeyboard) {
+    {
+        TSettingsForm::SetWorkstationFileName(m_programFolder.filePath(QStringLiteral("QVNE.ini")));
+        const QByteArray password = TSettingsForm::TablePassword().toUtf8();
+        TSettingsForm::SetWorkstationFileName(QString());
+        engine::Database db;
+        db.setDirectory(m_dataFolder.path() + u'/');
+        db.addPassword(password);
+        db.open();
+        const auto add = [&](const char* tableName, std::vector<std::pair<const char*, QVariant>> values) {
+            engine::Table table(db);
+            table.setTableName(QString::fromLatin1(tableName));
+            table.open();
+            table.append();
+            for (const auto& [field, value] : values) table.fieldByName(QString::fromLatin1(field)).setValue(value);
+            table.post();
+        };
+        add("Wc", {{"Work Class ID", QStringLiteral("WC1")}, {"Description", QStringLiteral("ASSEMBLY")},
+                   {"Work Class Type", QStringLiteral("R")}});
+        add("Dept", {{"Department ID", QStringLiteral("D1")}, {"Description", QStringLiteral("SHOP")}});
+        add("Loc", {{"Location ID", QStringLiteral("L1")}, {"Description", QStringLiteral("NORTH")}});
+        add("EMPL", {{"Employee ID", QStringLiteral("E7")}, {"Employee Name", QStringLiteral("ANN")},
+                     {"Pay Period", QStringLiteral("W")}, {"Default Work Class", QStringLiteral("WC1")},
+                     {"Default Department", QStringLiteral("D1")}, {"Default Location", QStringLiteral("L1")}});
+    }
+    launch();
+    if (HasFatalFailure()) return;
+
+    // The entry is prepared, and the focus on the In/Out button, once its red
+    // caption shows.
+    const auto redPixels = [&] {
+        const QImage window = m_x->grabScreen().copy(m_frame);
+        int count = 0;
+        for (int y = 0; y < window.height(); ++y)
+            for (int x = 0; x < window.width(); ++x) {
+                const QRgb p = window.pixel(x, y);
+                if (qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80) ++count;
+            }
+        return count;
+    };
+    const int idleRed = redPixels();
+
+    m_x->setInputFocus(m_window);
+    m_x->typeText(m_window, QStringLiteral("e7"));
+    m_x->sendKey(m_window, "Return");
+    QElapsedTimer clock;
+    clock.start();
+    while (redPixels() < idleRed + 40) {
+        ASSERT_LT(clock.elapsed(), kWindowTimeoutMs) << "the entry was never prepared";
+        m_process.waitForFinished(50);
+    }
+    m_x->sendKey(m_window, "Return");
+
+    engine::Database db;
+    db.setDirectory(m_dataFolder.path() + u'/');
+    db.open();
+    engine::Table trx(db);
+    trx.setTableName(QStringLiteral("Trx"));
+    trx.open();
+    clock.restart();
+    while (!trx.locate(QStringLiteral("Employee ID;Trx Open"), {QStringLiteral("E7"), true})) {
+        ASSERT_LT(clock.elapsed(), kWindowTimeoutMs) << "no open row was stored for E7";
+        m_process.waitForFinished(50);
+    }
+    EXPECT_EQ(trx.fieldByName(QStringLiteral("Work Class")).asString(), QStringLiteral("WC1"));
+    EXPECT_EQ(trx.fieldByName(QStringLiteral("Source")).asString(), QStringLiteral("C"));
+    EXPECT_EQ(trx.fieldByName(QStringLiteral("Out Time")).asFloat(), 0.0);
+    trx.close();
+    db.close();
+
+    m_x->sendKey(m_window, "x", X11Display::kAlt);
     expectEndsWithZero();
 }
 

@@ -44,8 +44,9 @@ protected:
 
     void click()
     {
-        // The focus is elsewhere, as it is after a click on the button.
-        child<QWidget>("CancelPasswordsButton")->setFocus();
+        // The focus is on the button, as it is after a click on it; leaving the
+        // employee ID towards a supervisor button prepares no entry.
+        child<QWidget>(GetParam().button)->setFocus(Qt::MouseFocusReason);
         child<QPushButton>(GetParam().button)->click();
     }
 

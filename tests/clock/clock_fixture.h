@@ -200,6 +200,69 @@ protected:
         empl.post();
     }
 
+    // A row of a list table (work classes, departments, locations).
+    static void addListRow(engine::Table& table, const char* keyField, const QString& id, const QString& description,
+                           const char* dormantField, bool dormant = false)
+    {
+        table.append();
+        table.fieldByName(QString::fromLatin1(keyField)).setValue(id);
+        table.fieldByName(QStringLiteral("Description")).setValue(description);
+        if (auto* type = table.findField(QStringLiteral("Work Class Type"))) type->setValue(QStringLiteral("R"));
+        table.fieldByName(QString::fromLatin1(dormantField)).setValue(dormant);
+        table.post();
+    }
+
+    // The lists most tests clock against: WC1, WC2, D1, D2, L1, L2 in use, and
+    // the dormant WCX, DX and LX.
+    void addStandardLists()
+    {
+        addListRow(WCDM->WC, "Work Class ID", QStringLiteral("WC1"), QStringLiteral("ASSEMBLY"), "Work Class Dormant");
+        addListRow(WCDM->WC, "Work Class ID", QStringLiteral("WC2"), QStringLiteral("PACKING"), "Work Class Dormant");
+        addListRow(WCDM->WC, "Work Class ID", QStringLiteral("WCX"), QStringLiteral("OLD"), "Work Class Dormant", true);
+        addListRow(DeptDM->Dept, "Department ID", QStringLiteral("D1"), QStringLiteral("SHOP"), "Department Dormant");
+        addListRow(DeptDM->Dept, "Department ID", QStringLiteral("D2"), QStringLiteral("OFFICE"), "Department Dormant");
+        addListRow(DeptDM->Dept, "Department ID", QStringLiteral("DX"), QStringLiteral("OLD"), "Department Dormant",
+                   true);
+        addListRow(LocDM->Loc, "Location ID", QStringLiteral("L1"), QStringLiteral("NORTH"), "Location Dormant");
+        addListRow(LocDM->Loc, "Location ID", QStringLiteral("L2"), QStringLiteral("SOUTH"), "Location Dormant");
+        addListRow(LocDM->Loc, "Location ID", QStringLiteral("LX"), QStringLiteral("OLD"), "Location Dormant", true);
+    }
+
+    // An employee with his defaults and rights.
+    struct Worker {
+        QString id{};
+        QString name = QStringLiteral("ANN");
+        QString payPeriod = QStringLiteral("W");
+        QString passwordHash{};
+        QString workClass = QStringLiteral("WC1");
+        QString department = QStringLiteral("D1");
+        QString location = QStringLiteral("L1");
+        bool canOverrideWorkClass = true;
+        bool canOverrideDept = true;
+        bool canOverrideLocation = true;
+        bool dormant = false;
+    };
+    void addWorker(const Worker& w)
+    {
+        engine::Table& empl = EmplDM->Empl;
+        empl.append();
+        const auto set = [&](const char* field, const QVariant& value) {
+            empl.fieldByName(QString::fromLatin1(field)).setValue(value);
+        };
+        set("Employee ID", w.id);
+        set("Employee Name", w.name);
+        set("Pay Period", w.payPeriod);
+        set("Employee Password", w.passwordHash);
+        set("Default Work Class", w.workClass);
+        set("Default Department", w.department);
+        set("Default Location", w.location);
+        set("Can Override Work Class", w.canOverrideWorkClass);
+        set("Can Override Dept", w.canOverrideDept);
+        set("Can Override Location", w.canOverrideLocation);
+        set("Employee Dormant", w.dormant);
+        empl.post();
+    }
+
     qctest::ScriptedResponder m_responder;
     qctest::TempDataFolder m_folder;
     QTemporaryDir m_programFolder;

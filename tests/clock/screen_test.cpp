@@ -129,20 +129,35 @@ TEST_F(ScreenTest, EnterInTheEmployeeIDMovesTheFocusOn)
     ASSERT_TRUE(start());
     auto* id = child<QComboBox>("EmployeeID");
     ASSERT_EQ(focused(), id);
+    // An empty ID is left, found invalid, and gets the focus back.
+    QTest::keyClick(id, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_main->statusBar()->currentMessage() == QStringLiteral("Invalid Employee ID Selected."); },
+        kWaitMs));
+    EXPECT_EQ(focused(), id);
+
+    // A known one is left for the In/Out button.
+    addStandardLists();
+    addWorker({.id = QStringLiteral("E1")});
+    QTest::keyClicks(id, QStringLiteral("E1"));
     QTest::keyClick(id, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return focused() != id; }, kWaitMs));
+    EXPECT_EQ(focused(), child<QWidget>("InOutButtonPanel"));
 }
 
 TEST_F(ScreenTest, EscapeCancelsTheEntry)
 {
     createDatabase();
     ASSERT_TRUE(start());
+    addStandardLists();
+    addWorker({.id = QStringLiteral("E1"), .name = QStringLiteral("SOMEONE")});
     auto* id = child<QComboBox>("EmployeeID");
     QTest::keyClicks(id, QStringLiteral("E1"));
-    child<QLineEdit>("EmployeeName")->setText(QStringLiteral("SOMEONE"));
-    child<QWidget>("DateTimePicker")->setFocus();
+    QTest::keyClick(id, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == child<QWidget>("InOutButtonPanel"); }, kWaitMs));
+    ASSERT_EQ(child<QLineEdit>("EmployeeName")->text(), QStringLiteral("SOMEONE"));
 
-    QTest::keyClick(child<QWidget>("DateTimePicker"), Qt::Key_Escape);
+    QTest::keyClick(focused(), Qt::Key_Escape);
     EXPECT_EQ(focused(), id);
     EXPECT_TRUE(child<QLineEdit>("EmployeeName")->text().isEmpty()) << "entering the ID clears the entry";
     EXPECT_EQ(id->lineEdit()->selectedText(), QStringLiteral("E1")) << "the next typing replaces the last ID";
@@ -192,17 +207,22 @@ TEST_F(ScreenTest, TheInOutButtonIsPressedInAndHighlightedWithTheFocus)
 {
     createDatabase();
     ASSERT_TRUE(start());
-    child<QWidget>("InOutPanel")->show();
+    addStandardLists();
+    addWorker({.id = QStringLiteral("E1")});
+    auto* id = child<QComboBox>("EmployeeID");
+    QTest::keyClicks(id, QStringLiteral("E1"));
     auto* panel = child<QFrame>("InOutButtonPanel");
+    child<QWidget>("DateTimePicker")->setFocus(Qt::TabFocusReason);  // leaves the ID: the entry is prepared
+    ASSERT_TRUE(panel->isVisible());
     QTest::mousePress(panel, Qt::LeftButton);
     EXPECT_EQ(panel->frameShadow(), QFrame::Sunken);
     EXPECT_EQ(focused(), panel);
     EXPECT_EQ(panel->palette().color(QPalette::Window), m_main->palette().color(QPalette::Highlight));
-    QTest::mouseRelease(panel, Qt::LeftButton);
-    EXPECT_EQ(panel->frameShadow(), QFrame::Raised);
 
     child<QWidget>("DateTimePicker")->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(panel->palette().color(QPalette::Window), m_main->palette().color(QPalette::Button));
+    QTest::mouseRelease(panel, Qt::LeftButton);
+    EXPECT_EQ(panel->frameShadow(), QFrame::Raised);
 }
 
 TEST_F(ScreenTest, ATypedMemoJoinsTheListOnlyWhenTheListIsInUse)

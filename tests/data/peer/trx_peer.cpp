@@ -40,6 +40,9 @@ public:
             const QString value = perform(line.section(' ', 0, 0), line.section(' ', 1, 1), line.section(' ', 2, 2));
             return value.isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok ") + value;
         } catch (const engine::EngineError& e) {
+            // A refused step leaves no row pending, to be posted by a later one.
+            for (auto& [name, t] : m_tables)
+                if (t && t->isEditing()) t->cancel();
             return QStringLiteral("error %1 %2").arg(e.code()).arg(e.message().simplified());
         } catch (const std::exception& e) {
             return QStringLiteral("error 0 %1").arg(QString::fromLocal8Bit(e.what()).simplified());

@@ -1,0 +1,930 @@
+// The clock cycle at the clock screen: an employee types his ID, leaves it,
+// presses IN, and later the same for OUT. Driven through the real screen over a
+// real data folder; other workstations are processes of their own.
+
+#include <gmock/gmock.h>
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <map>
+#include <vector>
+
+#include "clock/ConfirmClockInOutUnit.h"
+#include "clock_fixture.h"
+#include "data/Timeutilities.h"
+#include "platform/engine/day_count.h"
+#include "platform/engine/engine_error.h"
+#include "support/modal_dialog_driver.h"
+#include "support/test_clock.h"
+
+namespace {
+
+using ::testing::Eq;
+
+const QString kAlreadyIn = QStringLiteral("Employee is already clocked in.");
+const QString kAlreadyOut = QStringLiteral("Employee is already clocked out.");
+const QString kSupervisor = QStringLiteral("Boss-2026");
+const QDate kDay(2026, 6, 10);
+
+// A local time of the test day as a day count.
+double local(int h, int m, int s = 0)
+{
+    return engine::toDays(QDateTime(kDay, QTime(h, m, s)));
+}
+
+// Another workstation: tests/data/peer/trx_peer.cpp in a process of its own.
+class PeerWorkstation {
+public:
+    explicit PeerWorkstation(const QString& folder)
+    {
+        m_process.setProgram(QStringLiteral(TRX_PEER));
+        m_process.setArguments({folder});
+        m_process.start();
+        if (!m_process.waitForStarted(10000)) ADD_FAILURE() << "trx_peer did not start";
+    }
+    ~PeerWorkstation()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000)) {
+            ADD_FAILURE() << "trx_peer did not exit at the end of its input";
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    PeerWorkstation(const PeerWorkstation&) = delete;
+    PeerWorkstation& operator=(const PeerWorkstation&) = delete;
+
+    // Steps sent without waiting: the peer works through them while the test goes on.
+    void send(const QString& line) { m_process.write(line.toUtf8() + '\n'); }
+    QString answer()
+    {
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(20000)) {
+                ADD_FAILURE() << "trx_peer gave no answer; stderr: "
+                              << m_process.readAllStandardError().toStdString();
+                return QStringLiteral("<no answer>");
+            }
+        }
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+    QString step(const QString& line)
+    {
+        send(line);
+        return answer();
+    }
+
+private:
+    QProcess m_process;
+};
+
+// Answers every message box with OK and notes its text; for the runs whose
+// messages depend on which workstation was first.
+class RecordingResponder : public ui::Responder {
+public:
+    RecordingResponder() : m_previous(ui::setResponder(this)) {}
+    ~RecordingResponder() override { ui::setResponder(m_previous); }
+    RecordingResponder(const RecordingResponder&) = delete;
+    RecordingResponder& operator=(const RecordingResponder&) = delete;
+
+    QStringList messages;
+
+    int messageBox(const QString& text, const QString&, unsigned) override
+    {
+        messages << text;
+        return ui::IDOK;
+    }
+    std::optional<QString> textPrompt(const QString&, const QString& label, ui::EchoMode, const QString&) override
+    {
+        ADD_FAILURE() << "unexpected prompt " << label.toStdString();
+        return std::nullopt;
+    }
+    std::optional<QString> pickFolder(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> pickOpenFile(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> pickSaveFile(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    bool pickPrinter(QPrinter&, const QString&) override { return false; }
+
+private:
+    ui::Responder* m_previous;
+};
+
+class ClockInOutTest : public ClockScreenTest {
+protected:
+    // 09:00:30 in New York, in daylight-saving time: the zone is stored as 4.
+    qctest::ScopedTimeZone m_zone{"America/New_York"};
+    qctest::ManualClock m_clock{QDateTime(kDay, QTime(13, 0, 30), Qt::UTC)};
+
+    void SetUp() override
+    {
+        ClockScreenTest::SetUp();
+        createDatabase();
+        ASSERT_TRUE(start());
+        // The shown time keeps still unless the test moves the clock or the picker.
+        m_main->TimeUpdateTimer->setInterval(24 * 3600 * 1000);
+        addStandardLists();
+        SettingsForm->SupervisorDigest = TPasswordForm::HashPassword(kSupervisor);
+    }
+
+    QComboBox* id() const { return child<QComboBox>("EmployeeID"); }
+    QString caption() const { return child<QLabel>("InOutButtonLabel")->text(); }
+    QDateTimeEdit* picker() const { return child<QDateTimeEdit>("DateTimePicker"); }
+    QComboBox* combo(const char* name) const { return child<QComboBox>(name); }
+
+    // Types the ID as an employee does and leaves it with Enter.
+    void leaveID(const QString& text)
+    {
+        // The screen is the active window again once a dialog over it has gone.
+        if (!m_main->isActiveWindow()) {
+            m_main->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(m_main.get(), kWaitMs));
+        }
+        if (focused() != id()) id()->setFocus(Qt::TabFocusReason);
+        id()->lineEdit()->selectAll();
+        QTest::keyClicks(id(), text);
+        m_main->statusBar()->clearMessage();
+        QTest::keyClick(id(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return focused() != id() || !m_main->statusBar()->currentMessage().isEmpty(); }, kWaitMs));
+    }
+    // Enter on the In/Out button.
+    void press() { QTest::keyClick(child<QWidget>("InOutButtonPanel"), Qt::Key_Return); }
+
+    // The employee's rows as the file holds them now.
+    int rowCount(const QString& employee)
+    {
+        engine::Table& trx = TrxDM->Trx;
+        trx.refresh();
+        int count = 0;
+        for (trx.first(); !trx.eof(); trx.next())
+            if (TrxDM->TrxEmployeeID->asString() == employee) ++count;
+        return count;
+    }
+    // Makes the employee's only row current.
+    bool onlyRow(const QString& employee)
+    {
+        if (rowCount(employee) != 1) return false;
+        return TrxDM->LocateTrx(QStringLiteral("Employee ID"), employee);
+    }
+    static engine::Field& f(const char* name) { return TrxDM->Trx.fieldByName(QString::fromLatin1(name)); }
+    int logRows()
+    {
+        engine::Table& log = TrxLogDM->TrxLog;
+        log.refresh();
+        int count = 0;
+        for (log.first(); !log.eof(); log.next()) ++count;
+        return count;
+    }
+
+    // A complete clock-in of the employee with what the screen offers.
+    void clockIn(const QString& employee)
+    {
+        leaveID(employee);
+        ASSERT_EQ(caption(), QStringLiteral("IN"));
+        press();
+    }
+};
+
+TEST_F(ClockInOutTest, ClockInAndClockOutStoreTheRowFieldByField)
+{
+    SettingsForm->TrxLogging = true;
+    SettingsForm->UseDepartments = true;
+    SettingsForm->UseLocations = true;
+    m_main->ApplyDisplaySettings();
+    addWorker({.id = QStringLiteral("E1"), .name = QStringLiteral("ANN LEE"), .payPeriod = QStringLiteral("B")});
+
+    leaveID(QStringLiteral("E1"));
+    EXPECT_EQ(caption(), QStringLiteral("IN"));
+    EXPECT_EQ(focused(), child<QWidget>("InOutButtonPanel"));
+    EXPECT_EQ(child<QLineEdit>("EmployeeName")->text(), QStringLiteral("ANN LEE"));
+    EXPECT_EQ(child<QLineEdit>("PayPeriod")->text(), QStringLiteral("Biweeky"));
+    EXPECT_EQ(combo("WorkClass")->currentText(), QStringLiteral("WC1"));
+    EXPECT_EQ(child<QLineEdit>("WorkClassDescription")->text(), QStringLiteral("ASSEMBLY"));
+    EXPECT_EQ(combo("Department")->currentText(), QStringLiteral("D1"));
+    EXPECT_EQ(child<QLineEdit>("DeptDescription")->text(), QStringLiteral("SHOP"));
+    EXPECT_EQ(combo("Location")->currentText(), QStringLiteral("L1"));
+    EXPECT_EQ(child<QLineEdit>("LocationDescription")->text(), QStringLiteral("NORTH"));
+    EXPECT_EQ(picker()->dateTime(), QDateTime(kDay, QTime(9, 0, 30)));
+    EXPECT_EQ(m_main->EntryTimeZone, 4);
+
+    combo("Memo")->setEditText(QStringLiteral("LATE BUS"));
+    child<QTextEdit>("FullText")->setPlainText(QStringLiteral("Bus 12 broke down."));
+    press();
+
+    EXPECT_EQ(focused(), id());
+    EXPECT_TRUE(caption().isEmpty());
+    EXPECT_EQ(id()->currentText(), QStringLiteral("E1")) << "the last ID stays, to be typed over";
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    EXPECT_EQ(f("In Time").asFloat(), local(9, 0)) << "cut to the minute";
+    EXPECT_EQ(f("In TimeZone").asInteger(), 4);
+    EXPECT_EQ(f("Out Time").asFloat(), 0.0);
+    EXPECT_EQ(f("Out TimeZone").asInteger(), 0);
+    EXPECT_EQ(f("Pay Period").asString(), QStringLiteral("B"));
+    EXPECT_EQ(f("Work Class").asString(), QStringLiteral("WC1"));
+    EXPECT_EQ(f("Department").asString(), QStringLiteral("D1"));
+    EXPECT_EQ(f("Location").asString(), QStringLiteral("L1"));
+    for (const char* flag : {"In Time Override", "Out Time Override", "Department Override", "Location Override",
+                             "Work Class Override", "Record Edited"})
+        EXPECT_FALSE(f(flag).asBoolean()) << flag;
+    EXPECT_EQ(f("Memo").asString(), QStringLiteral("LATE BUS"));
+    EXPECT_EQ(f("Long Memo").asString(), QStringLiteral("Bus 12 broke down."));
+    EXPECT_TRUE(f("Trx Open").asBoolean());
+    EXPECT_EQ(f("Source").asString(), QStringLiteral("C"));
+    EXPECT_FALSE(f("Workstation ID").asString().isEmpty());
+    EXPECT_EQ(logRows(), 1);
+
+    // Eight and a half hours later (17:30:50): the open row is offered for the clock-out.
+    m_clock.advanceMSecs((8 * 3600 + 30 * 60 + 20) * 1000LL);
+    leaveID(QStringLiteral("E1"));
+    EXPECT_EQ(caption(), QStringLiteral("OUT"));
+    EXPECT_EQ(combo("Memo")->currentText(), QStringLiteral("LATE BUS"));
+    EXPECT_EQ(child<QTextEdit>("FullText")->toPlainText(), QStringLiteral("Bus 12 broke down."));
+    combo("Department")->setEditText(QStringLiteral("D2"));
+    combo("Memo")->setEditText(QStringLiteral("STAYED LATE"));
+    press();
+
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    EXPECT_EQ(f("In Time").asFloat(), local(9, 0));
+    EXPECT_EQ(f("In TimeZone").asInteger(), 4);
+    EXPECT_EQ(f("Out Time").asFloat(), local(17, 30));
+    EXPECT_EQ(f("Out TimeZone").asInteger(), 4);
+    EXPECT_NEAR(f("Elapsed").asFloat(), 8.5 / 24.0, 1e-9);
+    EXPECT_EQ(f("Pay Period").asString(), QStringLiteral("B"));
+    EXPECT_EQ(f("Department").asString(), QStringLiteral("D2"));
+    EXPECT_TRUE(f("Department Override").asBoolean());
+    EXPECT_FALSE(f("Out Time Override").asBoolean());
+    EXPECT_FALSE(f("Work Class Override").asBoolean());
+    EXPECT_EQ(f("Memo").asString(), QStringLiteral("STAYED LATE"));
+    EXPECT_FALSE(f("Trx Open").asBoolean());
+    EXPECT_EQ(f("Source").asString(), QStringLiteral("C"));
+    EXPECT_EQ(logRows(), 2);
+
+    // The next clock-in starts a new row with no long memo of the last one.
+    clockIn(QStringLiteral("E1"));
+    EXPECT_EQ(rowCount(QStringLiteral("E1")), 2);
+    ASSERT_TRUE(TrxDM->FindOpenTrx(QStringLiteral("E1")));
+    EXPECT_TRUE(f("Long Memo").asString().isEmpty());
+}
+
+struct TimeChangeCase {
+    int seconds;
+    bool overridden;
+};
+
+class TimeOverrideTest : public ClockInOutTest, public ::testing::WithParamInterface<TimeChangeCase> {};
+
+TEST_P(TimeOverrideTest, AChangeOfAMinuteOrMoreEitherWayIsAnOverride)
+{
+    addWorker({.id = QStringLiteral("E1")});
+    leaveID(QStringLiteral("E1"));
+    picker()->setDateTime(picker()->dateTime().addSecs(GetParam().seconds));
+    press();
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    EXPECT_EQ(f("In Time Override").asBoolean(), GetParam().overridden);
+
+    leaveID(QStringLiteral("E1"));
+    ASSERT_EQ(caption(), QStringLiteral("OUT"));
+    picker()->setDateTime(picker()->dateTime().addSecs(3600 + GetParam().seconds));
+    press();
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    EXPECT_FALSE(f("Trx Open").asBoolean());
+    EXPECT_EQ(f("Out Time Override").asBoolean(), true) << "an hour ahead of the clock";
+    EXPECT_EQ(f("In Time Override").asBoolean(), GetParam().overridden) << "kept at clock-out";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, TimeOverrideTest,
+                         ::testing::Values(TimeChangeCase{0, false}, TimeChangeCase{59, false},
+                                           TimeChangeCase{60, true}, TimeChangeCase{-59, false},
+                                           TimeChangeCase{-60, true}));
+
+TEST_F(ClockInOutTest, AnOutTimeBeforeTheInTimeIsRefusedAndAnEqualOnePasses)
+{
+    addWorker({.id = QStringLiteral("E1")});
+    clockIn(QStringLiteral("E1"));  // stored as 09:00
+
+    leaveID(QStringLiteral("E1"));
+    ASSERT_EQ(caption(), QStringLiteral("OUT"));
+    picker()->setDateTime(QDateTime(kDay, QTime(8, 59, 59)));
+    const QString expected = QStringLiteral("Out-time must be after in-time.  Your in-time was 06/10/2026 09:00a.  "
+                                            "Your out-time is 06/10/2026 08:59a, resulting in hours worked of ") +
+                             FormatElapsed(-1.0 / 86400.0) +
+                             QStringLiteral("; please override your out time to correct. ");
+    m_responder.expectMessage(Eq(expected), ui::IDOK);
+    press();
+    m_responder.verifyAndClear();
+    EXPECT_TRUE(caption().isEmpty()) << "the entry is cleared";
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    EXPECT_TRUE(f("Trx Open").asBoolean());
+
+    // The in time moved past the out time by a supervisor's edit after the
+    // entry was prepared: the stored row decides.
+    leaveID(QStringLiteral("E1"));
+    picker()->setDateTime(QDateTime(kDay, QTime(9, 30, 0)));
+    ASSERT_TRUE(TrxDM->FindOpenTrx(QStringLiteral("E1")));
+    TrxDM->EditTrx();
+    f("In Time").setValue(local(10, 0));
+    TrxDM->PostTrx();
+    m_responder.expectMessage(QStringLiteral("Your in-time was 06/10/2026 10:00a.  Your out-time is 06/10/2026 09:30a"),
+                              ui::IDOK);
+    press();
+    m_responder.verifyAndClear();
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    EXPECT_TRUE(f("Trx Open").asBoolean());
+
+    leaveID(QStringLiteral("E1"));
+    picker()->setDateTime(QDateTime(kDay, QTime(10, 0, 0)));
+    press();
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    EXPECT_FALSE(f("Trx Open").asBoolean());
+    EXPECT_EQ(f("Elapsed").asFloat(), 0.0) << "an out time equal to the in time passes";
+}
+
+const QString kBadWorkClass = QStringLiteral(
+    "Default work class for this employee is invalid and is being ignored. Please choose a different work class.");
+const QString kBadDepartment = QStringLiteral(
+    "Default department for this employee is invalid and is being ignored. Please choose a different department.");
+const QString kBadLocation = QStringLiteral(
+    "Default location for this employee is invalid and is being ignored. Please choose a different location.");
+const QString kBadStaticLocation = QStringLiteral(
+    "0006 - An invalid static location has been specified in 'Settings'.  You cannot clock in/out until this is "
+    "corrected.");
+
+struct BadDefaultCase {
+    const char* name;
+    const char* workClass;
+    const char* department;
+    const char* location;
+    const char* combo;  // the combo left empty
+    const QString* message;
+};
+
+const BadDefaultCase kBadDefaults[] = {
+    {"MissingWorkClass", "WC9", "D1", "L1", "WorkClass", &kBadWorkClass},
+    {"DormantWorkClass", "WCX", "D1", "L1", "WorkClass", &kBadWorkClass},
+    {"NoWorkClass", "", "D1", "L1", "WorkClass", &kBadWorkClass},
+    {"MissingDepartment", "WC1", "D9", "L1", "Department", &kBadDepartment},
+    {"DormantDepartment", "WC1", "DX", "L1", "Department", &kBadDepartment},
+    {"MissingLocation", "WC1", "D1", "L9", "Location", &kBadLocation},
+    {"DormantLocation", "WC1", "D1", "LX", "Location", &kBadLocation},
+};
+
+class BadDefaultTest : public ClockInOutTest, public ::testing::WithParamInterface<BadDefaultCase> {};
+
+TEST_P(BadDefaultTest, IsReportedAndLeftEmptyAndTheClockInGoesOn)
+{
+    const BadDefaultCase& c = GetParam();
+    SettingsForm->UseDepartments = true;
+    SettingsForm->UseLocations = true;
+    m_main->ApplyDisplaySettings();
+    addWorker({.id = QStringLiteral("E1"), .workClass = QString::fromLatin1(c.workClass),
+               .department = QString::fromLatin1(c.department), .location = QString::fromLatin1(c.location)});
+    m_responder.expectMessage(Eq(*c.message), ui::IDOK);
+    leaveID(QStringLiteral("E1"));
+    m_responder.verifyAndClear();
+    EXPECT_EQ(caption(), QStringLiteral("IN"));
+    EXPECT_TRUE(combo(c.combo)->currentText().isEmpty());
+    EXPECT_EQ(focused(), child<QWidget>("InOutButtonPanel"));
+    press();
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    const char* field = QByteArray(c.combo) == "WorkClass" ? "Work Class" : c.combo;
+    EXPECT_TRUE(f(field).asString().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Defaults, BadDefaultTest, ::testing::ValuesIn(kBadDefaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClockInOutTest, AStaticLocationTakesThePlaceOfTheDefaultAndCannotBeChanged)
+{
+    SettingsForm->UseLocations = true;
+    SettingsForm->UseStaticLocation = true;
+    SettingsForm->StaticLocation = QStringLiteral("L2");
+    m_main->ApplyDisplaySettings();
+    addWorker({.id = QStringLiteral("E1")});  // his own default is L1, and he may change it
+
+    leaveID(QStringLiteral("E1"));
+    EXPECT_EQ(combo("Location")->currentText(), QStringLiteral("L2"));
+    EXPECT_EQ(child<QLineEdit>("LocationDescription")->text(), QStringLiteral("SOUTH"));
+    EXPECT_FALSE(combo("Location")->isEnabled());
+    press();
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    EXPECT_EQ(f("Location").asString(), QStringLiteral("L2"));
+    EXPECT_TRUE(f("Location Override").asBoolean());
+
+    leaveID(QStringLiteral("E1"));
+    ASSERT_EQ(caption(), QStringLiteral("OUT"));
+    EXPECT_FALSE(combo("Location")->isEnabled());
+    press();
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    EXPECT_TRUE(f("Location Override").asBoolean());
+    EXPECT_FALSE(f("Trx Open").asBoolean());
+}
+
+TEST_F(ClockInOutTest, AnInvalidStaticLocationRefusesEveryClockEvent)
+{
+    SettingsForm->UseLocations = true;
+    SettingsForm->UseStaticLocation = true;
+    SettingsForm->StaticLocation = QStringLiteral("LX");  // dormant
+    m_main->ApplyDisplaySettings();
+    addWorker({.id = QStringLiteral("E1")});
+
+    m_responder.expectMessage(Eq(kBadStaticLocation), ui::IDOK);
+    leaveID(QStringLiteral("E1"));
+    EXPECT_TRUE(combo("Location")->currentText().isEmpty());
+    m_responder.expectMessage(Eq(kBadStaticLocation), ui::IDOK);
+    press();
+    m_responder.verifyAndClear();
+    EXPECT_EQ(rowCount(QStringLiteral("E1")), 0);
+
+    // The same for a clock-out of a row stored before the setting went bad.
+    SettingsForm->StaticLocation = QStringLiteral("L2");
+    clockIn(QStringLiteral("E1"));
+    SettingsForm->StaticLocation = QStringLiteral("L9");  // missing
+    leaveID(QStringLiteral("E1"));
+    ASSERT_EQ(caption(), QStringLiteral("OUT"));
+    m_responder.expectMessage(Eq(kBadStaticLocation), ui::IDOK);
+    press();
+    m_responder.verifyAndClear();
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    EXPECT_TRUE(f("Trx Open").asBoolean());
+}
+
+TEST_F(ClockInOutTest, TheListsFollowTheEmployeesRightsAtClockInAndClockOut)
+{
+    SettingsForm->UseDepartments = true;
+    SettingsForm->UseLocations = true;
+    m_main->ApplyDisplaySettings();
+    addWorker({.id = QStringLiteral("FREE")});
+    addWorker({.id = QStringLiteral("BOUND"),
+               .canOverrideWorkClass = false,
+               .canOverrideDept = false,
+               .canOverrideLocation = false});
+    addWorker({.id = QStringLiteral("NODEPT"), .department = QString()});
+    m_responder.expectMessage(Eq(kBadDepartment), ui::IDOK);
+    clockIn(QStringLiteral("NODEPT"));
+
+    clockIn(QStringLiteral("BOUND"));
+    leaveID(QStringLiteral("FREE"));
+    for (const char* name : {"WorkClass", "Department", "Location"}) EXPECT_TRUE(combo(name)->isEnabled()) << name;
+    combo("WorkClass")->setEditText(QStringLiteral("WC2"));
+    press();
+    ASSERT_TRUE(onlyRow(QStringLiteral("FREE")));
+    EXPECT_TRUE(f("Work Class Override").asBoolean());
+
+    // The clock-out of an employee without rights, right after one with them.
+    leaveID(QStringLiteral("BOUND"));
+    ASSERT_EQ(caption(), QStringLiteral("OUT"));
+    for (const char* name : {"WorkClass", "Department", "Location"}) EXPECT_FALSE(combo(name)->isEnabled()) << name;
+    press();
+
+    // An employee without a default department never overrides it.
+    leaveID(QStringLiteral("NODEPT"));
+    ASSERT_EQ(caption(), QStringLiteral("OUT"));
+    combo("Department")->setEditText(QStringLiteral("D2"));
+    press();
+    ASSERT_TRUE(onlyRow(QStringLiteral("NODEPT")));
+    EXPECT_EQ(f("Department").asString(), QStringLiteral("D2"));
+    EXPECT_FALSE(f("Department Override").asBoolean());
+}
+
+struct GateCase {
+    const char* control;
+    bool TSettingsRecord::*setting;
+    const char* action;
+};
+
+const GateCase kGates[] = {
+    {"WorkClass", &TSettingsRecord::OverrideWorkClass, "Work Class Override"},
+    {"Department", &TSettingsRecord::OverrideDept, "Department Override"},
+    {"Location", &TSettingsRecord::OverrideLoc, "Locaton Override"},
+    {"DateTimePicker", &TSettingsRecord::OverrideTime, "Override Time"},
+};
+
+class EntryGateTest : public ClockInOutTest, public ::testing::WithParamInterface<GateCase> {};
+
+TEST_P(EntryGateTest, OnlyTheSupervisorMayChangeTheEntry)
+{
+    const GateCase& c = GetParam();
+    SettingsForm->UseDepartments = true;
+    SettingsForm->UseLocations = true;
+    m_main->ApplyDisplaySettings();
+    addWorker({.id = QStringLiteral("E1")});
+    leaveID(QStringLiteral("E1"));
+    QWidget* control = child<QWidget>(c.control);
+    QWidget* panel = child<QWidget>("InOutButtonPanel");
+
+    SettingsForm->*c.setting = false;
+    control->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(focused(), control) << "no gate while the setting is off";
+
+    SettingsForm->*c.setting = true;
+    panel->setFocus(Qt::TabFocusReason);
+    m_responder.expectText(std::nullopt, QStringLiteral("Supervisor"));
+    control->setFocus(Qt::TabFocusReason);
+    m_responder.verifyAndClear();
+    EXPECT_EQ(focused(), panel);
+    EXPECT_EQ(m_responder.shown().back().caption,
+              QStringLiteral("Supervisor Password Required for ") + QLatin1String(c.action));
+
+    m_responder.expectText(kSupervisor, QStringLiteral("Supervisor"));
+    control->setFocus(Qt::TabFocusReason);
+    m_responder.verifyAndClear();
+    EXPECT_EQ(focused(), control);
+    EXPECT_EQ(caption(), QStringLiteral("IN")) << "the entry stays prepared";
+}
+
+INSTANTIATE_TEST_SUITE_P(Gates, EntryGateTest, ::testing::ValuesIn(kGates),
+                         [](const auto& info) { return std::string(info.param.control); });
+
+TEST_F(ClockInOutTest, WithEmployeePasswordsOnlyTheRightPasswordStores)
+{
+    SettingsForm->EmployeeInOut = true;
+    addWorker({.id = QStringLiteral("NOPW")});
+    addWorker({.id = QStringLiteral("E1"), .passwordHash = TPasswordForm::HashPassword(QStringLiteral("ann-1"))});
+
+    leaveID(QStringLiteral("NOPW"));
+    m_responder.expectMessage(QStringLiteral("password"), ui::IDOK);
+    press();
+    m_responder.verifyAndClear();
+    EXPECT_EQ(rowCount(QStringLiteral("NOPW")), 0);
+    EXPECT_EQ(caption(), QStringLiteral("IN")) << "a refused password leaves the entry prepared";
+
+    leaveID(QStringLiteral("E1"));
+    m_responder.expectText(QStringLiteral("wrong"), QStringLiteral("Password"))
+        .expectMessage(QStringLiteral("Incorrect Password"), ui::IDOK);
+    press();
+    m_responder.expectText(std::nullopt, QStringLiteral("Password"));
+    press();
+    m_responder.verifyAndClear();
+    EXPECT_EQ(rowCount(QStringLiteral("E1")), 0);
+    EXPECT_EQ(caption(), QStringLiteral("IN"));
+
+    m_responder.expectText(QStringLiteral("ann-1"), QStringLiteral("Password"));
+    press();
+    m_responder.verifyAndClear();
+    EXPECT_EQ(rowCount(QStringLiteral("E1")), 1);
+}
+
+// How the confirmation is answered.
+enum class Answer { OK, Cancel, CloseBox };
+
+struct ConfirmCase {
+    const char* name;
+    Answer answer;
+    bool stored;
+};
+
+const ConfirmCase kConfirmCases[] = {
+    {"OK", Answer::OK, true},
+    {"Cancel", Answer::Cancel, false},
+    {"CloseBox", Answer::CloseBox, false},
+};
+
+class ConfirmTest : public ClockInOutTest, public ::testing::WithParamInterface<ConfirmCase> {
+protected:
+    void SetUp() override
+    {
+        ClockInOutTest::SetUp();
+        ConfirmClockInOutForm = &m_confirm;
+        SettingsForm->ConfirmInOut = true;
+    }
+    void TearDown() override
+    {
+        ConfirmClockInOutForm = nullptr;
+        ClockInOutTest::TearDown();
+    }
+
+    // Answers the next confirmation and notes what it showed.
+    std::unique_ptr<qctest::ModalDialogDriver> answerWith(Answer answer)
+    {
+        return std::make_unique<qctest::ModalDialogDriver>([this, answer](QWidget* dialog) {
+            m_outShown = dialog->findChild<QGroupBox*>(QStringLiteral("ClockOutPanel"))->isVisible();
+            m_deptShown = dialog->findChild<QWidget*>(QStringLiteral("Department"))->isVisible();
+            m_elapsed = dialog->findChild<QLineEdit*>(QStringLiteral("ElapsedTime"))->text();
+            m_name = dialog->findChild<QLineEdit*>(QStringLiteral("EmplName"))->text();
+            m_in = dialog->findChild<QDateTimeEdit*>(QStringLiteral("InDateTime"))->dateTime();
+            if (answer == Answer::OK)
+                dialog->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+            else if (answer == Answer::Cancel)
+                dialog->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+            else
+                dialog->close();
+        });
+    }
+
+    TConfirmClockInOutForm m_confirm;
+    bool m_outShown = false;
+    bool m_deptShown = true;
+    QString m_elapsed;
+    QString m_name;
+    QDateTime m_in;
+};
+
+TEST_P(ConfirmTest, TheAnswerDecidesWhetherTheClockEventIsStored)
+{
+    const ConfirmCase& c = GetParam();
+    addWorker({.id = QStringLiteral("E1"), .name = QStringLiteral("ANN LEE")});
+    addWorker({.id = QStringLiteral("E2")});
+
+    leaveID(QStringLiteral("E1"));
+    {
+        auto driver = answerWith(c.answer);
+        if (!c.stored) m_responder.expectMessage(Eq(QStringLiteral("Clock-in was cancelled by user.")), ui::IDOK);
+        press();
+        EXPECT_TRUE(driver->done());
+    }
+    m_responder.verifyAndClear();
+    EXPECT_FALSE(m_outShown);
+    EXPECT_FALSE(m_deptShown) << "departments are not in use";
+    EXPECT_EQ(m_name, QStringLiteral("ANN LEE"));
+    EXPECT_EQ(m_in, QDateTime(kDay, QTime(9, 0, 30)));
+    EXPECT_EQ(rowCount(QStringLiteral("E1")), c.stored ? 1 : 0);
+    EXPECT_EQ(focused(), id());
+
+    // A clock-out, after a clock-in stored without asking.
+    SettingsForm->ConfirmInOut = false;
+    clockIn(QStringLiteral("E2"));
+    SettingsForm->ConfirmInOut = true;
+    m_clock.advanceMSecs((2 * 3600 + 15 * 60) * 1000LL);
+    leaveID(QStringLiteral("E2"));
+    ASSERT_EQ(caption(), QStringLiteral("OUT"));
+    {
+        auto driver = answerWith(c.answer);
+        if (!c.stored) m_responder.expectMessage(Eq(QStringLiteral("Clock-out was cancelled by user.")), ui::IDOK);
+        press();
+        EXPECT_TRUE(driver->done());
+    }
+    m_responder.verifyAndClear();
+    EXPECT_TRUE(m_outShown);
+    EXPECT_EQ(m_elapsed, FormatElapsed((2 * 3600 + 15 * 60 + 30) / 86400.0)) << "from the times with their seconds";
+    ASSERT_TRUE(onlyRow(QStringLiteral("E2")));
+    EXPECT_EQ(f("Trx Open").asBoolean(), !c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ConfirmTest, ::testing::ValuesIn(kConfirmCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClockInOutTest, AnEngineErrorWhileStoringLeavesNothingPending)
+{
+    addWorker({.id = QStringLiteral("E1")});
+    auto rule = TrxDM->Trx.beforePost;
+    TrxDM->Trx.beforePost = [rule](engine::DataSet& row) {
+        rule(row);
+        throw engine::EngineError(engine::IoError, QStringLiteral("The disk is full"));
+    };
+    leaveID(QStringLiteral("E1"));
+    m_responder.expectMessage(QStringLiteral("The disk is full"), ui::IDOK);
+    press();
+    m_responder.verifyAndClear();
+    EXPECT_EQ(TrxDM->Trx.state(), engine::DataSet::State::Browse);
+    EXPECT_EQ(rowCount(QStringLiteral("E1")), 0);
+    EXPECT_EQ(focused(), id());
+
+    // The next clock event of the screen works as ever.
+    TrxDM->Trx.beforePost = rule;
+    clockIn(QStringLiteral("E1"));
+    EXPECT_EQ(rowCount(QStringLiteral("E1")), 1);
+
+    // A row changed elsewhere between edit and post, at clock-out.
+    TrxDM->Trx.beforePost = [rule](engine::DataSet& row) {
+        rule(row);
+        throw engine::EngineError(engine::RecordChanged, QStringLiteral("changed"));
+    };
+    leaveID(QStringLiteral("E1"));
+    m_responder.expectMessage(Eq(QStringLiteral("Employee is already clocked out")), ui::IDOK);
+    press();
+    m_responder.verifyAndClear();
+    TrxDM->Trx.beforePost = rule;
+    EXPECT_EQ(TrxDM->Trx.state(), engine::DataSet::State::Browse);
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    EXPECT_TRUE(f("Trx Open").asBoolean());
+}
+
+TEST_F(ClockInOutTest, AnEmployeeIDIsFoundEvenWhenDormantAndAnUnknownOneIsReported)
+{
+    addWorker({.id = QStringLiteral("OLD"), .dormant = true});
+    addWorker({.id = QStringLiteral("NEW")});
+    child<QWidget>("DateTimePicker")->setFocus(Qt::TabFocusReason);
+    id()->setFocus(Qt::TabFocusReason);  // entering the ID reads the list afresh
+    EXPECT_GE(id()->findText(QStringLiteral("NEW")), 0);
+    EXPECT_LT(id()->findText(QStringLiteral("OLD")), 0) << "the list offers no dormant employee";
+
+    leaveID(QStringLiteral("NOBODY"));
+    EXPECT_EQ(m_main->statusBar()->currentMessage(), QStringLiteral("Invalid Employee ID Selected."));
+    EXPECT_EQ(focused(), id());
+    EXPECT_TRUE(caption().isEmpty());
+
+    leaveID(QStringLiteral("OLD"));
+    EXPECT_EQ(caption(), QStringLiteral("IN"));
+}
+
+TEST_F(ClockInOutTest, LeavingTheIDForTheCancelOrASupervisorButtonDropsIt)
+{
+    addWorker({.id = QStringLiteral("E1")});
+    for (const char* button : {"CancelButton", "ExitButton"}) {
+        id()->setFocus(Qt::TabFocusReason);
+        id()->lineEdit()->selectAll();
+        QTest::keyClicks(id(), QStringLiteral("E1"));
+        child<QWidget>(button)->setFocus(Qt::MouseFocusReason);
+        EXPECT_TRUE(id()->currentText().isEmpty()) << button;
+        EXPECT_TRUE(caption().isEmpty()) << button;
+    }
+}
+
+TEST_F(ClockInOutTest, EscapeCancelsAPreparedEntryWithoutStoringIt)
+{
+    addWorker({.id = QStringLiteral("E1")});
+    leaveID(QStringLiteral("E1"));
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    EXPECT_EQ(focused(), id());
+    EXPECT_TRUE(caption().isEmpty());
+    EXPECT_EQ(rowCount(QStringLiteral("E1")), 0);
+}
+
+// Another workstation stores the employee's clock event after this screen has
+// prepared its own: the press stores nothing and says why.
+TEST_F(ClockInOutTest, AClockEventStoredElsewhereSincePreparationIsRefused)
+{
+    addWorker({.id = QStringLiteral("E1")});
+    PeerWorkstation peer(dataPath());
+
+    leaveID(QStringLiteral("E1"));
+    ASSERT_EQ(caption(), QStringLiteral("IN"));
+    ASSERT_EQ(peer.step(QStringLiteral("clock-in E1 %1").arg(local(8, 0), 0, 'g', 17)), QStringLiteral("ok"));
+    m_responder.expectMessage(Eq(kAlreadyIn), ui::IDOK);
+    press();
+    m_responder.verifyAndClear();
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    EXPECT_EQ(f("Workstation ID").asString(), QStringLiteral("PEER"));
+
+    leaveID(QStringLiteral("E1"));
+    ASSERT_EQ(caption(), QStringLiteral("OUT"));
+    ASSERT_EQ(peer.step(QStringLiteral("clock-out E1 %1").arg(local(8, 30), 0, 'g', 17)), QStringLiteral("ok"));
+    m_responder.expectMessage(Eq(kAlreadyOut), ui::IDOK);
+    press();
+    m_responder.verifyAndClear();
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    EXPECT_EQ(f("Out Time").asFloat(), local(8, 30)) << "the other workstation's clock-out stands";
+}
+
+// Two workstations clock the same employees in, and then out, at the same
+// moment: every employee ends with one row, written and closed once, and the
+// screen that lost says so.
+TEST_F(ClockInOutTest, TwoWorkstationsClockingAtOnceStoreEachEventOnce)
+{
+    constexpr int kEmployees = 40;
+    QStringList ids;
+    for (int i = 0; i < kEmployees; ++i) {
+        ids << QStringLiteral("R%1").arg(i);
+        addWorker({.id = ids.back()});
+    }
+    PeerWorkstation peer(dataPath());
+    ASSERT_TRUE(peer.step(QStringLiteral("count Trx")).startsWith(QLatin1String("ok")))
+        << "the other workstation is up before both start";
+    RecordingResponder recorder;
+    const double peerIn = local(8, 0);
+    const double peerOut = local(8, 45);
+
+    enum class Outcome { Stored, Refused, PreparedOther };
+    const auto runScreen = [&](const QString& mode) {
+        std::map<QString, Outcome> outcomes;
+        for (const QString& employee : ids) {
+            recorder.messages.clear();
+            leaveID(employee);
+            if (caption() != mode) {
+                outcomes[employee] = Outcome::PreparedOther;
+                QTest::keyClick(focused(), Qt::Key_Escape);
+                continue;
+            }
+            press();
+            if (recorder.messages.isEmpty()) {
+                outcomes[employee] = Outcome::Stored;
+            } else {
+                EXPECT_EQ(recorder.messages.size(), 1);
+                const QString expected = mode == QLatin1String("IN") ? kAlreadyIn : kAlreadyOut;
+                EXPECT_TRUE(recorder.messages.front() == expected ||
+                            recorder.messages.front() == QStringLiteral("Employee is already clocked out"))
+                    << employee.toStdString() << ": " << recorder.messages.front().toStdString();
+                outcomes[employee] = Outcome::Refused;
+            }
+        }
+        return outcomes;
+    };
+
+    for (const QString& employee : ids) peer.send(QStringLiteral("clock-in %1 %2").arg(employee).arg(peerIn, 0, 'g', 17));
+    const auto ins = runScreen(QStringLiteral("IN"));
+    std::map<QString, QString> peerIns;
+    for (const QString& employee : ids) peerIns[employee] = peer.answer();
+
+    for (const QString& employee : ids) {
+        ASSERT_TRUE(onlyRow(employee)) << employee.toStdString() << " has exactly one row";
+        EXPECT_TRUE(f("Trx Open").asBoolean());
+        const bool peerWon = f("Workstation ID").asString() == QLatin1String("PEER");
+        EXPECT_EQ(peerWon, ins.at(employee) != Outcome::Stored) << employee.toStdString();
+        EXPECT_EQ(peerIns[employee] == QLatin1String("ok"), peerWon)
+            << employee.toStdString() << ": " << peerIns[employee].toStdString();
+    }
+
+    // And out again, both at once.
+    m_clock.advanceMSecs(3600 * 1000LL);
+    for (const QString& employee : ids)
+        peer.send(QStringLiteral("clock-out %1 %2").arg(employee).arg(peerOut, 0, 'g', 17));
+    const auto outs = runScreen(QStringLiteral("OUT"));
+    std::map<QString, QString> peerOuts;
+    for (const QString& employee : ids) peerOuts[employee] = peer.answer();
+
+    for (const QString& employee : ids) {
+        ASSERT_TRUE(onlyRow(employee)) << employee.toStdString();
+        EXPECT_FALSE(f("Trx Open").asBoolean());
+        const bool peerWon = f("Out Time").asFloat() == peerOut;
+        EXPECT_EQ(peerWon, outs.at(employee) != Outcome::Stored) << employee.toStdString();
+        EXPECT_EQ(peerOuts[employee] == QLatin1String("ok"), peerWon)
+            << employee.toStdString() << ": " << peerOuts[employee].toStdString();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The confirmation on its own: what it shows for each kind of clock event.
+class ConfirmFormTest : public ClockInOutTest {
+protected:
+    // Shows the dialog, notes what it holds, and answers OK.
+    struct Seen {
+        bool outPanel = false;
+        bool department = false;
+        bool location = false;
+        QString okToolTip;
+        QString out;
+    };
+    template <class Show>
+    Seen show(Show showIt)
+    {
+        Seen seen;
+        qctest::ModalDialogDriver driver([&](QWidget* dialog) {
+            seen.outPanel = dialog->findChild<QWidget*>(QStringLiteral("ClockOutPanel"))->isVisible();
+            seen.department = dialog->findChild<QWidget*>(QStringLiteral("Department"))->isVisible() &&
+                              dialog->findChild<QWidget*>(QStringLiteral("DeptLabel"))->isVisible();
+            seen.location = dialog->findChild<QWidget*>(QStringLiteral("Location"))->isVisible() &&
+                            dialog->findChild<QWidget*>(QStringLiteral("LocLabel"))->isVisible();
+            seen.okToolTip = dialog->findChild<QWidget*>(QStringLiteral("OKButton"))->toolTip();
+            seen.out = dialog->findChild<QDateTimeEdit*>(QStringLiteral("OutDateTime"))->text();
+            dialog->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+        });
+        EXPECT_EQ(showIt(), TConfirmClockInOutForm::kOK);
+        EXPECT_TRUE(driver.done());
+        return seen;
+    }
+    TConfirmClockInOutForm m_form;
+};
+
+TEST_F(ConfirmFormTest, ShowsTheGroupsOfTheEventAndKeepsTheHintsOfTheLastClockOut)
+{
+    EXPECT_EQ(m_form.windowTitle(), QStringLiteral("Confirm Action"));
+    EXPECT_EQ(m_form.findChild<QGroupBox*>(QStringLiteral("EmployeePanel"))->title(), QStringLiteral("  Employee  "));
+    EXPECT_EQ(m_form.findChild<QGroupBox*>(QStringLiteral("InPanel"))->title(), QStringLiteral("  Clock-In  "));
+    EXPECT_EQ(m_form.findChild<QGroupBox*>(QStringLiteral("ClockOutPanel"))->title(), QStringLiteral("  Clock-Out  "));
+    EXPECT_EQ(ui::helpContextOf(&m_form), 10060);
+
+    const auto in = [&] {
+        return m_form.ConfirmClockIn(QStringLiteral("E1"), QStringLiteral("ANN"), QStringLiteral("WC1"),
+                                     QStringLiteral("D1"), QStringLiteral("L1"), local(9, 0, 30));
+    };
+    const auto out = [&] {
+        return m_form.ConfirmClockOut(QStringLiteral("E1"), QStringLiteral("ANN"), QStringLiteral("WC1"),
+                                      QStringLiteral("D1"), QStringLiteral("L1"), local(9, 0), local(17, 30, 45),
+                                      local(17, 30, 45) - local(9, 0));
+    };
+
+    SettingsForm->UseDepartments = true;
+    SettingsForm->UseLocations = false;
+    Seen seen = show(in);
+    EXPECT_FALSE(seen.outPanel);
+    EXPECT_TRUE(seen.department);
+    EXPECT_FALSE(seen.location);
+    EXPECT_EQ(seen.okToolTip, QStringLiteral("OK")) << "hints are on until a clock-out sets them";
+
+    SettingsForm->ShowHints = false;
+    seen = show(out);
+    EXPECT_TRUE(seen.outPanel) << "shown again after a clock-in";
+    EXPECT_TRUE(seen.okToolTip.isEmpty());
+    EXPECT_EQ(seen.out, QStringLiteral("06/10/2026 (Wed) 05:30 PM")) << "to the minute";
+
+    SettingsForm->ShowHints = true;
+    seen = show(in);
+    EXPECT_FALSE(seen.outPanel);
+    EXPECT_TRUE(seen.okToolTip.isEmpty()) << "a clock-in leaves the hints as the last clock-out set them";
+}
+
+}  // namespace
