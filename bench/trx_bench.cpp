@@ -134,10 +134,11 @@ public:
             throw std::runtime_error(sql + ": " + text);
         }
     }
-    void attach(const std::string& path, const std::string& alias)
+    void attach(const std::string& path, const std::string& alias, const std::string& key = {})
     {
-        Statement attach(m_db, "ATTACH DATABASE ?1 AS \"" + alias + "\" KEY ''");
+        Statement attach(m_db, "ATTACH DATABASE ?1 AS \"" + alias + "\" KEY ?2");
         attach.text(1, path);
+        attach.text(2, key);
         attach.step();
         exec("PRAGMA \"" + alias + "\".journal_mode = DELETE");
         exec("PRAGMA \"" + alias + "\".synchronous = FULL");
@@ -410,6 +411,91 @@ void findOpenDirect(benchmark::State& state, const Folder* f)
     });
 }
 
+// Copies a found row out of its statement, as a program keeps a row it found.
+void copyOut(sqlite3_stmt* statement)
+{
+    const int columns = sqlite3_column_count(statement);
+    for (int col = 0; col < columns; ++col) {
+        switch (sqlite3_column_type(statement, col)) {
+            case SQLITE_INTEGER:
+                benchmark::DoNotOptimize(sqlite3_column_int64(statement, col));
+                break;
+            case SQLITE_FLOAT:
+                benchmark::DoNotOptimize(sqlite3_column_double(statement, col));
+                break;
+            case SQLITE_NULL:
+                break;
+            default: {
+                std::string text(reinterpret_cast<const char*>(sqlite3_column_text(statement, col)),
+                                 size_t(sqlite3_column_bytes(statement, col)));
+                benchmark::DoNotOptimize(text);
+            }
+        }
+    }
+}
+
+// The employees of a folder, stored once through the employee module.
+void ensureEmployees(const Folder& f)
+{
+    g_program->use(f);
+    engine::Table& empl = EmplDM->Empl;
+    if (empl.recordCount() >= f.employees) return;
+    DM->DB.startTransaction();
+    for (int e = 0; e < f.employees; ++e) {
+        const QString id = QString::fromStdString(employeeId(e));
+        if (EmplDM->FindEmployee(id)) continue;
+        empl.append();
+        empl.fieldByName(QStringLiteral("Employee ID")).setValue(id);
+        empl.fieldByName(QStringLiteral("Employee Name")).setValue(QStringLiteral("EMPLOYEE %1").arg(e + 1));
+        empl.fieldByName(QStringLiteral("Pay Period")).setValue(QStringLiteral("W"));
+        empl.post();
+    }
+    DM->DB.commit();
+}
+
+// Leaving the ID at the clock screen: the employee found by his ID, then his open
+// transaction, if any.
+void leaveIdModule(benchmark::State& state, const Folder* f)
+{
+    guarded(state, [&] {
+        ensureEmployees(*f);
+        std::vector<QString> staff;
+        for (const auto& id : f->staff) staff.push_back(QString::fromStdString(id));
+        size_t i = 0;
+        for (auto _ : state) {
+            const QString& id = staff[i++ % staff.size()];
+            if (EmplDM->FindEmployee(id)) benchmark::DoNotOptimize(TrxDM->FindOpenTrx(id));
+        }
+    });
+}
+
+void leaveIdDirect(benchmark::State& state, const Folder* f)
+{
+    guarded(state, [&] {
+        ensureEmployees(*f);
+        Connection c(f->path.toStdString());
+        c.attach((f->path + QStringLiteral("TRX.DAT")).toStdString(), "Trx");
+        c.attach((f->path + QStringLiteral("EMPL.DAT")).toStdString(), "EMPL", TSettingsForm::TablePassword().toStdString());
+        Statement employee(c.handle(), "SELECT rowid, * FROM \"EMPL\".\"EMPL\" WHERE \"Employee ID\" = ?1 LIMIT 1");
+        std::string select = "SELECT rowid";
+        for (const char* field : kTrxFields) select += std::string(", \"") + field + "\"";
+        Statement find(c.handle(), select + " FROM \"Trx\".\"Trx\" WHERE \"Employee ID\" = ?1 AND \"Trx Open\" = 1 "
+                                            "ORDER BY \"Employee ID\", \"In Time\", \"Tiebreaker\", rowid LIMIT 1");
+        size_t i = 0;
+        for (auto _ : state) {
+            const std::string& id = f->staff[i++ % f->staff.size()];
+            employee.text(1, id);
+            if (employee.step()) {
+                copyOut(employee.get());
+                find.text(1, id);
+                if (find.step()) copyOut(find.get());
+                find.reset();
+            }
+            employee.reset();
+        }
+    });
+}
+
 // The clock screen's clock-in through the module: append, fields, post with the rule
 // and its log row, on disk when PostTrx returns.
 void moduleClockIn(const ClockIn& punch)
@@ -603,7 +689,7 @@ public:
                     "clock-ins timed in pairs, the cpu ratio only for the separate runs)\n");
         std::printf("%-10s %-5s %12s %12s %8s %10s  %s\n", "operation", "rows", "module", "direct", "ratio",
                     "cpu ratio", "goal <= 1.5");
-        for (const char* op : {"find-open", "clock-in"}) {
+        for (const char* op : {"find-open", "leave-id", "clock-in"}) {
             for (const auto& f : g_folders) {
                 const auto module = m_times.find(std::string(op) + "/module/" + f.label);
                 const auto direct = m_times.find(std::string(op) + "/direct/" + f.label);
@@ -622,7 +708,7 @@ public:
         const std::string small = g_folders.back().label;
         std::printf("\nGrowth from %s to %s rows (time on %s / time on %s; flat is 1)\n", small.c_str(), big.c_str(),
                     big.c_str(), small.c_str());
-        for (const char* op : {"find-open", "clock-in"}) {
+        for (const char* op : {"find-open", "leave-id", "clock-in"}) {
             for (const char* side : {"module", "direct"}) {
                 const auto b = m_times.find(std::string(op) + "/" + side + "/" + big);
                 const auto s = m_times.find(std::string(op) + "/" + side + "/" + small);
@@ -681,6 +767,8 @@ int main(int argc, char** argv)
         const std::pair<const char*, void (*)(benchmark::State&, const Folder*)> runs[] = {
             {"find-open/module/", findOpenModule},
             {"find-open/direct/", findOpenDirect},
+            {"leave-id/module/", leaveIdModule},
+            {"leave-id/direct/", leaveIdDirect},
             {"clock-in/paired/", clockInPaired},
         };
         for (const auto& [name, function] : runs) {
