@@ -27,6 +27,7 @@
 #include "platform/engine/database.h"
 #include "platform/engine/engine_error.h"
 #include "platform/engine/table.h"
+#include "support/peer_main.h"
 
 namespace {
 
@@ -142,21 +143,5 @@ int main(int argc, char** argv)
         std::cerr << "usage: trx_peer FOLDER\n";
         return 2;
     }
-    engine::Database db;
-    db.setDirectory(QString::fromLocal8Bit(argv[1]));
-    db.setBusyTimeout(2000);  // a lock left behind fails a step instead of hanging it
-    try {
-        db.open();
-    } catch (const engine::EngineError& e) {
-        std::cerr << "trx_peer: " << e.message().toStdString() << '\n';
-        return 1;
-    }
-    Peer peer(db);
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const QString step = QString::fromUtf8(line).trimmed();
-        if (step.isEmpty()) continue;
-        std::cout << peer.run(step).toStdString() << std::endl;  // flushed: the test waits for it
-    }
-    return 0;
+    return qctest::runPeerProgram<Peer>("trx_peer", QString::fromLocal8Bit(argv[1]), {});
 }

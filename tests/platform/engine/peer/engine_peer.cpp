@@ -29,6 +29,7 @@
 #include "platform/engine/database.h"
 #include "platform/engine/engine_error.h"
 #include "platform/engine/table.h"
+#include "support/peer_main.h"
 
 namespace {
 
@@ -140,24 +141,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: engine_peer FOLDER [PASSWORD...]\n";
         return 2;
     }
-    engine::Database db;
-    db.setDirectory(QString::fromLocal8Bit(argv[1]));
-    for (int i = 2; i < argc; ++i) db.addPassword(QByteArray(argv[i]));
-    // Short enough that a lock left behind fails a test step instead of hanging it.
-    db.setBusyTimeout(2000);
-    try {
-        db.open();
-    } catch (const engine::EngineError& e) {
-        std::cerr << "engine_peer: " << e.message().toStdString() << '\n';
-        return 1;
-    }
-
-    Peer peer(db);
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const QString step = QString::fromUtf8(line).trimmed();
-        if (step.isEmpty()) continue;
-        std::cout << peer.run(step).toStdString() << std::endl;  // flushed: the test waits for it
-    }
-    return 0;
+    QList<QByteArray> passwords;
+    for (int i = 2; i < argc; ++i) passwords << QByteArray(argv[i]);
+    return qctest::runPeerProgram<Peer>("engine_peer", QString::fromLocal8Bit(argv[1]), passwords);
 }
