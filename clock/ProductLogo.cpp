@@ -14,8 +14,7 @@ const QColor kHandColour(0x20, 0x20, 0x20);
 const QColor kAccentColour(0xC0, 0x1C, 0x1C);
 
 // A clock face filling the square, hands at ten past ten.
-void paintClockFace(QPainter& p, const QRectF& square)
-{
+void paintClockFace(QPainter& p, const QRectF& square) {
     const double side = square.width();
     const QPointF centre = square.center();
     const double rim = std::max(1.0, side * 0.08);
@@ -45,25 +44,37 @@ void paintClockFace(QPainter& p, const QRectF& square)
     p.drawEllipse(centre, side * 0.05, side * 0.05);
 }
 
-QPixmap transparentPixmap(const QSize& size)
-{
+QPixmap transparentPixmap(const QSize& size) {
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     return pixmap;
 }
 
-QPixmap clockPixmap(int side)
-{
+QPixmap clockPixmap(int side) {
     QPixmap pixmap = transparentPixmap(QSize(side, side));
     QPainter p(&pixmap);
     paintClockFace(p, QRectF(0, 0, side, side));
     return pixmap;
 }
 
+// A small icon drawn at the sizes tool buttons use.
+template <typename Paint>
+QIcon drawnIcon(Paint paint) {
+    QIcon icon;
+    for (int side : {16, 24, 32}) {
+        QPixmap pixmap = transparentPixmap(QSize(side, side));
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        paint(p, double(side));
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 }  // namespace
 
-QPixmap DrawProductLogo(const QSize& size, const QColor& textColour)
-{
+QPixmap DrawProductLogo(const QSize& size, const QColor& textColour) {
     QPixmap pixmap = transparentPixmap(size);
     QPainter p(&pixmap);
     const double side = std::min(size.height(), size.width() / 3);
@@ -81,27 +92,21 @@ QPixmap DrawProductLogo(const QSize& size, const QColor& textColour)
     p.drawText(textArea.adjusted(0, 0, 0, -size.height() * 0.1), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Quorvane"));
     p.setFont(line);
-    p.drawText(textArea.adjusted(side * 0.05, size.height() * 0.62, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-               QStringLiteral("Professional"));
+    p.drawText(textArea.adjusted(side * 0.05, size.height() * 0.62, 0, 0),
+               Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Professional"));
     return pixmap;
 }
 
-QIcon ProgramIcon()
-{
+QIcon ProgramIcon() {
     QIcon icon;
     for (int side : {16, 22, 32, 48, 64, 128}) icon.addPixmap(clockPixmap(side));
     return icon;
 }
 
-QIcon KeyIcon(bool struckThrough)
-{
-    QIcon icon;
-    for (int side : {16, 24, 32}) {
-        QPixmap pixmap = transparentPixmap(QSize(side, side));
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double s = side;
-        p.setPen(QPen(QColor(0x8A, 0x6A, 0x10), std::max(1.5, s * 0.1), Qt::SolidLine, Qt::RoundCap));
+QIcon KeyIcon(bool struckThrough) {
+    return drawnIcon([&](QPainter& p, double s) {
+        p.setPen(
+            QPen(QColor(0x8A, 0x6A, 0x10), std::max(1.5, s * 0.1), Qt::SolidLine, Qt::RoundCap));
         p.setBrush(QColor(0xE8, 0xC2, 0x3A));
         p.drawEllipse(QPointF(s * 0.3, s * 0.35), s * 0.18, s * 0.18);
         p.drawLine(QPointF(s * 0.42, s * 0.47), QPointF(s * 0.85, s * 0.9));
@@ -111,19 +116,11 @@ QIcon KeyIcon(bool struckThrough)
             p.setPen(QPen(kAccentColour, std::max(1.5, s * 0.12), Qt::SolidLine, Qt::RoundCap));
             p.drawLine(QPointF(s * 0.12, s * 0.88), QPointF(s * 0.88, s * 0.12));
         }
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    });
 }
 
-QIcon HelpIcon()
-{
-    QIcon icon;
-    for (int side : {16, 24, 32}) {
-        QPixmap pixmap = transparentPixmap(QSize(side, side));
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double s = side;
+QIcon HelpIcon() {
+    return drawnIcon([&](QPainter& p, double s) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x1E, 0x5A, 0xA8));
         p.drawEllipse(QRectF(s * 0.06, s * 0.06, s * 0.88, s * 0.88));
@@ -133,34 +130,25 @@ QIcon HelpIcon()
         p.setFont(mark);
         p.setPen(Qt::white);
         p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, QStringLiteral("?"));
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    });
 }
 
-QIcon GlobeIcon()
-{
-    QIcon icon;
-    for (int side : {16, 24, 32}) {
-        QPixmap pixmap = transparentPixmap(QSize(side, side));
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double s = side;
+QIcon GlobeIcon() {
+    return drawnIcon([&](QPainter& p, double s) {
         const QRectF ball(s * 0.1, s * 0.1, s * 0.8, s * 0.8);
         p.setPen(QPen(QColor(0x1E, 0x4E, 0x8C), std::max(1.0, s * 0.06)));
         p.setBrush(QColor(0xB8, 0xD8, 0xF4));
         p.drawEllipse(ball);
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(ball.adjusted(s * 0.22, 0, -s * 0.22, 0));
-        p.drawLine(QPointF(ball.left(), ball.center().y()), QPointF(ball.right(), ball.center().y()));
-        p.drawLine(QPointF(ball.center().x(), ball.top()), QPointF(ball.center().x(), ball.bottom()));
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+        p.drawLine(QPointF(ball.left(), ball.center().y()),
+                   QPointF(ball.right(), ball.center().y()));
+        p.drawLine(QPointF(ball.center().x(), ball.top()),
+                   QPointF(ball.center().x(), ball.bottom()));
+    });
 }
 
-QPixmap DrawInOutButtonFace(const QSize& size)
-{
+QPixmap DrawInOutButtonFace(const QSize& size) {
     QPixmap pixmap = transparentPixmap(size);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
