@@ -376,6 +376,7 @@ void TMain::UpdateDialogButtons()
         {ui->ChangePasswordButton, TClockDialog::ChangePassword},
     };
     for (const auto& [button, dialog] : buttons) button->setEnabled(DialogOf(dialog) != nullptr);
+    EnableTrayMenu(true);
 }
 
 QDialog* TMain::DialogOf(TClockDialog which) const
@@ -404,8 +405,17 @@ bool TMain::IsDatabaseLocked()
 
 void TMain::EnableTrayMenu(bool value)
 {
-    for (QAction* action : {MenuRestore, MenuReports, MenuMaintainLists, MenuSettings, MenuEdit, MenuUtility, MenuExit})
-        action->setEnabled(value);
+    // An item whose dialog is not part of the program stays disabled, as its button does.
+    const std::pair<QAction*, std::optional<TClockDialog>> items[] = {
+        {MenuRestore, std::nullopt},
+        {MenuReports, TClockDialog::Reports},
+        {MenuMaintainLists, TClockDialog::MaintainLists},
+        {MenuSettings, TClockDialog::Settings},
+        {MenuEdit, TClockDialog::Edit},
+        {MenuUtility, TClockDialog::Utility},
+        {MenuExit, std::nullopt},
+    };
+    for (const auto& [action, dialog] : items) action->setEnabled(value && (!dialog || DialogOf(*dialog)));
 }
 
 void TMain::FocusEmployeeID()
