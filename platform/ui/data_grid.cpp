@@ -388,7 +388,15 @@ void DataGrid::setDefaultColumn(const QString& fieldName, int widthChars, const 
 {
     m_defaultWidths.insert(fieldName.toUpper(), widthChars);
     if (!title.isEmpty()) m_model->setTitle(fieldName, title);
+    std::erase_if(m_defaultLayout,
+                  [&](const LayoutColumn& c) { return c.field.compare(fieldName, Qt::CaseInsensitive) == 0; });
+    m_defaultLayout.push_back({fieldName, widthChars, title});
     applyWidths();
+}
+
+void DataGrid::useDefaultLayout()
+{
+    takeLayout(m_defaultLayout);
 }
 
 int DataGrid::charWidth() const
@@ -458,10 +466,15 @@ bool DataGrid::loadLayout(const QString& iniPath, const QString& section)
         if (parts.size() < 3 || parts[0].isEmpty()) continue;
         columns.push_back({parts[0], parts[1].toInt(), parts.mid(2).join(kDelimiter)});
     }
+    takeLayout(columns);
+    return true;
+}
+
+void DataGrid::takeLayout(const std::vector<LayoutColumn>& columns)
+{
     m_pendingLayout = columns;
     m_hasPendingLayout = true;
     if (m_model->table() && m_model->table()->isActive()) applyLayout(columns);
-    return true;
 }
 
 void DataGrid::applyLayout(const std::vector<LayoutColumn>& columns)

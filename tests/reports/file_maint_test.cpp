@@ -1,3 +1,4 @@
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -87,10 +88,8 @@ TEST_F(FileMaintTest, TitleClickSortsOnlyByColumnsWithAnIndexAndLastsUntilActiva
     EmplDM->Empl.first();
     EXPECT_EQ(column(grid, QStringLiteral("Employee Name")), QStringList({"ADAM", "MIKE", "ZED"}));
 
-    // No index of that name: the order stays, without a message.
-    clickTitle(grid, QStringLiteral("Quorvane Bastide User"));
-    EmplDM->Empl.first();
-    EXPECT_EQ(column(grid, QStringLiteral("Employee Name")), QStringList({"ADAM", "MIKE", "ZED"}));
+    // (A title without an index of its name: WorkClassShiftTitleLeavesTheOrder;
+    // every default column of this grid has one.)
 
     FileMaintForm->FormActivate();
     EmplDM->Empl.first();
@@ -354,4 +353,34 @@ TEST_F(FileMaintTest, ALastingRefreshFailureIsShownOncePerRequest)
     m_responder.verifyAndClear();
     FileMaintForm->Controls()->CloseButton->click();
     EXPECT_FALSE(FileMaintForm->isVisible());
+}
+
+// A user without a layout of his own sees each grid's default columns: these
+// and no others, in this order, with their titles.
+TEST_F(FileMaintTest, GridsShowTheirDefaultColumnsUntilTheUserHasALayout)
+{
+    const struct {
+        const char* list;
+        QStringList titles;
+    } grids[] = {
+        {"Empl",
+         {"Employee ID", "Employee Name", "SSN", "Pay Period", "Default Location", "Default Department",
+          "Default Work Class", "Date Last Updated", "User ID", "Workstation ID", "Dept OR?", "OR Loc?", "OR W/C?",
+          "Employee Dormant", "Clock In Time", "Clock Out Time", "Limit Hours"}},
+        {"Dept",
+         {"Department ID", "Description", "Department Dormant", "Date Last Updated", "User ID", "Workstation ID"}},
+        {"Loc", {"Location ID", "Description"}},
+        {"WC",
+         {"Work Class ID", "Description", "Work Class Type", "Work Class Dormant", "Workstation ID", "User ID",
+          "Date Last Updated", "Shift", "Earnings Code", "Rate Code", "User Field 1", "User Field 2"}},
+        {"JobTitle",
+         {"Job Title ID", "Job Title", "Job Description", "Job Title Dormant", "Workstation ID", "User ID",
+          "Date Last Updated"}},
+    };
+    ASSERT_FALSE(QFileInfo::exists(SettingsForm->GetUserIniFileName()));
+    openForm();
+    for (const auto& g : grids) {
+        selectTab(QString::fromLatin1(g.list));
+        EXPECT_EQ(columnTitles(FileMaintForm->GridOf(QString::fromLatin1(g.list))), g.titles) << g.list;
+    }
 }
