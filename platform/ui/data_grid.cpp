@@ -401,7 +401,10 @@ void DataGrid::useDefaultLayout()
 
 int DataGrid::charWidth() const
 {
-    return std::max(1, m_view->fontMetrics().averageCharWidth());
+    // Digits are often wider than the average letter: a column of numbers (an
+    // SSN, a time) of its full width in characters must fit.
+    const QFontMetrics metrics = m_view->fontMetrics();
+    return std::max({1, metrics.averageCharWidth(), metrics.horizontalAdvance(QLatin1Char('0'))});
 }
 
 int DataGrid::columnWidthChars(const QString& fieldName) const
@@ -427,9 +430,24 @@ void DataGrid::applyWidths()
 {
     m_syncing = true;
     const int unit = charWidth();
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        if (const engine::Field* field = m_model->fieldAt(c))
-            m_view->setColumnWidth(c, columnWidthChars(field->name()) * unit + 8);
+    // The titles are drawn bold; a width in characters must not cut them, nor a
+    // date or a time at its full length.
+    QFont titleFont = m_view->horizontalHeader()->font();
+    titleFont.setBold(true);
+    const QFontMetrics titles(titleFont);
+    const QFontMetrics cells(m_view->font());
+    const QDateTime widest(QDate(2000, 12, 28), QTime(22, 58, 58));
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const engine::Field* field = m_model->fieldAt(c);
+        if (!field) continue;
+        int width = columnWidthChars(field->name()) * unit + 8;
+        width = std::max(width, titles.horizontalAdvance(m_model->titleOf(*field)) + 2 * unit + 8);
+        const engine::FieldType type = field->type();
+        if (type == engine::FieldType::Timestamp || type == engine::FieldType::Date ||
+            type == engine::FieldType::Time)
+            width = std::max(width, cells.horizontalAdvance(fieldDisplayText(*field, engine::toDays(widest))) + 12);
+        m_view->setColumnWidth(c, width);
+    }
     m_syncing = false;
 }
 

@@ -5,6 +5,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include "list_forms_fixture.h"
@@ -383,4 +384,27 @@ TEST_F(FileMaintTest, GridsShowTheirDefaultColumnsUntilTheUserHasALayout)
         selectTab(QString::fromLatin1(g.list));
         EXPECT_EQ(columnTitles(FileMaintForm->GridOf(QString::fromLatin1(g.list))), g.titles) << g.list;
     }
+}
+
+// At the default widths no title is cut, nor an SSN or a date.
+TEST_F(FileMaintTest, DefaultWidthsShowWholeTitlesSsnsAndDates)
+{
+    addEmployee(QStringLiteral("E1"), QStringLiteral("ANN"), {{"SSN", "888-88-8888"}});
+    openForm(QStringLiteral("Empl"));
+    ui::DataGrid* grid = FileMaintForm->GridOf(QStringLiteral("Empl"));
+    QTableView* view = grid->view();
+    QFont bold = view->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics titles(bold);
+    const QFontMetrics cells(view->font());
+    ASSERT_GT(grid->model()->rowCount(), 0);
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString title = grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_GT(view->columnWidth(c), titles.horizontalAdvance(title)) << title.toStdString();
+        const QString text = grid->model()->index(0, c).data().toString();
+        EXPECT_GT(view->columnWidth(c), cells.horizontalAdvance(text)) << title.toStdString() << ": " << text.toStdString();
+    }
+    const int date = grid->model()->columnOfField(QStringLiteral("Date Last Updated"));
+    ASSERT_GE(date, 0);
+    EXPECT_FALSE(grid->model()->index(0, date).data().toString().isEmpty()) << "stamped on post";
 }
