@@ -165,6 +165,13 @@ protected:
         m_main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_main.get(), kWaitMs));
     }
+    // Departments and locations in use, as well as work classes.
+    void showAllLists()
+    {
+        SettingsForm->UseDepartments = true;
+        SettingsForm->UseLocations = true;
+        m_main->ApplyDisplaySettings();
+    }
     // Enter on the In/Out button.
     void press() { QTest::keyClick(child<QWidget>("InOutButtonPanel"), Qt::Key_Return); }
 
@@ -206,9 +213,7 @@ protected:
 TEST_F(ClockInOutTest, ClockInAndClockOutStoreTheRowFieldByField)
 {
     SettingsForm->TrxLogging = true;
-    SettingsForm->UseDepartments = true;
-    SettingsForm->UseLocations = true;
-    m_main->ApplyDisplaySettings();
+    showAllLists();
     addWorker({.id = QStringLiteral("E1"), .name = QStringLiteral("ANN LEE"), .payPeriod = QStringLiteral("B")});
 
     leaveID(QStringLiteral("E1"));
@@ -391,9 +396,7 @@ class BadDefaultTest : public ClockInOutTest, public ::testing::WithParamInterfa
 TEST_P(BadDefaultTest, IsReportedAndLeftEmptyAndTheClockInGoesOn)
 {
     const BadDefaultCase& c = GetParam();
-    SettingsForm->UseDepartments = true;
-    SettingsForm->UseLocations = true;
-    m_main->ApplyDisplaySettings();
+    showAllLists();
     addWorker({.id = QStringLiteral("E1"), .workClass = QString::fromLatin1(c.workClass),
                .department = QString::fromLatin1(c.department), .location = QString::fromLatin1(c.location)});
     m_responder.expectMessage(Eq(*c.message), ui::IDOK);
@@ -468,9 +471,7 @@ TEST_F(ClockInOutTest, AnInvalidStaticLocationRefusesEveryClockEvent)
 
 TEST_F(ClockInOutTest, TheListsFollowTheEmployeesRightsAtClockInAndClockOut)
 {
-    SettingsForm->UseDepartments = true;
-    SettingsForm->UseLocations = true;
-    m_main->ApplyDisplaySettings();
+    showAllLists();
     addWorker({.id = QStringLiteral("FREE")});
     addWorker({.id = QStringLiteral("BOUND"),
                .canOverrideWorkClass = false,
@@ -522,9 +523,7 @@ class EntryGateTest : public ClockInOutTest, public ::testing::WithParamInterfac
 TEST_P(EntryGateTest, OnlyTheSupervisorMayChangeTheEntry)
 {
     const GateCase& c = GetParam();
-    SettingsForm->UseDepartments = true;
-    SettingsForm->UseLocations = true;
-    m_main->ApplyDisplaySettings();
+    showAllLists();
     addWorker({.id = QStringLiteral("E1")});
     leaveID(QStringLiteral("E1"));
     QWidget* control = child<QWidget>(c.control);
@@ -1010,9 +1009,7 @@ TEST_F(EntryControlTest, EnterInTheIDPreparesTheEntryWhateverTheNextTabStop)
 
 TEST_F(EntryControlTest, TheListsShowTheirColumnsAndTheDescriptionFollowsAChoice)
 {
-    SettingsForm->UseDepartments = true;
-    SettingsForm->UseLocations = true;
-    m_main->ApplyDisplaySettings();
+    showAllLists();
     addWorker({.id = QStringLiteral("E1")});
     leaveID(QStringLiteral("E1"));
     const struct {
@@ -1072,9 +1069,7 @@ TEST_F(EntryControlTest, CtrlFInThePickerOpensTheCalendarAndTheTimeStays)
 
 TEST_F(EntryControlTest, CtrlFOpensTheListOfEachLookupCombo)
 {
-    SettingsForm->UseDepartments = true;
-    SettingsForm->UseLocations = true;
-    m_main->ApplyDisplaySettings();
+    showAllLists();
     addWorker({.id = QStringLiteral("E1")});
     leaveID(QStringLiteral("E1"));
     for (const char* name : {"WorkClass", "Department", "Location"}) {
@@ -1108,9 +1103,7 @@ TEST_F(EntryControlTest, CtrlFOpensTheListOfEachLookupCombo)
 TEST_P(EntryGateTest, ARefusedGateHoldsForTheMouseAndTheWheelToo)
 {
     const GateCase& c = GetParam();
-    SettingsForm->UseDepartments = true;
-    SettingsForm->UseLocations = true;
-    m_main->ApplyDisplaySettings();
+    showAllLists();
     addWorker({.id = QStringLiteral("E1")});
     leaveID(QStringLiteral("E1"));
     SettingsForm->*c.setting = true;
