@@ -6,16 +6,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFocusEvent>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
-#include <QStandardItemModel>
 #include <QStatusTipEvent>
 #include <QStyle>
-#include <QTableView>
 #include <exception>
 #include <variant>
 
@@ -29,9 +26,9 @@
 #include "platform/engine/engine_error.h"
 #include "platform/ini/ini_file.h"
 #include "platform/ui/help_router.h"
+#include "platform/ui/lookup_combo.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/prompts.h"
-#include "platform/ui/upper_case_validator.h"
 #include "ui_SettingsUnit.h"
 
 TSettingsForm* SettingsForm = nullptr;
@@ -155,8 +152,8 @@ TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent), ui(std::make_un
     ui->SelectDataPathButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     ui->FullTextMemos->hide();
     for (QWidget* light : {ui->StatusGreen, ui->StatusYellow, ui->StatusRed}) light->hide();
-    ui->Location->setValidator(new ui::UpperCaseValidator(ui->Location));
-    ui->Location->lineEdit()->setMaxLength(12);
+    ui->Location->setColumns({{QStringLiteral("Location ID"), 12}, {QStringLiteral("Description"), 35}});
+    ui->Location->setLookupKey([](int& key, QObject* sender) { return DM && DM->HandleLookupKey(key, sender); });
     FontButtons = {{ui->CaptionFontButton, &TSettingsRecord::CaptionFont, false, {}},
                    {ui->FieldFontButton, &TSettingsRecord::FieldFont, false, {}},
                    {ui->PrinterFontButton, &TSettingsRecord::PrinterFont, true, {}}};
@@ -533,35 +530,18 @@ void TSettingsForm::ControlsToSettings()
 
 void TSettingsForm::FillLocationList()
 {
-    auto* model = qobject_cast<QStandardItemModel*>(ui->Location->model());
-    if (!model) {
-        model = new QStandardItemModel(ui->Location);
-        auto* view = new QTableView(ui->Location);
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->verticalHeader()->hide();
-        ui->Location->setModel(model);
-        ui->Location->setView(view);
-    }
-    const QSignalBlocker blocker(ui->Location);
-    model->clear();
-    model->setHorizontalHeaderLabels({QStringLiteral("Location ID"), QStringLiteral("Description")});
+    QList<QStringList> rows;
     engine::Table& locations = LocDM->LocDormantFiltered;
     if (locations.isActive()) {
         try {
             for (locations.first(); !locations.eof(); locations.next())
-                model->appendRow({new QStandardItem(locations.fieldByName(QStringLiteral("Location ID")).asString()),
-                                  new QStandardItem(locations.fieldByName(QStringLiteral("Description")).asString())});
+                rows.push_back({locations.fieldByName(QStringLiteral("Location ID")).asString(),
+                                locations.fieldByName(QStringLiteral("Description")).asString()});
         } catch (const engine::EngineError&) {
             // A list that cannot be read leaves the location to be typed.
         }
     }
-    if (auto* view = qobject_cast<QTableView*>(ui->Location->view())) {
-        const int charWidth = ui->Location->fontMetrics().averageCharWidth();
-        view->setColumnWidth(0, charWidth * 12 + 8);
-        view->setColumnWidth(1, charWidth * 35 + 8);
-        view->setMinimumWidth(view->horizontalHeader()->length() + 4);
-    }
-    ui->Location->setCurrentIndex(-1);
+    ui->Location->setRows(rows);
 }
 
 // Hints

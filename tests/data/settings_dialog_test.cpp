@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -354,6 +355,13 @@ TEST_F(SettingsDialogTest, TheStaticLocationMustBeChosenUnlessItsBoxIsLeftFor)
     EXPECT_EQ(focused(), location());
     // ... except towards its box, which can then be unticked.
     box("UseStaticLocation")->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(m_responder.pending(), 0u);
+
+    // Ctrl+F opens the list.
+    location()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(location(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(location()->view()->isVisible());
+    location()->hidePopup();
     EXPECT_EQ(m_responder.pending(), 0u);
 
     // Typed in lower case, stored in upper case.
