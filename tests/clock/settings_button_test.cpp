@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "clock_fixture.h"
+#include "platform/os/exclusive_lock_file.h"
 #include "support/modal_dialog_driver.h"
 
 namespace {
@@ -35,6 +36,24 @@ protected:
         EXPECT_TRUE(driver.done());
     }
 
+    // Picks a new, empty folder through the data-folder dialog of the settings.
+    void chooseNewFolder(QWidget* dialog, const QString& folder)
+    {
+        qctest::ModalDialogDriver pathDialog([&](QWidget* pathForm) {
+            EXPECT_EQ(pathForm, &m_dataPath);
+            pathForm->findChild<QLineEdit*>(QStringLiteral("PathName"))->setText(folder);
+            QTest::mouseClick(pathForm->findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
+        });
+        m_responder.expectMessage(QStringLiteral("Database created successfully."), ui::IDOK);
+        QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("SelectDataPathButton")), Qt::LeftButton);
+        EXPECT_TRUE(pathDialog.done());
+    }
+    void okAndYes(QWidget* dialog)
+    {
+        m_responder.expectMessage(QStringLiteral("Make Changes Permanent"), ui::IDYES);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
+    }
+
     // Types the ID, leaves it with Enter and presses the In/Out button.
     void clockIn(const QString& employee)
     {
@@ -58,16 +77,8 @@ TEST_F(SettingsButtonTest, ANewDataFolderChosenInTheSettingsTakesTheNextClockIn)
     const QString folder = dataPath() + QStringLiteral("moved/");
     const QByteArray oldTrx = m_folder.read(QStringLiteral("TRX.DAT"));
     runSettings([&](QWidget* dialog) {
-        qctest::ModalDialogDriver pathDialog([&](QWidget* pathForm) {
-            EXPECT_EQ(pathForm, &m_dataPath);
-            pathForm->findChild<QLineEdit*>(QStringLiteral("PathName"))->setText(folder);
-            QTest::mouseClick(pathForm->findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
-        });
-        m_responder.expectMessage(QStringLiteral("Database created successfully."), ui::IDOK);
-        QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("SelectDataPathButton")), Qt::LeftButton);
-        EXPECT_TRUE(pathDialog.done());
-        m_responder.expectMessage(QStringLiteral("Make Changes Permanent"), ui::IDYES);
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
+        chooseNewFolder(dialog, folder);
+        okAndYes(dialog);
     });
 
     EXPECT_EQ(DM->DB.directory(), folder) << "the tables follow the new folder";
@@ -85,6 +96,21 @@ TEST_F(SettingsButtonTest, ANewDataFolderChosenInTheSettingsTakesTheNextClockIn)
 
     EXPECT_EQ(m_folder.read(QStringLiteral("TRX.DAT")), oldTrx) << "the old folder got nothing";
     EXPECT_EQ(m_closed.count(), 0);
+}
+
+TEST_F(SettingsButtonTest, ANewDataFolderUnderMaintenanceClosesTheScreenAsAtStart)
+{
+    const QString folder = dataPath() + QStringLiteral("busy/");
+    os::ExclusiveLockFile lock;
+    runSettings([&](QWidget* dialog) {
+        chooseNewFolder(dialog, folder);
+        ASSERT_TRUE(lock.create(folder + QStringLiteral("KVD.lck")));  // another workstation maintains it
+        okAndYes(dialog);
+        m_responder.expectMessage(QStringLiteral("0007 - The database is currently undergoing maintenance."),
+                                  ui::IDOK);
+    });
+    EXPECT_TRUE(tablesClosed()) << "nothing is opened in a folder under maintenance";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_closed.count() > 0; }, kWaitMs));
 }
 
 TEST_F(SettingsButtonTest, FontsAndDisplaySettingsApplyWhenTheDialogCloses)
