@@ -836,7 +836,14 @@ bool TSettingsForm::TakeSupervisorPassword()
         return false;
     }
     // Empty boxes keep the password stored.
-    if (!typed.isEmpty()) SupervisorDigest = TPasswordForm::HashPassword(typed);
+    if (typed.isEmpty()) return true;
+    try {
+        SupervisorDigest = TPasswordForm::HashPassword(typed);
+    } catch (const std::exception& e) {
+        // Nothing is saved without the password the supervisor asked for.
+        DM->ShowMessageBox(QString::fromUtf8(e.what()), kDataErrorCaption, ui::MB_OK | ui::MB_ICONSTOP);
+        return false;
+    }
     return true;
 }
 
@@ -855,7 +862,8 @@ void TSettingsForm::OKButtonClick()
             ui::IDYES)
             SaveSettings();
     } catch (const std::exception& e) {
-        // The members keep what the dialog shows; the keys written stay written.
+        // A failed write: the members keep what the dialog shows, the keys
+        // written stay written, and the message names the file.
         DM->ShowMessageBox(QString::fromUtf8(e.what()), QCoreApplication::applicationName(),
                            ui::MB_OK | ui::MB_ICONSTOP);
     }
