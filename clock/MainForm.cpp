@@ -29,6 +29,7 @@
 
 
 #include "clock/AboutUnit.h"
+#include "clock/ChangePasswordUnit.h"
 #include "clock/ConfirmClockInOutUnit.h"
 #include "clock/EntryCombo.h"
 #include "clock/ProductLogo.h"
@@ -374,6 +375,8 @@ QDialog* TMain::DialogOf(TClockDialog which) const
     switch (which) {
         case TClockDialog::MaintainLists:
             return FileMaintForm;
+        case TClockDialog::ChangePassword:
+            return ChangePasswordForm;
         default:
             return nullptr;
     }
