@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 #include <QShowEvent>
@@ -15,6 +14,7 @@
 #include "data/SettingsUnit.h"
 #include "platform/engine/engine_error.h"
 #include "platform/ui/help_router.h"
+#include "platform/ui/lookup_list.h"
 #include "ui_ChangePasswordUnit.h"
 
 TChangePasswordForm* ChangePasswordForm = nullptr;
@@ -32,8 +32,6 @@ const QString kChanged = QStringLiteral("Password was changed successfully.");
 const QString kNotSaved = QStringLiteral("Could not save password; password not changed.  Please try again.");
 const QString kUnknownEmployee = QStringLiteral("Employee ID not found.  Please try again.");
 
-constexpr int kLookupKey = 6;  // Ctrl+F
-
 }  // namespace
 
 TChangePasswordForm::TChangePasswordForm(QWidget* parent)
@@ -46,9 +44,8 @@ TChangePasswordForm::TChangePasswordForm(QWidget* parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     for (QWidget* w : findChildren<QWidget*>())
         if (!w->toolTip().isEmpty() || !w->statusTip().isEmpty()) m_hints.push_back({w, w->toolTip(), w->statusTip()});
-    ui->EmployeeID->setCompletion(false);
+    ui->EmployeeID->setLookupKey([this](int& key, QObject*) { return EmployeeIDKeyPress(key); });
     ui->EmployeeID->installEventFilter(this);
-    ui->EmployeeID->lineEdit()->installEventFilter(this);
     connect(ui->OKButton, &QPushButton::clicked, this, &TChangePasswordForm::OKButtonClick);
     connect(ui->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->HelpButton, &QPushButton::clicked, this, &TChangePasswordForm::HelpButtonClick);
@@ -173,7 +170,12 @@ bool TChangePasswordForm::StoreNewPassword(const QString& password)
 
 void TChangePasswordForm::FillEmployeeList()
 {
-    // TODO shared lookup list
+    try {
+        ui::fillLookupList(*ui->EmployeeID, EmplDM->EmplDormantFiltered,
+                           {{kEmployeeID, kEmployeeID, 12}, {QStringLiteral("Employee Name"), QStringLiteral("Employee Name"), 35}});
+    } catch (const engine::EngineError&) {
+        // The list is a help for typing; the ID is looked up when it is left.
+    }
 }
 
 void TChangePasswordForm::HelpButtonClick()
@@ -226,14 +228,6 @@ bool TChangePasswordForm::event(QEvent* event)
 
 bool TChangePasswordForm::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool idBox = watched == ui->EmployeeID || watched == ui->EmployeeID->lineEdit();
-    if (idBox && event->type() == QEvent::KeyPress) {
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (keyEvent->key() == Qt::Key_F && keyEvent->modifiers() == Qt::ControlModifier) {
-            int key = kLookupKey;
-            if (EmployeeIDKeyPress(key)) return true;  // the key is used up
-        }
-    }
     if (watched == ui->EmployeeID && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         // Another window or the drop-down taking the focus is no leaving of the box.

@@ -46,6 +46,7 @@
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/lookup_combo.h"
+#include "platform/ui/lookup_list.h"
 #include "reports/FileMaintUnit.h"
 #include "ui_MainForm.h"
 
@@ -608,17 +609,10 @@ void TMain::LoadDefaultLocation()
 
 void TMain::FillLookupList(ui::LookupCombo* combo, engine::Table& table, std::initializer_list<TListColumn> columns)
 {
-    QList<ui::LookupCombo::Column> titles;
-    for (const TListColumn& column : columns) titles.push_back({QString::fromLatin1(column.title), column.width});
-    QList<QStringList> rows;
-    for (table.first(); !table.eof(); table.next()) {
-        QStringList row;
-        for (const TListColumn& column : columns)
-            row << table.fieldByName(QString::fromLatin1(column.field)).asString();
-        rows.push_back(row);
-    }
-    combo->setColumns(titles);
-    combo->setRows(rows);
+    QList<ui::LookupField> fields;
+    for (const TListColumn& column : columns)
+        fields.push_back({QString::fromLatin1(column.field), QString::fromLatin1(column.title), column.width});
+    ui::fillLookupList(*combo, table, fields);
 }
 
 void TMain::FillEntryLists()

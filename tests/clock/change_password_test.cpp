@@ -1,5 +1,6 @@
 // The employee's own password change: through the real dialog, keyboard first.
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -183,6 +184,10 @@ TEST_F(ChangePasswordTest, DormantEmployeeIsNotOfferedButFoundWhenTyped)
     for (int i = 0; i < idBox()->count(); ++i) offered << idBox()->itemText(i);
     EXPECT_TRUE(offered.contains(QStringLiteral("A100")));
     EXPECT_FALSE(offered.contains(QStringLiteral("Z900")));
+    QTest::keyClick(idBox(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(idBox()->view()->isVisible()) << "Ctrl+F opens the list";
+    EXPECT_TRUE(idBox()->currentText().isEmpty()) << "and types nothing";
+    idBox()->hidePopup();
 
     typeID(QStringLiteral("z900"));
     EXPECT_EQ(idBox()->currentText(), QStringLiteral("Z900")) << "upper-cased as typed";
