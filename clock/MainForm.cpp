@@ -28,6 +28,7 @@
 
 
 #include "clock/AboutUnit.h"
+#include "clock/ChangePasswordUnit.h"
 #include "clock/ConfirmClockInOutUnit.h"
 #include "clock/ProductLogo.h"
 #include "clock/SplashUnit.h"
@@ -47,6 +48,7 @@
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/lookup_combo.h"
+#include "platform/ui/lookup_list.h"
 #include "reports/FileMaintUnit.h"
 #include "ui_MainForm.h"
 
@@ -400,13 +402,14 @@ void TMain::UpdateDialogButtons()
 
 QDialog* TMain::DialogOf(TClockDialog which) const
 {
-    // The report selection, time editing, utilities, employee time view and
-    // password change are not part of the program yet.
+    // Dialogs not part of the program yet answer none.
     switch (which) {
         case TClockDialog::MaintainLists:
             return FileMaintForm;
         case TClockDialog::Settings:
             return SettingsForm;
+        case TClockDialog::ChangePassword:
+            return ChangePasswordForm;
         default:
             return nullptr;
     }
@@ -628,17 +631,10 @@ void TMain::LoadDefaultLocation()
 
 void TMain::FillLookupList(ui::LookupCombo* combo, engine::Table& table, std::initializer_list<TListColumn> columns)
 {
-    QList<ui::LookupCombo::Column> titles;
-    for (const TListColumn& column : columns) titles.push_back({QString::fromLatin1(column.title), column.width});
-    QList<QStringList> rows;
-    for (table.first(); !table.eof(); table.next()) {
-        QStringList row;
-        for (const TListColumn& column : columns)
-            row << table.fieldByName(QString::fromLatin1(column.field)).asString();
-        rows.push_back(row);
-    }
-    combo->setColumns(titles);
-    combo->setRows(rows);
+    QList<ui::LookupField> fields;
+    for (const TListColumn& column : columns)
+        fields.push_back({QString::fromLatin1(column.field), QString::fromLatin1(column.title), column.width});
+    ui::fillLookupList(*combo, table, fields);
 }
 
 void TMain::FillEntryLists()
