@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "platform/export/export_error.h"
 
@@ -33,6 +34,18 @@ QString quotedLiteral(const QString& text)
     QString quoted = text;
     quoted.replace(QLatin1Char('"'), QString());
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// The sheet reads "_x0041_" in a text as the character it names; a text that
+// holds such a sequence gets its underscore escaped ("_x005F_") so that it reads
+// back as written.
+QByteArray cellText(const QString& text)
+{
+    static const QRegularExpression escape(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+    if (!text.contains(QLatin1String("_x"))) return text.toUtf8();
+    QString escaped = text;
+    escaped.replace(escape, QStringLiteral("_x005F_\\1"));
+    return escaped.toUtf8();
 }
 
 void checkResult(lxw_error error)
@@ -129,7 +142,7 @@ void ExcelWriter::write(const ExportScope& scope, const QString& path, const Pro
     lxw_row_t sheetRow = 0;
     if (m_options.titleRow) {
         for (int c = 0; c < scope.columnCount(); ++c) {
-            checkResult(worksheet_write_string(sheet, sheetRow, lxw_col_t(c), scope.column(c).name.toUtf8().constData(), nullptr));
+            checkResult(worksheet_write_string(sheet, sheetRow, lxw_col_t(c), cellText(scope.column(c).name).constData(), nullptr));
         }
         ++sheetRow;
     }
@@ -142,7 +155,7 @@ void ExcelWriter::write(const ExportScope& scope, const QString& path, const Pro
             const ColumnType type = scope.column(c).type;
             const lxw_col_t col = lxw_col_t(c);
             if (isText(type)) {
-                checkResult(worksheet_write_string(sheet, sheetRow, col, value.toString().toUtf8().constData(), nullptr));
+                checkResult(worksheet_write_string(sheet, sheetRow, col, cellText(value.toString()).constData(), nullptr));
             } else if (type == ColumnType::Boolean) {
                 checkResult(worksheet_write_boolean(sheet, sheetRow, col, value.toBool() ? 1 : 0, nullptr));
             } else {
