@@ -30,6 +30,14 @@ SAOffset checkedWrite(void* data, SAOffset size, SAOffset count, SAFile file)
     return written;
 }
 
+// A seek writes out what the stream holds, and fails when that write fails.
+SAOffset checkedSeek(SAFile file, SAOffset offset, int whence)
+{
+    const int result = std::fseek(reinterpret_cast<FILE*>(file), long(offset), whence);
+    if (result != 0 && t_writeError == 0) t_writeError = errno ? errno : EIO;
+    return SAOffset(result);
+}
+
 int checkedFlush(SAFile file)
 {
     const int result = std::fflush(reinterpret_cast<FILE*>(file));
@@ -51,6 +59,7 @@ SAHooks checkedHooks()
     SAHooks hooks;
     SASetupDefaultHooks(&hooks);
     hooks.FWrite = checkedWrite;
+    hooks.FSeek = checkedSeek;
     hooks.FFlush = checkedFlush;
     hooks.FClose = checkedClose;
     hooks.Error = ignoreMessage;

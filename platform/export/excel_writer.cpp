@@ -1,6 +1,7 @@
 #include "platform/export/excel_writer.h"
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <QFile>
 #include <QRegularExpression>
@@ -57,6 +58,39 @@ void checkResult(lxw_error error)
         throwWriteError(errno ? errno : EIO);
     }
     throw ExportError(QStringLiteral("The Excel file could not be written: %1.").arg(QString::fromUtf8(lxw_strerror(error))));
+}
+
+// libxlsxwriter does not notice when a write to its temporary files fails and
+// then zips a cut sheet; so the sheet is read back and its rows counted.
+void verifySheetRows(const QString& path, qint64 expectedRows)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    bool whole = false;
+    qint64 rows = 0;
+    if (archive) {
+        if (zip_file_t* sheet = zip_fopen(archive, "xl/worksheets/sheet1.xml", 0)) {
+            static const QByteArray kRow = "<row ";
+            QByteArray carry;   // too short to hold a whole "<row ": nothing counts twice
+            QByteArray ending;  // the last bytes of the sheet
+            char buffer[64 * 1024];
+            zip_int64_t read = 0;
+            while ((read = zip_fread(sheet, buffer, sizeof buffer)) > 0) {
+                const QByteArray piece(buffer, qsizetype(read));
+                const QByteArray text = carry + piece;
+                rows += text.count(kRow);
+                carry = text.right(kRow.size() - 1);
+                ending = (ending + piece).right(64);
+            }
+            whole = read == 0 && ending.trimmed().endsWith("</worksheet>");
+            zip_fclose(sheet);
+        }
+        zip_discard(archive);
+    }
+    if (!whole || rows != expectedRows) {
+        throw ExportError(QStringLiteral("The file could not be written: the sheet came out incomplete "
+                                         "(the disk may be full)."));
+    }
 }
 
 }  // namespace
@@ -146,12 +180,15 @@ void ExcelWriter::write(const ExportScope& scope, const QString& path, const Pro
         }
         ++sheetRow;
     }
+    qint64 writtenRows = sheetRow;  // a row of NULLs alone leaves no row in the sheet
     ProgressTicker ticker(progress, scope.rowCount);
     for (qint64 row = 0; row < scope.rowCount; ++row, ++sheetRow) {
         ticker.row(row);
+        bool anyValue = false;
         for (int c = 0; c < scope.columnCount(); ++c) {
             const QVariant value = scope.value(row, c);
             if (isNull(value)) continue;
+            anyValue = true;
             const ColumnType type = scope.column(c).type;
             const lxw_col_t col = lxw_col_t(c);
             if (isText(type)) {
@@ -162,11 +199,13 @@ void ExcelWriter::write(const ExportScope& scope, const QString& path, const Pro
                 checkResult(worksheet_write_number(sheet, sheetRow, col, value.toDouble(), formatOf(type)));
             }
         }
+        if (anyValue) ++writtenRows;
     }
     errno = 0;
     lxw_workbook* closing = book;
     book = nullptr;
     checkResult(workbook_close(closing));
+    verifySheetRows(path, writtenRows);
     ticker.finished();
 }
 

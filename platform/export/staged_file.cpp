@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -35,6 +36,11 @@ StagedFile::StagedFile(const QString& target) : m_target(target)
         QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.completeBaseName() + QStringLiteral(".XXXXXX") + suffix);
     const int fd = ::mkstemps(pattern.data(), int(QFile::encodeName(suffix).size()));
     if (fd < 0) throwWriteError(errno);
+    // The file the user gets has the usual permissions, not the private ones of a
+    // temporary file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
     m_path = QFile::decodeName(pattern);
 }

@@ -275,6 +275,7 @@ TEST(ExcelExport, StringsNumbersFlagsAndDateCellsReadBack)
     qctest::TempDataFolder folder;
     auto rows = sampleRows();
     rows.appendRow({QStringLiteral("_x0041_ stays as typed")});
+    rows.appendRow({});  // a row of NULLs leaves no row in the sheet, and that is no fault
     const QString path = folder.filePath(QStringLiteral("Export.xlsx"));
     ExportSettings settings = settingsFor(ExportFormat::Excel, path, rows);
     settings.options.titleRow = true;
