@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -105,6 +106,52 @@ TEST_F(ExportWizardTest, OffersEveryFormatAndTheFileFollowsTheChoice)
         EXPECT_EQ(list->item(i)->checkState(), Qt::Checked);
         EXPECT_FALSE(list->item(i)->flags() & Qt::ItemIsDragEnabled);  // the order is fixed
     }
+}
+
+TEST_F(ExportWizardTest, BrowsePicksTheFileAndKeepsTheFormatsExtension)
+{
+    ExportWizard wizard(rows);
+    open(wizard, ExportFormat::DBase);
+    next(wizard);
+    {
+        qctest::ScriptedResponder responder;
+        responder.expectSaveFile(folder.filePath(QStringLiteral("Payroll")));
+        click(child<QPushButton>(wizard, "BrowseButton"));
+        ASSERT_EQ(responder.shown().size(), 1u);
+        EXPECT_EQ(responder.shown()[0].text, folder.filePath(QStringLiteral("Export.dbf")));  // where it starts
+    }
+    EXPECT_EQ(child<QLineEdit>(wizard, "FileEdit")->text(), folder.filePath(QStringLiteral("Payroll.dbf")));
+}
+
+// The name of the control that has the focus (an editable combo's own edit counts
+// as the combo).
+QString focusName()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return QStringLiteral("(none)");
+    if (qobject_cast<QComboBox*>(focus->parentWidget())) focus = focus->parentWidget();
+    return focus->objectName();
+}
+
+TEST_F(ExportWizardTest, TabGoesThroughTheOptionsInTheirOrder)
+{
+    ExportWizard wizard(rows);
+    open(wizard);
+    QApplication::setActiveWindow(&wizard);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+    toOptions(wizard);
+    child<QComboBox>(wizard, "RecordSeparatorCombo")->setFocus();
+    QStringList visited{focusName()};
+    for (int i = 0; i < 15; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << focusName();
+    }
+    // The dBase choice is passed over while the format is text.
+    EXPECT_EQ(visited, (QStringList{"RecordSeparatorCombo", "DelimitedRadio", "DelimiterCombo", "CharacterSetCombo",
+                                    "TitleRowCheck", "DateSeparatorEdit", "FourDigitYearsCheck", "LeadingZerosCheck",
+                                    "TimeSeparatorEdit", "ThousandsSeparatorEdit", "DecimalSeparatorEdit",
+                                    "CurrencyEdit", "TrueTextEdit", "FalseTextEdit", "BlankForZeroCheck",
+                                    "AllRowsRadio"}));
 }
 
 TEST_F(ExportWizardTest, ShowsTheCallersDefaultsAndFinishWritesWhatWasChosen)
