@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/engine/day_count.h"
+#include <QDate>
 
 namespace exporter {
 
@@ -56,42 +56,82 @@ QString ValueText::text(const Column& column, const QVariant& value) const
     return value.toString();
 }
 
+namespace {
+
+constexpr qint64 kMsPerDay = 86'400'000;
+const qint64 kEpochJulianDay = QDate(1899, 12, 30).toJulianDay();
+
+// A day count as whole days and the milliseconds into the day, the way the
+// engine reads it: milliseconds rounded, the fraction counting forward from
+// midnight even before 1899.
+std::pair<qint64, qint64> dayAndMs(double days)
+{
+    const qint64 ms = std::llround(days * double(kMsPerDay));
+    const qint64 rest = ms % kMsPerDay;
+    return {ms / kMsPerDay, rest < 0 ? -rest : rest};
+}
+
+void appendNumber(QString& text, int n, bool twoDigits)
+{
+    if (twoDigits && n < 10) text += QLatin1Char('0');
+    text += QString::number(n);
+}
+
+}  // namespace
+
+void ValueText::appendDate(QString& text, qint64 day) const
+{
+    const QDate d = QDate::fromJulianDay(kEpochJulianDay + day);
+    appendNumber(text, d.month(), m_options.leadingZeros);
+    text += m_options.dateSeparator;
+    appendNumber(text, d.day(), m_options.leadingZeros);
+    text += m_options.dateSeparator;
+    if (m_options.fourDigitYears) {
+        text += QString::number(d.year());
+    } else {
+        appendNumber(text, d.year() % 100, true);
+    }
+}
+
+void ValueText::appendTime(QString& text, qint64 ms) const
+{
+    const int seconds = int(ms / 1000);
+    appendNumber(text, seconds / 3600, m_options.leadingZeros);
+    text += m_options.timeSeparator;
+    appendNumber(text, seconds / 60 % 60, true);
+    text += m_options.timeSeparator;
+    appendNumber(text, seconds % 60, true);
+    if (const int rest = int(ms % 1000)) {
+        text += m_options.decimalSeparator;
+        text += QStringLiteral("%1").arg(rest, 3, 10, QLatin1Char('0'));
+    }
+}
+
 QString ValueText::date(double days) const
 {
-    const QDate d = engine::fromDays(std::floor(days)).date();
-    const int width = m_options.leadingZeros ? 2 : 0;
-    const QString year = m_options.fourDigitYears
-                             ? QString::number(d.year())
-                             : QStringLiteral("%1").arg(d.year() % 100, 2, 10, QLatin1Char('0'));
-    const QString& sep = m_options.dateSeparator;
-    return QStringLiteral("%1%2%3%4%5")
-        .arg(d.month(), width, 10, QLatin1Char('0'))
-        .arg(sep)
-        .arg(d.day(), width, 10, QLatin1Char('0'))
-        .arg(sep, year);
+    QString text;
+    appendDate(text, dayAndMs(days).first);
+    return text;
 }
 
 QString ValueText::time(double days) const
 {
-    const QTime t = engine::timeFromDays(days);
-    const QString& sep = m_options.timeSeparator;
-    QString text = QStringLiteral("%1%2%3%4%5")
-                       .arg(t.hour(), m_options.leadingZeros ? 2 : 0, 10, QLatin1Char('0'))
-                       .arg(sep)
-                       .arg(t.minute(), 2, 10, QLatin1Char('0'))
-                       .arg(sep)
-                       .arg(t.second(), 2, 10, QLatin1Char('0'));
-    if (t.msec() != 0) text += m_options.decimalSeparator + QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
+    QString text;
+    appendTime(text, dayAndMs(days).second);
     return text;
 }
 
 QString ValueText::dateTime(double days) const
 {
-    // The time of day of the same rounded instant, so 23:59:59.9996 never shows
-    // the day before with midnight.
-    const QDateTime at = engine::fromDays(days);
-    const double whole = engine::toDays(at.date());
-    return date(whole) + QLatin1Char(' ') + time(engine::timeToDays(at.time()));
+    // Day and time of the same rounded instant, so 23:59:59.9996 never shows the
+    // day before with midnight.
+    const auto [day, ms] = dayAndMs(days);
+    QString text;
+    text.reserve(24);
+    appendDate(text, day);
+    text += QLatin1Char(' ');
+    appendTime(text, ms);
+    return text;
 }
 
 QString ValueText::grouped(QString digits, const QString& fraction, bool negative) const

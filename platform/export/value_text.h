@@ -26,6 +26,8 @@ public:
     QString currency(double value) const;
 
 private:
+    void appendDate(QString& text, qint64 day) const;
+    void appendTime(QString& text, qint64 ms) const;
     QString grouped(QString digits, const QString& fraction, bool negative) const;
 
     const ExportOptions& m_options;
