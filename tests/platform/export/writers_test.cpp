@@ -33,6 +33,15 @@ void expectWritten(const exporter::RowSource& rows, const ExportSettings& settin
     ASSERT_EQ(result.outcome, ExportOutcome::Written) << result.message.toStdString();
 }
 
+// The sample rows written as Export.<extension> with the default options.
+QString writeSample(const qctest::TempDataFolder& folder, ExportFormat format)
+{
+    const auto rows = sampleRows();
+    const QString path = folder.filePath(QStringLiteral("Export") + exporter::formatExtension(format));
+    expectWritten(rows, settingsFor(format, path, rows));
+    return path;
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
@@ -45,9 +54,7 @@ QByteArray fileBytes(const QString& path)
 TEST(TextExport, DefaultsWriteWindows1252WithCrLfAndQuoteWhatWouldShiftAColumn)
 {
     qctest::TempDataFolder folder;
-    const auto rows = sampleRows();
-    const QString path = folder.filePath(QStringLiteral("Export.txt"));
-    expectWritten(rows, settingsFor(ExportFormat::Text, path, rows));
+    const QString path = writeSample(folder, ExportFormat::Text);
 
     const QByteArray expected =
         "\"Caf\xE9, \"\"Le\"\" Bon\",1234,0.3333333333333333,12/14/2026 9:05:00,,True,\"first\r\nsecond\"\r\n"
@@ -162,9 +169,7 @@ print(json.dumps({"codepage": t.codepage.name, "fields": fields, "rows": rows}))
 TEST(DBaseExport, ReadsBackWithItsTypesCodePageAndNulls)
 {
     qctest::TempDataFolder folder;
-    auto rows = sampleRows();
-    const QString path = folder.filePath(QStringLiteral("Export.dbf"));
-    expectWritten(rows, settingsFor(ExportFormat::DBase, path, rows));
+    const QString path = writeSample(folder, ExportFormat::DBase);
 
     const QJsonObject table = readWithPython(kReadDbf, path).object();
     EXPECT_EQ(table[QStringLiteral("codepage")].toString(), QStringLiteral("cp1252"));
@@ -318,9 +323,7 @@ print(json.dumps({"columns": columns, "rows": rows}))
 TEST(XmlExport, IsWellFormedAndKeepsNamesAndValuesExact)
 {
     qctest::TempDataFolder folder;
-    auto rows = sampleRows();
-    const QString path = folder.filePath(QStringLiteral("Export.xml"));
-    expectWritten(rows, settingsFor(ExportFormat::Xml, path, rows));
+    const QString path = writeSample(folder, ExportFormat::Xml);
 
     QProcess xmllint;
     xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
