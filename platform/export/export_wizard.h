@@ -28,6 +28,7 @@ public:
     void setFileName(const QString& fileName);
     void setOptions(const ExportOptions& options);
     // The row that "the selected row only" writes; -1 (the default) offers none.
+    // Give it before setOptions(), which can choose it only when there is one.
     void setSelectedRow(qint64 row);
 
     // The choices as they stand.
