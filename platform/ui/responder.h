@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QPrinter;
@@ -9,6 +10,9 @@ namespace ui {
 
 // How a text prompt shows what is typed.
 enum class EchoMode { Normal, Password };
+
+// Where a report goes, as its prompt asks.
+enum class ReportDestination { Cancel, Preview, Printer };
 
 // Answers every dialog the program would show: message boxes, text prompts,
 // file and folder pickers and the printer choice. When one is installed with
@@ -30,6 +34,14 @@ public:
                                                 const QString& filter) = 0;
     // Configures the printer as the user chose; false when cancelled.
     virtual bool pickPrinter(QPrinter& printer, const QString& caption) = 0;
+    // A report's prompt ("Preview" / "Printer" / Cancel) and its modal preview,
+    // whose pages `paint` draws on the printer it is given. A responder that
+    // knows nothing of reports cancels them.
+    virtual ReportDestination chooseReportDestination(const QString& /*title*/) {
+        return ReportDestination::Cancel;
+    }
+    virtual void showReportPreview(const QString& /*title*/, QPrinter& /*printer*/,
+                                   const std::function<void(QPrinter&)>& /*paint*/) {}
 };
 
 // Installs a responder (nullptr restores the real dialogs) and returns the one

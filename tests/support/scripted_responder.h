@@ -16,7 +16,7 @@
 
 namespace qctest {
 
-enum class DialogKind { Message, Text, Folder, OpenFile, SaveFile, Printer };
+enum class DialogKind { Message, Text, Folder, OpenFile, SaveFile, Printer, ReportPrompt, ReportPreview };
 
 // One dialog the code under test asked for, as the responder saw and answered it.
 struct ShownDialog {
@@ -77,6 +77,15 @@ public:
     ScriptedResponder& expectPrinter(bool accept, PrinterSetup setup = {},
                                      std::source_location where = std::source_location::current());
 
+    // A report's prompt, answered with a destination.
+    ScriptedResponder& expectReportPrompt(ui::ReportDestination answer,
+                                          std::source_location where = std::source_location::current());
+    // A report's preview. Its pages are drawn into keepPdf (a temporary file when
+    // empty); whileShown then runs as if the user were looking at the preview.
+    ScriptedResponder& expectReportPreview(const QString& keepPdf = {},
+                                           std::function<void()> whileShown = {},
+                                           std::source_location where = std::source_location::current());
+
     // Reports every expectation not yet met as a failure and drops them.
     void verifyAndClear();
     std::size_t pending() const { return m_expected.size(); }
@@ -96,6 +105,9 @@ public:
     std::optional<QString> pickSaveFile(const QString& caption, const QString& start,
                                         const QString& filter) override;
     bool pickPrinter(QPrinter& printer, const QString& caption) override;
+    ui::ReportDestination chooseReportDestination(const QString& title) override;
+    void showReportPreview(const QString& title, QPrinter& printer,
+                           const std::function<void(QPrinter&)>& paint) override;
 
 private:
     struct Expectation {
@@ -107,6 +119,8 @@ private:
         std::optional<QString> answer;
         bool accept = false;
         PrinterSetup setup;
+        ui::ReportDestination destination = ui::ReportDestination::Cancel;
+        std::function<void()> whileShown;
         std::source_location where;
     };
 
