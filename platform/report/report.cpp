@@ -20,7 +20,7 @@ Group& Report::addGroup(const QString& name, std::function<QVariant()> key)
     return *m_groups.back();
 }
 
-void Report::setRows(RowStore rows)
+void Report::setRows(engine::ResultStore rows)
 {
     m_rows = std::move(rows);
     m_rowsGivenThisRun = m_running;

@@ -82,8 +82,8 @@ public:
     // Rows. A bound data set is read at each run, after the before-print event,
     // unless that event gave rows of its own with setRows().
     void setDataSet(engine::DataSet* dataSet) { m_dataSet = dataSet; }
-    void setRows(RowStore rows);
-    const RowStore& rows() const { return m_rows; }
+    void setRows(engine::ResultStore rows);
+    const engine::ResultStore& rows() const { return m_rows; }
     int rowCount() const { return m_rows.rowCount(); }
 
     // Values of the current row (in a group footer: the group's last row).
@@ -159,7 +159,7 @@ private:
     QString m_name;
     std::vector<std::unique_ptr<Group>> m_groups;
     engine::DataSet* m_dataSet = nullptr;
-    RowStore m_rows;
+    engine::ResultStore m_rows;
     bool m_rowsGivenThisRun = false;
     bool m_running = false;
     bool m_ended = false;

@@ -19,23 +19,32 @@ using namespace reporttest;
 using report::Band;
 using report::Group;
 using report::Report;
-using report::RowStore;
+using engine::FieldType;
+using engine::ResultStore;
 using report::RunOutcome;
 
 namespace {
 
 // Departments of employees of lines, each line with hours: the rows a two-level
 // report groups. Employee e of department d has 3 + (7 * d + 5 * e) % 20 lines.
-RowStore staffRows(int departments, int employees)
+ResultStore staffColumns()
 {
-    RowStore rows({QStringLiteral("Dept"), QStringLiteral("Emp"), QStringLiteral("Line"), QStringLiteral("Hours")});
+    return report::rowStore({{QStringLiteral("Dept"), FieldType::String},
+                             {QStringLiteral("Emp"), FieldType::String},
+                             {QStringLiteral("Line"), FieldType::Integer},
+                             {QStringLiteral("Hours"), FieldType::Float}});
+}
+
+ResultStore staffRows(int departments, int employees)
+{
+    ResultStore rows = staffColumns();
     int n = 0;
     for (int d = 1; d <= departments; ++d)
         for (int e = 1; e <= employees; ++e) {
             const int lines = 3 + (7 * d + 5 * e) % 20;
             for (int l = 1; l <= lines; ++l, ++n)
-                rows.appendRow(QVariantList{QStringLiteral("D%1").arg(d), QStringLiteral("E%1%2").arg(d).arg(e), n,
-                                            0.25 * (n % 9) + 1});
+                rows.appendRow({QStringLiteral("D%1").arg(d), QStringLiteral("E%1%2").arg(d).arg(e), n,
+                                0.25 * (n % 9) + 1});
         }
     return rows;
 }
@@ -53,7 +62,7 @@ struct StaffReport {
     Group* emp = nullptr;
     Band* sign = nullptr;
 
-    explicit StaffReport(RowStore rows)
+    explicit StaffReport(ResultStore rows)
     {
         Report& r = report;
         r.description = QStringLiteral("Quorvane Professional: Staff Hours");
@@ -280,8 +289,7 @@ TEST_F(ReportTest, PrintWhenAndHiddenBandsPrintNothing)
 TEST_F(ReportTest, NoRowsQuitsWithoutAPromptOrPrintsZeroTotals)
 {
     {
-        StaffReport staff(RowStore({QStringLiteral("Dept"), QStringLiteral("Emp"), QStringLiteral("Line"),
-                                    QStringLiteral("Hours")}));
+        StaffReport staff(staffColumns());
         staff.report.quitOnNoData = true;
         int afterPrint = 0;
         staff.report.afterPrint = [&] { ++afterPrint; };
@@ -290,8 +298,7 @@ TEST_F(ReportTest, NoRowsQuitsWithoutAPromptOrPrintsZeroTotals)
         EXPECT_EQ(staff.report.runToPdf(pdfPath()), RunOutcome::NoRows);
         EXPECT_FALSE(QFile::exists(pdfPath()));
     }
-    StaffReport staff(RowStore({QStringLiteral("Dept"), QStringLiteral("Emp"), QStringLiteral("Line"),
-                                QStringLiteral("Hours")}));
+    StaffReport staff(staffColumns());
     const QStringList pages = writeAndRead(staff.report);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(pageLines(pages[0]), (QStringList{QStringLiteral("STAFF HOURS"), QStringLiteral("REPORT TOTAL 0.00"),
@@ -314,10 +321,10 @@ TEST_F(ReportTest, RightAlignedTextsEndAtThePrintableEdge)
             SCOPED_TRACE(family.toStdString() + (orientation == QPageLayout::Portrait ? " portrait" : " landscape"));
             Report r;
             r.page.orientation = orientation;
-            RowStore rows({QStringLiteral("Text")});
+            ResultStore rows = report::rowStore({{QStringLiteral("Text"), FieldType::String}});
             for (const QString& t : {QStringLiteral("PAGE: 7"), QStringLiteral("PAGE: 42"), QStringLiteral("PAGE: 123"),
                                      QStringLiteral("USER: ABCDEFGHIJKLMNOPQRSTUVWX")})
-                rows.appendRow(QVariantList{t});
+                rows.appendRow({t});
             r.setRows(std::move(rows));
             r.detail.height = 40;
             auto& aligned = r.detail.addLabel(QStringLiteral("Aligned"), 0, 0, r.printableWidth(), 14);
@@ -350,8 +357,8 @@ TEST_F(ReportTest, RightAlignedTextsEndAtThePrintableEdge)
 TEST_F(ReportTest, ShadesBandsWhereAsked)
 {
     Report r;
-    RowStore rows({QStringLiteral("N")});
-    for (int i = 0; i < 6; ++i) rows.appendRow(QVariantList{i});
+    ResultStore rows = report::rowStore({{QStringLiteral("N"), FieldType::Integer}});
+    for (int i = 0; i < 6; ++i) rows.appendRow({i});
     r.setRows(std::move(rows));
     r.detail.height = 48;  // half an inch a line
     bool shade = false;
