@@ -176,21 +176,13 @@ int drawRaw(QPdfWriter& writer)
     return pages;
 }
 
-qint64 peakRssBytes()
+// A memory figure of this process from /proc/self/status ("VmHWM:" peak, "VmRSS:" now).
+qint64 statusBytes(const QByteArray& key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    return 0;
-}
-
-qint64 currentRssBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').first().toLongLong() * 1024;
     return 0;
 }
 
@@ -235,7 +227,7 @@ void BM_ReportPreview(benchmark::State& state)
     BenchReport bench;
     qint64 peak = 0;
     for (auto _ : state) {
-        const qint64 before = currentRssBytes();
+        const qint64 before = statusBytes("VmRSS:");
         resetPeakRss();
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageLayout(bench.r.page.layout());
@@ -244,7 +236,7 @@ void BM_ReportPreview(benchmark::State& state)
                          [&](QPrinter* target) { bench.r.paint(*target); });
         preview.updatePreview();
         state.counters["pages"] = preview.pageCount();
-        peak = peakRssBytes() - before;
+        peak = statusBytes("VmHWM:") - before;
     }
     state.counters["peak_MB_over_start"] = double(peak) / 1e6;
 }

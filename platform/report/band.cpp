@@ -4,42 +4,39 @@
 
 namespace report {
 
+namespace {
+
+// Places a new item and hands it to its band.
+template <typename T>
+T& addPlaced(std::vector<std::unique_ptr<Item>>& items, std::unique_ptr<T> item, double left, double top, double width,
+         double height)
+{
+    item->left = left;
+    item->top = top;
+    item->width = width;
+    item->height = height;
+    T& ref = *item;
+    items.push_back(std::move(item));
+    return ref;
+}
+
+}  // namespace
+
 Label& Band::addLabel(const QString& name, double left, double top, double width, double height,
                       const QString& text)
 {
-    auto label = std::make_unique<Label>(name, text);
-    label->left = left;
-    label->top = top;
-    label->width = width;
-    label->height = height;
-    Label& ref = *label;
-    m_items.push_back(std::move(label));
-    return ref;
+    return addPlaced(m_items, std::make_unique<Label>(name, text), left, top, width, height);
 }
 
 Shape& Band::addShape(const QString& name, Shape::Kind kind, double left, double top, double width,
                       double height)
 {
-    auto shape = std::make_unique<Shape>(name, kind);
-    shape->left = left;
-    shape->top = top;
-    shape->width = width;
-    shape->height = height;
-    Shape& ref = *shape;
-    m_items.push_back(std::move(shape));
-    return ref;
+    return addPlaced(m_items, std::make_unique<Shape>(name, kind), left, top, width, height);
 }
 
 CheckMark& Band::addCheckMark(const QString& name, double left, double top, double size)
 {
-    auto mark = std::make_unique<CheckMark>(name);
-    mark->left = left;
-    mark->top = top;
-    mark->width = size;
-    mark->height = size;
-    CheckMark& ref = *mark;
-    m_items.push_back(std::move(mark));
-    return ref;
+    return addPlaced(m_items, std::make_unique<CheckMark>(name), left, top, size, size);
 }
 
 Band& Band::addSubBand(const QString& name, double subHeight, Place place)

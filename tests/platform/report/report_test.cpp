@@ -441,3 +441,109 @@ TEST_F(ReportTest, BeforePrintCanEndTheRun)
     EXPECT_EQ(staff.report.runToPdf(pdfPath()), RunOutcome::Ended);
     EXPECT_FALSE(QFile::exists(pdfPath()));
 }
+
+// Groups keyed by a computed value, a break test that declines the key's change,
+// and totals of a computed per-row value.
+TEST_F(ReportTest, ComputedKeysVariablesAndOverriddenBreaks)
+{
+    StaffReport staff(staffRows(3, 2));
+    Report& r = staff.report;
+    r.addVariable(QStringLiteral("Double"), [&r] { return r.fieldNumber(QStringLiteral("Hours")) * 2; });
+    r.addTotal(QStringLiteral("Doubled"), [&r] { return r.variable(QStringLiteral("Double")).toDouble(); });
+    // The departments never break: one department group over every row.
+    staff.dept->checkBroken = [](bool) { return false; };
+    r.reportFooter.addLabel(QStringLiteral("Doubled"), 300, 8, 300, 14).source = [&r] {
+        return QStringLiteral("DOUBLED %1").arg(hours(r.total(QStringLiteral("Doubled"))));
+    };
+    // A second grouping inside each employee: even and odd line numbers, a computed key.
+    Group& parity = r.addGroup(QStringLiteral("Parity"), [&r] { return int(r.fieldNumber(QStringLiteral("Line"))) % 2; });
+    parity.footer.height = 17;
+    parity.footer.addLabel(QStringLiteral("ParityTotal"), 60, 1, 400, 14).source = [&r, &parity] {
+        return QStringLiteral("PARITY TOTAL %1").arg(hours(r.total(QStringLiteral("Hours"), parity)));
+    };
+    const QStringList pages = writeAndRead(r);
+    const QString text = pages.join(QLatin1Char('\n'));
+
+    Sums printed, added;
+    int lines = 0;
+    readSums(pages, printed, added, lines);
+    EXPECT_EQ(printed.byDept.size(), 1u);  // the one department group ends with the last row, D3
+    EXPECT_NEAR(printed.byDept[QStringLiteral("D3")], added.all, 0.001);
+    EXPECT_TRUE(text.contains(QStringLiteral("DOUBLED ") + hours(2 * added.all)));
+    // Lines alternate parity, so every line is a parity group of its own.
+    EXPECT_EQ(text.count(QLatin1String("PARITY TOTAL")), lines);
+}
+
+// The classic faces print with the metric-compatible Liberation faces, embedded.
+TEST_F(ReportTest, ClassicFacesPrintAsLiberationFaces)
+{
+    Report r;
+    r.setRows(report::rowStore({{QStringLiteral("N"), FieldType::Integer}}));
+    r.reportFooter.height = 40;
+    r.reportFooter.addLabel(QStringLiteral("Mono"), 0, 0, 300, 14, QStringLiteral("COURIER"));
+    r.reportFooter.addLabel(QStringLiteral("Sans"), 0, 20, 300, 14, QStringLiteral("SANS")).face.family =
+        QStringLiteral("MS Sans Serif");
+    ASSERT_EQ(r.runToPdf(pdfPath()), RunOutcome::Printed);
+    const QString fonts = QString::fromUtf8(runTool(QStringLiteral("pdffonts"), {pdfPath()}));
+    EXPECT_TRUE(fonts.contains(QLatin1String("LiberationMono"))) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QLatin1String("LiberationSans"))) << fonts.toStdString();
+    EXPECT_FALSE(fonts.contains(QLatin1String("DejaVu"))) << fonts.toStdString();
+}
+
+// A summary printed from footers alone: the detail band is hidden, a heading
+// sub-band above each employee line prints after every page header and department
+// header (a flag the bands set and clear), and the grand total starts a page.
+TEST_F(ReportTest, HeadingSubBandAfterEveryPageAndDepartmentHeader)
+{
+    StaffReport staff(staffRows(3, 30));
+    Report& r = staff.report;
+    r.detail.visible = false;
+    staff.emp->header.visible = false;
+    staff.sign->visible = false;
+    staff.emp->footer.height = 17;
+    bool headingWanted = false;
+    r.passStart = [&] { headingWanted = false; };
+    r.pageHeader.afterPrint = [&] { headingWanted = true; };
+    staff.dept->header.afterPrint = [&] { headingWanted = true; };
+    Band& heading = staff.emp->footer.addSubBand(QStringLiteral("Heading"), 20, Band::Place::Before);
+    heading.addLabel(QStringLiteral("Columns"), 20, 2, 400, 14, QStringLiteral("COLUMN HEADINGS"));
+    heading.printWhen = [&] { return headingWanted; };
+    heading.afterPrint = [&] { headingWanted = false; };
+    r.reportFooter.newPageBefore = true;
+
+    const QStringList pages = writeAndRead(r);
+    ASSERT_GE(pages.size(), 3);
+    int headings = 0, deptHeaders = 0;
+    for (int p = 0; p < pages.size(); ++p) {
+        const QStringList lines = pageLines(pages[p]);
+        for (int i = 0; i < lines.size(); ++i) {
+            EXPECT_FALSE(lines[i].startsWith(QLatin1String("LINE"))) << "detail printed";
+            if (lines[i] == QLatin1String("COLUMN HEADINGS")) {
+                ++headings;
+                ASSERT_LT(i + 1, lines.size());
+                EXPECT_TRUE(lines[i + 1].startsWith(QLatin1String("EMP TOTAL"))) << "page " << p + 1;
+                // Right under the page header, or under a department header.
+                EXPECT_TRUE(i == 1 || i == 2 || lines[i - 1].startsWith(QLatin1String("DEPT HEADER")))
+                    << "page " << p + 1 << " line " << i;
+            }
+            if (lines[i].startsWith(QLatin1String("DEPT HEADER"))) ++deptHeaders;
+        }
+        // The report total has a page of its own.
+        if (p + 1 == pages.size()) {
+            ASSERT_EQ(lines.size(), 3);
+            EXPECT_TRUE(lines[1].startsWith(QLatin1String("REPORT TOTAL"))) << lines[1].toStdString();
+        }
+    }
+    // One heading row per page with employees, plus one per department header that
+    // does not open a page (one heading serves a page header and a department header
+    // printed together).
+    int pagesWithEmployees = 0, midPageDepartments = 0;
+    for (const QString& page : pages) {
+        const QStringList lines = pageLines(page);
+        if (page.contains(QLatin1String("EMP TOTAL"))) ++pagesWithEmployees;
+        for (int i = 2; i < lines.size(); ++i)
+            if (lines[i].startsWith(QLatin1String("DEPT HEADER"))) ++midPageDepartments;
+    }
+    EXPECT_EQ(headings, pagesWithEmployees + midPageDepartments);
+    EXPECT_GE(deptHeaders, 3);
+}
