@@ -57,14 +57,21 @@ const QFont& Label::font() const
         m_font.setItalic(face.italic);
         m_font.setUnderline(face.underline);
         m_font.setHintingPreference(QFont::PreferNoHinting);
+        m_metrics = QFontMetricsF(m_font);
         m_fontFace = face;
     }
     return m_font;
 }
 
+const QFontMetricsF& Label::metrics() const
+{
+    font();
+    return m_metrics;
+}
+
 double Label::textWidth(const QString& text) const
 {
-    return QFontMetricsF(font()).horizontalAdvance(text);
+    return metrics().horizontalAdvance(text);
 }
 
 double Label::textWidth() const
@@ -78,7 +85,7 @@ void Label::draw(Canvas& canvas, const QRectF& area)
     QRectF box = area;
     const QFont& f = font();
     const bool measure = autoSize || alignment != Align::Left;
-    const double advance = measure ? QFontMetricsF(f).horizontalAdvance(shown) : 0;
+    const double advance = measure ? metrics().horizontalAdvance(shown) : 0;
     if (autoSize) {
         if (alignment == Align::Right) box.setLeft(box.right() - advance);
         box.setWidth(advance);
@@ -96,7 +103,7 @@ void Label::draw(Canvas& canvas, const QRectF& area)
     if (alignment == Align::Right) x = box.right() - advance;
     if (p.font() != f) p.setFont(f);
     p.setPen(face.colour);
-    p.drawText(QPointF(x, box.top() + QFontMetricsF(f).ascent()), shown);
+    p.drawText(QPointF(x, box.top() + metrics().ascent()), shown);
 }
 
 // ---------------------------------------------------------------------------------

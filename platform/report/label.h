@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QVariant>
 #include <optional>
 
@@ -37,15 +38,18 @@ public:
     double textWidth() const;
     double textWidth(const QString& text) const;
 
-    // The font for a device scaled by `scale` device pixels per design unit.
+    // The font the face prints with, sized in design units.
     const QFont& font() const;
 
 protected:
     void draw(Canvas& canvas, const QRectF& box) override;
 
 private:
+    const QFontMetricsF& metrics() const;
+
     mutable std::optional<Face> m_fontFace;
     mutable QFont m_font;
+    mutable QFontMetricsF m_metrics{QFont()};
 };
 
 // The text a value prints as under a classic display format: date-times by their
