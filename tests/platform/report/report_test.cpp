@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <map>
 #include <stdexcept>
 
@@ -546,4 +547,16 @@ TEST_F(ReportTest, HeadingSubBandAfterEveryPageAndDepartmentHeader)
     }
     EXPECT_EQ(headings, pagesWithEmployees + midPageDepartments);
     EXPECT_GE(deptHeaders, 3);
+}
+
+// Timers go on between pages while a long report is written.
+TEST_F(ReportTest, TimersRunBetweenPages)
+{
+    StaffReport staff(staffRows(3, 4));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(0);
+    const QStringList pages = writeAndRead(staff.report);
+    EXPECT_GE(ticks, pages.size() - 1);
 }
