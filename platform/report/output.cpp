@@ -133,9 +133,9 @@ RunOutcome Report::printTo(QPrinter& printer, QWidget* parent)
     const int from = printer.printRange() == QPrinter::PageRange ? printer.fromPage() : 0;
     const int to = printer.printRange() == QPrinter::PageRange ? printer.toPage() : 0;
     // A file chosen in the printer dialog is written whole or not at all.
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() && from == 0) {
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         QString error;
-        if (writePdf(printer.outputFileName(), printer.pageLayout(), error)) return RunOutcome::Printed;
+        if (writePdf(printer.outputFileName(), printer.pageLayout(), error, from, to)) return RunOutcome::Printed;
         ui::showMessageBox(error, title(), ui::MB_OK | ui::MB_ICONSTOP, parent);
         return RunOutcome::Failed;
     }
@@ -143,7 +143,7 @@ RunOutcome Report::printTo(QPrinter& printer, QWidget* parent)
     return RunOutcome::Printed;
 }
 
-bool Report::writePdf(const QString& path, const QPageLayout& layout, QString& error)
+bool Report::writePdf(const QString& path, const QPageLayout& layout, QString& error, int fromPage, int toPage)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -156,7 +156,7 @@ bool Report::writePdf(const QString& path, const QPageLayout& layout, QString& e
         writer.setCreator(QCoreApplication::applicationName());
         writer.setResolution(1200);
         writer.setPageLayout(layout);
-        paint(writer);  // an exception leaves the file uncommitted, so nothing is kept
+        paint(writer, fromPage, toPage);  // an exception leaves the file uncommitted, so nothing is kept
     }
     if (!file.commit()) {
         error = QStringLiteral("The file \"%1\" could not be written: %2").arg(QFileInfo(path).fileName(), file.errorString());

@@ -146,7 +146,7 @@ private:
     void finishRun();
     void configure(QPrinter& printer) const;
     RunOutcome printTo(QPrinter& printer, QWidget* parent);
-    bool writePdf(const QString& path, const QPageLayout& layout, QString& error);
+    bool writePdf(const QString& path, const QPageLayout& layout, QString& error, int fromPage = 0, int toPage = 0);
     QString title() const;
 
     // Layout pass state.

@@ -560,3 +560,25 @@ TEST_F(ReportTest, TimersRunBetweenPages)
     const QStringList pages = writeAndRead(staff.report);
     EXPECT_GE(ticks, pages.size() - 1);
 }
+
+// A page range chosen in the printer dialog prints those pages only, numbered as
+// in the whole report.
+TEST_F(ReportTest, PrinterPageRangePrintsThosePages)
+{
+    StaffReport staff(staffRows(3, 4));
+    const int all = writeAndRead(staff.report).size();
+    ASSERT_GE(all, 4);
+    const QString printed = pdfPath(QStringLiteral("range.pdf"));
+    qctest::ScriptedResponder responder;
+    responder.expectReportPrompt(ui::ReportDestination::Printer).expectPrinter(true, [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+    });
+    EXPECT_EQ(staff.report.run(), RunOutcome::Printed);
+    const QStringList pages = pdfPages(printed);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pageLines(pages[0]).last(), QStringLiteral("FOOTER PAGE 2"));
+    EXPECT_EQ(pageLines(pages[1]).last(), QStringLiteral("FOOTER PAGE 3"));
+}
