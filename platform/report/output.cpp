@@ -56,8 +56,19 @@ QString Report::title() const
 
 int Report::paint(QPagedPaintDevice& device, int fromPage, int toPage)
 {
-    Canvas canvas(device, fromPage, toPage);
-    return Pass(*this, canvas).run();
+    // Events run between pages; one that asks for the pages again (a preview
+    // laying itself out anew) waits for the pass under way instead of nesting in it.
+    if (m_painting) return 0;
+    m_painting = true;
+    try {
+        Canvas canvas(device, fromPage, toPage);
+        const int pages = Pass(*this, canvas).run();
+        m_painting = false;
+        return pages;
+    } catch (...) {
+        m_painting = false;
+        throw;
+    }
 }
 
 bool Report::prepareRun(RunOutcome& outcome)

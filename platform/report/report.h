@@ -162,6 +162,7 @@ private:
     engine::ResultStore m_rows;
     bool m_rowsGivenThisRun = false;
     bool m_running = false;
+    bool m_painting = false;
     bool m_ended = false;
 
     std::vector<Variable> m_variables;
