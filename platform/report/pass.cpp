@@ -139,15 +139,16 @@ bool Pass::printBand(Band& band, Role role, double extraRoom)
             if (!shows(*sub)) continue;
             if (!band.keepTogether) ensureRoom(sub->height);
             draw(*sub);
+            m_fresh = false;
             if (sub->afterPrint) sub->afterPrint();
         }
     };
     printSubs(Band::Place::Before);
     if (!band.keepTogether) ensureRoom(band.height + extraRoom);
     draw(band);
+    m_fresh = false;
     if (band.afterPrint) band.afterPrint();
     printSubs(Band::Place::After);
-    if (role != Role::PageHeader && role != Role::Repeated) m_fresh = false;
     return true;
 }
 

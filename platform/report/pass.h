@@ -18,7 +18,7 @@ public:
     int run();
 
 private:
-    enum class Role { Plain, PageHeader, GroupHeader, Repeated, PageFooter };
+    enum class Role { Plain, GroupHeader };
 
     int breakLevel(int row);
     void printFooters(int fromLevel);

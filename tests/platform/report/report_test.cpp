@@ -582,3 +582,28 @@ TEST_F(ReportTest, PrinterPageRangePrintsThosePages)
     EXPECT_EQ(pageLines(pages[0]).last(), QStringLiteral("FOOTER PAGE 2"));
     EXPECT_EQ(pageLines(pages[1]).last(), QStringLiteral("FOOTER PAGE 3"));
 }
+
+// A sub-band not kept with its parent goes to the next page when it does not fit
+// under it; kept together, the two move as one.
+TEST_F(ReportTest, SubBandsFollowTheirParentOrMoveWithIt)
+{
+    for (const bool together : {false, true}) {
+        SCOPED_TRACE(together ? "kept together" : "not kept together");
+        Report r;
+        ResultStore rows = report::rowStore({{QStringLiteral("N"), FieldType::Integer}});
+        for (int i = 0; i < 9; ++i) rows.appendRow({i});
+        r.setRows(std::move(rows));
+        r.detail.height = 100;  // nine lines fill 900 of the page's 960 units
+        r.detail.addLabel(QStringLiteral("Line"), 0, 0, 300, 14, QStringLiteral("DETAIL"));
+        r.reportFooter.height = 40;
+        r.reportFooter.keepTogether = together;
+        r.reportFooter.addLabel(QStringLiteral("Total"), 0, 0, 300, 14, QStringLiteral("FOOTER"));
+        r.reportFooter.addSubBand(QStringLiteral("Sub"), 40).addLabel(QStringLiteral("SubText"), 0, 0, 300, 14,
+                                                                       QStringLiteral("SUBBAND"));
+        const QStringList pages = writeAndRead(r);
+        ASSERT_EQ(pages.size(), 2);
+        EXPECT_EQ(pages[0].contains(QLatin1String("FOOTER")), !together);
+        EXPECT_EQ(pageLines(pages[1]).last(), QStringLiteral("SUBBAND"));
+        EXPECT_EQ(pages[1].contains(QLatin1String("FOOTER")), together);
+    }
+}
