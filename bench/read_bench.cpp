@@ -5,13 +5,13 @@
 #include <benchmark/benchmark.h>
 #include <sqlcipher/sqlite3.h>
 
-#include <QFile>
 #include <algorithm>
 #include <iostream>
 
 #include "direct_sqlite.h"
 #include "platform/engine/database.h"
 #include "platform/engine/one_pass_read.h"
+#include "process_memory.h"
 #include "punch_data.h"
 
 namespace bench {
@@ -25,30 +25,6 @@ const QString kSql = QStringLiteral(
     "SELECT \"Employee ID\", \"In Time\", \"Out Time\", \"Elapsed\", \"Open\", \"Memo\" FROM \"Punch\" "
     "WHERE \"In Time\" >= :from ORDER BY \"Employee ID\", \"In Time\"");
 constexpr double kFrom = 0;
-
-// A memory figure of this process from /proc/self/status ("VmHWM:" peak, "VmRSS:" now).
-qint64 statusBytes(const QByteArray& key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').first().toLongLong() * 1024;
-    return 0;
-}
-
-// Peak memory above what the process held when the measured work began.
-class PeakMemory {
-public:
-    PeakMemory() : m_start(statusBytes("VmRSS:"))
-    {
-        QFile refs(QStringLiteral("/proc/self/clear_refs"));
-        if (refs.open(QIODevice::WriteOnly)) refs.write("5");  // restarts the peak from now
-    }
-    double megabytes() const { return double(statusBytes("VmHWM:") - m_start) / 1e6; }
-
-private:
-    qint64 m_start;
-};
 
 struct Direct {
     DirectConnection connection{g_folder.toStdString()};

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "platform/report/report.h"
+#include "process_memory.h"
 
 namespace {
 
@@ -176,22 +177,6 @@ int drawRaw(QPdfWriter& writer)
     return pages;
 }
 
-// A memory figure of this process from /proc/self/status ("VmHWM:" peak, "VmRSS:" now).
-qint64 statusBytes(const QByteArray& key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').first().toLongLong() * 1024;
-    return 0;
-}
-
-void resetPeakRss()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly)) refs.write("5");
-}
-
 void BM_RawQPainterPdf(benchmark::State& state)
 {
     rows();
@@ -225,10 +210,9 @@ void BM_ReportPdf(benchmark::State& state)
 void BM_ReportPreview(benchmark::State& state)
 {
     BenchReport bench;
-    qint64 peak = 0;
+    double peak = 0;
     for (auto _ : state) {
-        const qint64 before = statusBytes("VmRSS:");
-        resetPeakRss();
+        bench::PeakMemory memory;
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageLayout(bench.r.page.layout());
         QPrintPreviewWidget preview(&printer);
@@ -236,9 +220,9 @@ void BM_ReportPreview(benchmark::State& state)
                          [&](QPrinter* target) { bench.r.paint(*target); });
         preview.updatePreview();
         state.counters["pages"] = preview.pageCount();
-        peak = statusBytes("VmHWM:") - before;
+        peak = memory.megabytes();
     }
-    state.counters["peak_MB_over_start"] = double(peak) / 1e6;
+    state.counters["peak_MB_over_start"] = peak;
 }
 
 }  // namespace
