@@ -15,6 +15,7 @@
 #include "platform/ui/classic_format.h"
 #include "platform/ui/message_box.h"
 #include "support/scripted_responder.h"
+#include "support/test_clock.h"
 
 using namespace reporttest;
 using report::Band;
@@ -606,4 +607,22 @@ TEST_F(ReportTest, SubBandsFollowTheirParentOrMoveWithIt)
         EXPECT_EQ(pageLines(pages[1]).last(), QStringLiteral("SUBBAND"));
         EXPECT_EQ(pages[1].contains(QLatin1String("FOOTER")), together);
     }
+}
+
+// The run's start time stays the same on every page and every output of a run.
+TEST_F(ReportTest, RunStartTimeIsTheMomentTheRunStarts)
+{
+    qctest::ScopedTimeZone zone("America/Chicago");
+    qctest::ManualClock clock(QDateTime(QDate(2005, 3, 9), QTime(23, 7), Qt::UTC));  // 5:07 PM in Chicago
+    StaffReport staff(staffRows(2, 3));
+    auto& stamp = staff.report.pageHeader.addLabel(QStringLiteral("When"), 0, 20, 300, 14);
+    stamp.source = [&] { return staff.report.runStartTime(); };
+    stamp.displayFormat = QStringLiteral("mm/dd/yyyy  hh:mmA/P");
+    staff.report.detail.afterPrint = [&] { clock.advanceMSecs(60'000); };  // the run takes its time
+    const QStringList pages = writeAndRead(staff.report);
+    ASSERT_GE(pages.size(), 2);
+    // (pdftotext lays the two blanks out as wider space.)
+    for (const QString& page : pages)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^03/09/2005 {2,}05:07P$")).match(pageLines(page).at(1)).hasMatch())
+            << pageLines(page).at(1).toStdString();
 }
