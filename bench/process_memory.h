@@ -8,12 +8,12 @@
 namespace bench {
 
 // A figure of /proc/self/status in bytes ("VmHWM:" the peak, "VmRSS:" now).
-inline qint64 statusBytes(const QByteArray& key)
-{
+inline qint64 statusBytes(const QByteArray& key) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').first().toLongLong() * 1024;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLongLong() * 1024;
     return 0;
 }
 
@@ -22,8 +22,7 @@ inline qint64 statusBytes(const QByteArray& key)
 // the biggest work first.
 class PeakMemory {
 public:
-    PeakMemory() : m_start(statusBytes("VmRSS:"))
-    {
+    PeakMemory() : m_start(statusBytes("VmRSS:")) {
         QFile refs(QStringLiteral("/proc/self/clear_refs"));
         if (refs.open(QIODevice::WriteOnly)) refs.write("5");  // restarts the peak from now
     }

@@ -22,7 +22,8 @@ PunchData g_punch;
 
 // Every row of the table from a date on, in the order of its primary index.
 const QString kSql = QStringLiteral(
-    "SELECT \"Employee ID\", \"In Time\", \"Out Time\", \"Elapsed\", \"Open\", \"Memo\" FROM \"Punch\" "
+    "SELECT \"Employee ID\", \"In Time\", \"Out Time\", \"Elapsed\", \"Open\", \"Memo\" FROM "
+    "\"Punch\" "
     "WHERE \"In Time\" >= :from ORDER BY \"Employee ID\", \"In Time\"");
 constexpr double kFrom = 0;
 
@@ -30,8 +31,7 @@ struct Direct {
     DirectConnection connection{g_folder.toStdString()};
     std::unique_ptr<DirectStatement> statement;
 
-    Direct()
-    {
+    Direct() {
         connection.attach(g_punch.path.toStdString(), "Punch");
         std::string sql = kSql.toStdString();
         sql.replace(sql.find(":from"), 5, "?1");
@@ -39,8 +39,7 @@ struct Direct {
     }
 };
 
-void BM_OnePassReadAll(benchmark::State& state)
-{
+void BM_OnePassReadAll(benchmark::State& state) {
     engine::Database db;
     db.setDirectory(g_folder);
     db.open();
@@ -48,7 +47,8 @@ void BM_OnePassReadAll(benchmark::State& state)
     qint64 rows = 0, bytes = 0;
     for (auto _ : state) {
         PeakMemory memory;
-        const engine::ResultStore store = engine::readAll(db, kSql, {{QStringLiteral("from"), kFrom}});
+        const engine::ResultStore store =
+            engine::readAll(db, kSql, {{QStringLiteral("from"), kFrom}});
         rows = store.rowCount();
         bytes = store.memoryBytes();
         peak = std::max(peak, memory.megabytes());  // later rounds reuse the first one's memory
@@ -58,8 +58,7 @@ void BM_OnePassReadAll(benchmark::State& state)
     state.counters["peak_MB"] = peak;
 }
 
-void BM_DirectReadAll(benchmark::State& state)
-{
+void BM_DirectReadAll(benchmark::State& state) {
     Direct direct;
     double peak = 0;
     qint64 rows = 0;
@@ -81,26 +80,25 @@ void BM_DirectReadAll(benchmark::State& state)
     state.counters["peak_MB"] = peak;
 }
 
-void BM_OnePassReadEach(benchmark::State& state)
-{
+void BM_OnePassReadEach(benchmark::State& state) {
     engine::Database db;
     db.setDirectory(g_folder);
     db.open();
     for (auto _ : state) {
         double hours = 0;
         qint64 characters = 0;
-        engine::readEach(db, kSql, {{QStringLiteral("from"), kFrom}}, [&](const engine::ResultRow& row) {
-            hours += row.number(3);
-            characters += row.text(0).size() + row.text(5).size();
-            return true;
-        });
+        engine::readEach(db, kSql, {{QStringLiteral("from"), kFrom}},
+                         [&](const engine::ResultRow& row) {
+                             hours += row.number(3);
+                             characters += row.text(0).size() + row.text(5).size();
+                             return true;
+                         });
         benchmark::DoNotOptimize(hours);
         benchmark::DoNotOptimize(characters);
     }
 }
 
-void BM_DirectStepEach(benchmark::State& state)
-{
+void BM_DirectStepEach(benchmark::State& state) {
     Direct direct;
     for (auto _ : state) {
         double hours = 0;
@@ -111,10 +109,14 @@ void BM_DirectStepEach(benchmark::State& state)
         while (s.step()) {
             hours += sqlite3_column_double(stmt, 3);
             // The same texts as the layer hands out: UTF-16 strings.
-            characters += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
-                                            sqlite3_column_bytes(stmt, 0)).size();
-            characters += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 5)),
-                                            sqlite3_column_bytes(stmt, 5)).size();
+            characters +=
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                                  sqlite3_column_bytes(stmt, 0))
+                    .size();
+            characters +=
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 5)),
+                                  sqlite3_column_bytes(stmt, 5))
+                    .size();
         }
         s.reset();
         benchmark::DoNotOptimize(hours);
@@ -132,8 +134,7 @@ BENCHMARK(bench::BM_DirectReadAll)->Iterations(3)->Unit(benchmark::kMillisecond)
 BENCHMARK(bench::BM_DirectStepEach)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(bench::BM_OnePassReadEach)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     using namespace bench;
     benchmark::Initialize(&argc, argv);
     try {

@@ -22,8 +22,7 @@ constexpr int kRows = 100000;
 constexpr int kRowsPerEmployee = 50;
 constexpr int kRowsPerDepartment = 1000;
 
-const engine::ResultStore& rows()
-{
+const engine::ResultStore& rows() {
     static const engine::ResultStore store = [] {
         using engine::FieldType;
         engine::ResultStore s = report::rowStore({{QStringLiteral("Dept"), FieldType::String},
@@ -36,11 +35,13 @@ const engine::ResultStore& rows()
                                                   {QStringLiteral("Memo"), FieldType::String}});
         s.reserveRows(kRows);
         for (int i = 0; i < kRows; ++i)
-            s.appendRow({QStringLiteral("D%1").arg(i / kRowsPerDepartment), QStringLiteral("E%1").arg(i / kRowsPerEmployee),
+            s.appendRow({QStringLiteral("D%1").arg(i / kRowsPerDepartment),
+                         QStringLiteral("E%1").arg(i / kRowsPerEmployee),
                          QStringLiteral("03/%1/05 08:%2A (Wed)").arg(10 + i % 18).arg(10 + i % 50),
                          QStringLiteral("03/%1/05 05:%2P").arg(10 + i % 18).arg(10 + i % 40),
-                         QStringLiteral("%1.%2").arg(7 + i % 3).arg(10 + i % 89), QStringLiteral("WC%1").arg(i % 7),
-                         QStringLiteral("IE"), QStringLiteral("Memo text %1").arg(i)});
+                         QStringLiteral("%1.%2").arg(7 + i % 3).arg(10 + i % 89),
+                         QStringLiteral("WC%1").arg(i % 7), QStringLiteral("IE"),
+                         QStringLiteral("Memo text %1").arg(i)});
         s.squeeze();
         return s;
     }();
@@ -54,19 +55,20 @@ struct BenchReport {
     report::Report r{QStringLiteral("Bench")};
     bool shaded = false;
 
-    BenchReport()
-    {
+    BenchReport() {
         r.description = QStringLiteral("Benchmark");
         r.setRows(rows());
         r.passStart = [this] { shaded = false; };
         r.pageHeader.height = 77;
-        r.pageHeader.addLabel(QStringLiteral("Title"), 0, 0, 720, 12, QStringLiteral("HOURS WORKED")).alignment =
-            report::Align::Center;
+        r.pageHeader
+            .addLabel(QStringLiteral("Title"), 0, 0, 720, 12, QStringLiteral("HOURS WORKED"))
+            .alignment = report::Align::Center;
         auto& page = r.pageHeader.addLabel(QStringLiteral("Page"), 0, 0, 720, 12);
         page.alignment = report::Align::Right;
         page.source = [this] { return QStringLiteral("PAGE: %1").arg(r.pageNumber()); };
         r.pageFooter.height = 52;
-        r.pageFooter.addShape(QStringLiteral("Rule"), report::Shape::Kind::HorizontalLine, 260, 4, 200, 1);
+        r.pageFooter.addShape(QStringLiteral("Rule"), report::Shape::Kind::HorizontalLine, 260, 4,
+                              200, 1);
 
         auto& dept = r.addGroup(QStringLiteral("Dept"), QStringLiteral("Dept"));
         dept.header.height = 43;
@@ -75,7 +77,8 @@ struct BenchReport {
             return QStringLiteral("Department: ") + r.fieldText(QStringLiteral("Dept"));
         };
         dept.footer.height = 30;
-        dept.footer.addLabel(QStringLiteral("DeptTotal"), 0, 4, 300, 12, QStringLiteral("Department Total"));
+        dept.footer.addLabel(QStringLiteral("DeptTotal"), 0, 4, 300, 12,
+                             QStringLiteral("Department Total"));
 
         auto& emp = r.addGroup(QStringLiteral("Emp"), QStringLiteral("Emp"));
         emp.header.height = 43;
@@ -85,7 +88,8 @@ struct BenchReport {
         empHdr.background = report::Shade::Light;
         empHdr.source = [this] { return r.fieldText(QStringLiteral("Emp")); };
         emp.footer.height = 33;
-        emp.footer.addLabel(QStringLiteral("EmpTotal"), 0, 4, 300, 12, QStringLiteral("Employee Total"));
+        emp.footer.addLabel(QStringLiteral("EmpTotal"), 0, 4, 300, 12,
+                            QStringLiteral("Employee Total"));
 
         r.detail.height = 17;
         r.detail.beforePrint = [this] {
@@ -100,8 +104,7 @@ struct BenchReport {
     }
 };
 
-QPdfWriter* newWriter(QIODevice& device)
-{
+QPdfWriter* newWriter(QIODevice& device) {
     auto* writer = new QPdfWriter(&device);
     writer->setResolution(1200);
     writer->setPageLayout(report::PageSetup().layout());
@@ -109,8 +112,7 @@ QPdfWriter* newWriter(QIODevice& device)
 }
 
 // The same pages drawn straight with QPainter: page breaks by counting lines.
-int drawRaw(QPdfWriter& writer)
-{
+int drawRaw(QPdfWriter& writer) {
     const engine::ResultStore& s = rows();
     QPainter p(&writer);
     const double scale = writer.logicalDpiX() / 96.0;
@@ -160,7 +162,8 @@ int drawRaw(QPdfWriter& writer)
         }
         if (y + 17 > pageHeight) newPage();
         if (i % 2) p.fillRect(QRectF(0, y, 720, 17), QColor(235, 235, 235));
-        for (int c = 0; c < 6; ++c) p.drawText(QPointF(kColumnLeft[c], y + 2 + ascent), s.text(i, columns[c]));
+        for (int c = 0; c < 6; ++c)
+            p.drawText(QPointF(kColumnLeft[c], y + 2 + ascent), s.text(i, columns[c]));
         y += 17;
         if (i % kRowsPerEmployee == kRowsPerEmployee - 1) {
             if (y + 33 > pageHeight) newPage();
@@ -177,8 +180,7 @@ int drawRaw(QPdfWriter& writer)
     return pages;
 }
 
-void BM_RawQPainterPdf(benchmark::State& state)
-{
+void BM_RawQPainterPdf(benchmark::State& state) {
     rows();
     int pages = 0;
     qint64 bytes = 0;
@@ -194,21 +196,20 @@ void BM_RawQPainterPdf(benchmark::State& state)
     state.counters["pdf_MB"] = double(bytes) / 1e6;
 }
 
-void BM_ReportPdf(benchmark::State& state)
-{
+void BM_ReportPdf(benchmark::State& state) {
     BenchReport bench;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.pdf"));
     for (auto _ : state)
-        if (bench.r.runToPdf(path) != report::RunOutcome::Printed) state.SkipWithError("not written");
+        if (bench.r.runToPdf(path) != report::RunOutcome::Printed)
+            state.SkipWithError("not written");
     state.counters["pages"] = bench.r.pageNumber();
     state.counters["pdf_MB"] = double(QFile(path).size()) / 1e6;
 }
 
 // The preview as the user sees it: QPrintPreviewWidget draws every page of the
 // pass into its own pictures.
-void BM_ReportPreview(benchmark::State& state)
-{
+void BM_ReportPreview(benchmark::State& state) {
     BenchReport bench;
     double peak = 0;
     for (auto _ : state) {
@@ -231,8 +232,7 @@ BENCHMARK(BM_RawQPainterPdf)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ReportPdf)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ReportPreview)->Iterations(1)->Unit(benchmark::kSecond);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

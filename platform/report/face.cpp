@@ -2,8 +2,7 @@
 
 namespace report {
 
-QString printedFamily(const QString& family)
-{
+QString printedFamily(const QString& family) {
     if (family.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("Liberation Sans");
     return family;

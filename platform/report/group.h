@@ -14,10 +14,11 @@ namespace report {
 class Group {
 public:
     Group(const QString& name, int level, std::function<QVariant()> key)
-        : header(name + QStringLiteral("Header")), footer(name + QStringLiteral("Footer")), m_name(name),
-          m_level(level), m_key(std::move(key))
-    {
-    }
+        : header(name + QStringLiteral("Header")),
+          footer(name + QStringLiteral("Footer")),
+          m_name(name),
+          m_level(level),
+          m_key(std::move(key)) {}
     Group(const Group&) = delete;
     Group& operator=(const Group&) = delete;
 

@@ -12,8 +12,7 @@
 
 namespace report {
 
-void Item::print(Canvas& canvas, double bandTop)
-{
+void Item::print(Canvas& canvas, double bandTop) {
     if (!visible) return;
     if (beforePrint) beforePrint();
     if (!visible || (printWhen && !printWhen())) return;
@@ -22,8 +21,7 @@ void Item::print(Canvas& canvas, double bandTop)
 
 // ---------------------------------------------------------------------------------
 
-QString formatValue(const QVariant& value, const QString& displayFormat)
-{
+QString formatValue(const QVariant& value, const QString& displayFormat) {
     if (engine::isNullValue(value)) return {};
     switch (value.typeId()) {
         case QMetaType::QDateTime:
@@ -31,7 +29,8 @@ QString formatValue(const QVariant& value, const QString& displayFormat)
         case QMetaType::QDate:
             return ui::formatDateTime(QDateTime(value.toDate(), QTime(0, 0)), displayFormat);
         case QMetaType::QTime:
-            return ui::formatDateTime(QDateTime(QDate(1899, 12, 30), value.toTime()), displayFormat);
+            return ui::formatDateTime(QDateTime(QDate(1899, 12, 30), value.toTime()),
+                                      displayFormat);
         case QMetaType::Double:
         case QMetaType::Float:
         case QMetaType::Int:
@@ -43,13 +42,11 @@ QString formatValue(const QVariant& value, const QString& displayFormat)
     }
 }
 
-QString Label::printedText() const
-{
+QString Label::printedText() const {
     return source ? formatValue(source(), displayFormat) : text;
 }
 
-const QFont& Label::font() const
-{
+const QFont& Label::font() const {
     if (!m_fontFace || *m_fontFace != face) {
         m_font = QFont(printedFamily(face.family));
         m_font.setPixelSize(face.pixelSize);
@@ -63,24 +60,20 @@ const QFont& Label::font() const
     return m_font;
 }
 
-const QFontMetricsF& Label::metrics() const
-{
+const QFontMetricsF& Label::metrics() const {
     font();
     return m_metrics;
 }
 
-double Label::textWidth(const QString& text) const
-{
+double Label::textWidth(const QString& text) const {
     return metrics().horizontalAdvance(text);
 }
 
-double Label::textWidth() const
-{
+double Label::textWidth() const {
     return textWidth(printedText());
 }
 
-void Label::draw(Canvas& canvas, const QRectF& area)
-{
+void Label::draw(Canvas& canvas, const QRectF& area) {
     const QString shown = printedText();
     QRectF box = area;
     const QFont& f = font();
@@ -108,28 +101,33 @@ void Label::draw(Canvas& canvas, const QRectF& area)
 
 // ---------------------------------------------------------------------------------
 
-void Shape::draw(Canvas& canvas, const QRectF& box)
-{
+void Shape::draw(Canvas& canvas, const QRectF& box) {
     QPainter& p = canvas.painter();
     canvas.fill(box, fill);
     QPen line(Qt::black, penWidth, pen == Pen::Dotted ? Qt::DotLine : Qt::SolidLine);
     p.setPen(line);
     p.setBrush(Qt::NoBrush);
     switch (kind) {
-        case Kind::HorizontalLine: p.drawLine(box.topLeft(), box.topRight()); break;
-        case Kind::VerticalLine: p.drawLine(box.topLeft(), box.bottomLeft()); break;
-        case Kind::Rectangle: p.drawRect(box); break;
+        case Kind::HorizontalLine:
+            p.drawLine(box.topLeft(), box.topRight());
+            break;
+        case Kind::VerticalLine:
+            p.drawLine(box.topLeft(), box.bottomLeft());
+            break;
+        case Kind::Rectangle:
+            p.drawRect(box);
+            break;
     }
 }
 
-void CheckMark::draw(Canvas& canvas, const QRectF& box)
-{
+void CheckMark::draw(Canvas& canvas, const QRectF& box) {
     QPainter& p = canvas.painter();
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(box);
     if (!isChecked()) return;
-    const QRectF in = box.adjusted(box.width() * 0.2, box.height() * 0.2, -box.width() * 0.2, -box.height() * 0.2);
+    const QRectF in = box.adjusted(box.width() * 0.2, box.height() * 0.2, -box.width() * 0.2,
+                                   -box.height() * 0.2);
     p.setPen(QPen(Qt::black, 1.5));
     const QPointF points[] = {{in.left(), in.center().y()},
                               {in.left() + in.width() * 0.4, in.bottom()},

@@ -18,8 +18,7 @@ namespace report {
 
 namespace {
 
-QDateTime localNow()
-{
+QDateTime localNow() {
     const os::LocalTime now = os::localTime(os::utcNowMSecs());
     return QDateTime(now.date, now.time);
 }
@@ -28,8 +27,7 @@ QDateTime localNow()
 class RunScope {
 public:
     explicit RunScope(std::function<void()> finish) : m_finish(std::move(finish)) {}
-    ~RunScope() noexcept(false)
-    {
+    ~RunScope() noexcept(false) {
         if (std::uncaught_exceptions() == 0) {
             m_finish();
             return;
@@ -49,13 +47,11 @@ private:
 
 }  // namespace
 
-QString Report::title() const
-{
+QString Report::title() const {
     return description.isEmpty() ? m_name : description;
 }
 
-int Report::paint(QPagedPaintDevice& device, int fromPage, int toPage)
-{
+int Report::paint(QPagedPaintDevice& device, int fromPage, int toPage) {
     // Events run between pages; one that asks for the pages again (a preview
     // laying itself out anew) waits for the pass under way instead of nesting in it.
     if (m_painting) return 0;
@@ -71,8 +67,7 @@ int Report::paint(QPagedPaintDevice& device, int fromPage, int toPage)
     }
 }
 
-bool Report::prepareRun(RunOutcome& outcome)
-{
+bool Report::prepareRun(RunOutcome& outcome) {
     m_running = true;
     m_ended = false;
     m_rowsGivenThisRun = false;
@@ -90,21 +85,18 @@ bool Report::prepareRun(RunOutcome& outcome)
     return true;
 }
 
-void Report::finishRun()
-{
+void Report::finishRun() {
     m_running = false;
     if (afterPrint) afterPrint();
 }
 
-void Report::configure(QPrinter& printer) const
-{
+void Report::configure(QPrinter& printer) const {
     printer.setDocName(title());
     printer.setCreator(QCoreApplication::applicationName());
     printer.setPageLayout(page.layout());
 }
 
-RunOutcome Report::run(QWidget* parent)
-{
+RunOutcome Report::run(QWidget* parent) {
     RunScope scope([this] { finishRun(); });
     RunOutcome outcome = RunOutcome::Cancelled;
     if (!prepareRun(outcome)) return outcome;
@@ -115,7 +107,8 @@ RunOutcome Report::run(QWidget* parent)
         case ui::ReportDestination::Preview: {
             QPrinter printer(QPrinter::HighResolution);
             configure(printer);
-            ui::showReportPreview(title(), printer, [this](QPrinter& target) { paint(target); }, parent);
+            ui::showReportPreview(
+                title(), printer, [this](QPrinter& target) { paint(target); }, parent);
             return RunOutcome::Previewed;
         }
         case ui::ReportDestination::Printer: {
@@ -128,8 +121,7 @@ RunOutcome Report::run(QWidget* parent)
     return outcome;
 }
 
-RunOutcome Report::runToPdf(const QString& path, QWidget* parent)
-{
+RunOutcome Report::runToPdf(const QString& path, QWidget* parent) {
     RunScope scope([this] { finishRun(); });
     RunOutcome outcome = RunOutcome::Cancelled;
     if (!prepareRun(outcome)) return outcome;
@@ -139,14 +131,14 @@ RunOutcome Report::runToPdf(const QString& path, QWidget* parent)
     return RunOutcome::Failed;
 }
 
-RunOutcome Report::printTo(QPrinter& printer, QWidget* parent)
-{
+RunOutcome Report::printTo(QPrinter& printer, QWidget* parent) {
     const int from = printer.printRange() == QPrinter::PageRange ? printer.fromPage() : 0;
     const int to = printer.printRange() == QPrinter::PageRange ? printer.toPage() : 0;
     // A file chosen in the printer dialog is written whole or not at all.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         QString error;
-        if (writePdf(printer.outputFileName(), printer.pageLayout(), error, from, to)) return RunOutcome::Printed;
+        if (writePdf(printer.outputFileName(), printer.pageLayout(), error, from, to))
+            return RunOutcome::Printed;
         ui::showMessageBox(error, title(), ui::MB_OK | ui::MB_ICONSTOP, parent);
         return RunOutcome::Failed;
     }
@@ -154,11 +146,12 @@ RunOutcome Report::printTo(QPrinter& printer, QWidget* parent)
     return RunOutcome::Printed;
 }
 
-bool Report::writePdf(const QString& path, const QPageLayout& layout, QString& error, int fromPage, int toPage)
-{
+bool Report::writePdf(const QString& path, const QPageLayout& layout, QString& error, int fromPage,
+                      int toPage) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("The file \"%1\" could not be written: %2").arg(QFileInfo(path).fileName(), file.errorString());
+        error = QStringLiteral("The file \"%1\" could not be written: %2")
+                    .arg(QFileInfo(path).fileName(), file.errorString());
         return false;
     }
     {
@@ -167,10 +160,12 @@ bool Report::writePdf(const QString& path, const QPageLayout& layout, QString& e
         writer.setCreator(QCoreApplication::applicationName());
         writer.setResolution(1200);
         writer.setPageLayout(layout);
-        paint(writer, fromPage, toPage);  // an exception leaves the file uncommitted, so nothing is kept
+        paint(writer, fromPage,
+              toPage);  // an exception leaves the file uncommitted, so nothing is kept
     }
     if (!file.commit()) {
-        error = QStringLiteral("The file \"%1\" could not be written: %2").arg(QFileInfo(path).fileName(), file.errorString());
+        error = QStringLiteral("The file \"%1\" could not be written: %2")
+                    .arg(QFileInfo(path).fileName(), file.errorString());
         return false;
     }
     return true;

@@ -8,12 +8,12 @@
 namespace report {
 
 Pass::Pass(Report& report, Canvas& canvas)
-    : m_report(report), m_canvas(canvas), m_pageHeight(report.printableHeight()), m_width(report.printableWidth())
-{
-}
+    : m_report(report),
+      m_canvas(canvas),
+      m_pageHeight(report.printableHeight()),
+      m_width(report.printableWidth()) {}
 
-int Pass::run()
-{
+int Pass::run() {
     Report& r = m_report;
     const int groupCount = int(r.m_groups.size());
     m_open.assign(size_t(groupCount), false);
@@ -33,7 +33,8 @@ int Pass::run()
             r.showRow(row, context);
         }
         if (level >= 0) printHeaders(level);
-        for (int g = 0; g < groupCount; ++g) r.m_groups[size_t(g)]->m_previousKey = m_keys[size_t(g)];
+        for (int g = 0; g < groupCount; ++g)
+            r.m_groups[size_t(g)]->m_previousKey = m_keys[size_t(g)];
         r.accumulateTotals();
         printBand(r.detail, Role::Plain);
     }
@@ -45,8 +46,7 @@ int Pass::run()
     return r.m_page;
 }
 
-int Pass::breakLevel(int row)
-{
+int Pass::breakLevel(int row) {
     const auto& groups = m_report.m_groups;
     for (size_t g = 0; g < groups.size(); ++g) m_keys[g] = groups[g]->key();
     if (groups.empty()) return -1;
@@ -60,8 +60,7 @@ int Pass::breakLevel(int row)
     return -1;
 }
 
-void Pass::printFooters(int fromLevel)
-{
+void Pass::printFooters(int fromLevel) {
     for (int g = int(m_report.m_groups.size()) - 1; g >= fromLevel; --g) {
         printBand(m_report.m_groups[size_t(g)]->footer, Role::Plain);
         m_report.resetTotals(g);
@@ -69,27 +68,23 @@ void Pass::printFooters(int fromLevel)
     }
 }
 
-void Pass::printHeaders(int fromLevel)
-{
+void Pass::printHeaders(int fromLevel) {
     m_headerThisRow = false;
     for (size_t g = size_t(fromLevel); g < m_report.m_groups.size(); ++g) {
         Band& header = m_report.m_groups[g]->header;
-        const double detailRoom =
-            header.keepRoomForDetailLines > 0 && m_report.detail.visible
-                ? header.keepRoomForDetailLines * m_report.detail.height
-                : 0;
+        const double detailRoom = header.keepRoomForDetailLines > 0 && m_report.detail.visible
+                                      ? header.keepRoomForDetailLines * m_report.detail.height
+                                      : 0;
         if (printBand(header, Role::GroupHeader, detailRoom)) m_headerThisRow = true;
         m_open[g] = true;
     }
 }
 
-bool Pass::shows(Band& band) const
-{
+bool Pass::shows(Band& band) const {
     return band.visible && (!band.printWhen || band.printWhen());
 }
 
-double Pass::roomFor(Band& band) const
-{
+double Pass::roomFor(Band& band) const {
     double room = band.height;
     if (!band.keepTogether) return room;
     for (const auto& sub : band.subBands())
@@ -97,13 +92,11 @@ double Pass::roomFor(Band& band) const
     return room;
 }
 
-double Pass::limit() const
-{
+double Pass::limit() const {
     return m_pageHeight - m_footerRoom;
 }
 
-void Pass::ensureRoom(double height)
-{
+void Pass::ensureRoom(double height) {
     if (!m_pageOpen) startPage();
     if (m_y + height > limit() && !m_fresh) {
         endPage();
@@ -112,8 +105,7 @@ void Pass::ensureRoom(double height)
 }
 
 // Prints a band with its sub-bands where it prints at all; false when it did not.
-bool Pass::printBand(Band& band, Role role, double extraRoom)
-{
+bool Pass::printBand(Band& band, Role role, double extraRoom) {
     if (!band.visible) return false;
     if (band.beforePrint) band.beforePrint();
     if (!shows(band)) return false;
@@ -124,7 +116,8 @@ bool Pass::printBand(Band& band, Role role, double extraRoom)
     }
 
     if (band.newPageBefore && m_pageOpen && !m_fresh) {
-        const bool staysWithOuterHeader = role == Role::GroupHeader && m_headerThisRow && !m_report.groupPageBreaks;
+        const bool staysWithOuterHeader =
+            role == Role::GroupHeader && m_headerThisRow && !m_report.groupPageBreaks;
         if (!staysWithOuterHeader) endPage();
     }
     ensureRoom(roomFor(band) + extraRoom);
@@ -152,14 +145,12 @@ bool Pass::printBand(Band& band, Role role, double extraRoom)
     return true;
 }
 
-void Pass::draw(Band& band)
-{
+void Pass::draw(Band& band) {
     band.printItems(m_canvas, m_y, m_width);
     m_y += band.height;
 }
 
-void Pass::startPage()
-{
+void Pass::startPage() {
     Report& r = m_report;
     ++r.m_page;
     m_canvas.beginPage(r.m_page);
@@ -186,8 +177,7 @@ void Pass::startPage()
     }
 }
 
-void Pass::endPage()
-{
+void Pass::endPage() {
     Band& footer = m_report.pageFooter;
     if (footer.visible) {
         if (footer.beforePrint) footer.beforePrint();

@@ -9,60 +9,51 @@ Report::Report(const QString& name) : m_name(name) {}
 
 Report::~Report() = default;
 
-Group& Report::addGroup(const QString& name, const QString& keyField)
-{
+Group& Report::addGroup(const QString& name, const QString& keyField) {
     return addGroup(name, [this, keyField] { return field(keyField); });
 }
 
-Group& Report::addGroup(const QString& name, std::function<QVariant()> key)
-{
+Group& Report::addGroup(const QString& name, std::function<QVariant()> key) {
     m_groups.push_back(std::make_unique<Group>(name, int(m_groups.size()), std::move(key)));
     return *m_groups.back();
 }
 
-void Report::setRows(engine::ResultStore rows)
-{
+void Report::setRows(engine::ResultStore rows) {
     m_rows = std::move(rows);
     m_rowsGivenThisRun = m_running;
 }
 
-QVariant Report::field(const QString& name) const
-{
+QVariant Report::field(const QString& name) const {
     if (m_row < 0 || m_row >= m_rows.rowCount()) return {};
     const int column = m_rows.columnIndex(name);
     if (column < 0) return {};
     return m_rows.value(m_row, column);
 }
 
-QDateTime Report::fieldDateTime(const QString& name) const
-{
+QDateTime Report::fieldDateTime(const QString& name) const {
     const QVariant value = field(name);
     if (engine::isNullValue(value)) return {};
     return engine::fromDays(value.toDouble());
 }
 
-void Report::addVariable(const QString& name, std::function<QVariant()> compute)
-{
+void Report::addVariable(const QString& name, std::function<QVariant()> compute) {
     m_variableIndex.insert(name.toLower(), int(m_variables.size()));
     m_variables.push_back({name, std::move(compute)});
 }
 
-QVariant Report::variable(const QString& name) const
-{
+QVariant Report::variable(const QString& name) const {
     const int i = m_variableIndex.value(name.toLower(), -1);
     const std::vector<QVariant>& values = m_values[m_context];
     if (i < 0 || size_t(i) >= values.size()) return {};
     return values[size_t(i)];
 }
 
-void Report::addTotal(const QString& name, std::function<double()> perRow)
-{
+void Report::addTotal(const QString& name, std::function<double()> perRow) {
     m_totalIndex.insert(name.toLower(), int(m_totals.size()));
     m_totals.push_back({name, std::move(perRow), {}});
 }
 
-double Report::total(const QString& name, int level) const
-{
+double Report::total(const QString& name, int level) const {
     const int i = m_totalIndex.value(name.toLower(), -1);
     if (i < 0) return 0;
     const std::vector<double>& sums = m_totals[size_t(i)].sums;
@@ -70,8 +61,7 @@ double Report::total(const QString& name, int level) const
     return slot < sums.size() ? sums[slot] : 0;
 }
 
-void Report::forEachBand(const std::function<void(Band&)>& visit)
-{
+void Report::forEachBand(const std::function<void(Band&)>& visit) {
     std::function<void(Band&)> withSubs = [&](Band& band) {
         visit(band);
         for (const auto& sub : band.subBands()) withSubs(*sub);
@@ -85,15 +75,13 @@ void Report::forEachBand(const std::function<void(Band&)>& visit)
     withSubs(reportFooter);
 }
 
-void Report::forEachItem(const std::function<void(Item&)>& visit)
-{
+void Report::forEachItem(const std::function<void(Item&)>& visit) {
     forEachBand([&](Band& band) {
         for (const auto& item : band.items()) visit(*item);
     });
 }
 
-Item* Report::findItem(const QString& name)
-{
+Item* Report::findItem(const QString& name) {
     Item* found = nullptr;
     forEachItem([&](Item& item) {
         if (!found && item.name().compare(name, Qt::CaseInsensitive) == 0) found = &item;
@@ -101,8 +89,7 @@ Item* Report::findItem(const QString& name)
     return found;
 }
 
-std::vector<Label*> Report::variableLabels()
-{
+std::vector<Label*> Report::variableLabels() {
     std::vector<Label*> labels;
     forEachItem([&](Item& item) {
         auto* label = dynamic_cast<Label*>(&item);
@@ -114,8 +101,7 @@ std::vector<Label*> Report::variableLabels()
 // ---------------------------------------------------------------------------------
 // Row and total state of a layout pass.
 
-void Report::startPass()
-{
+void Report::startPass() {
     m_page = 0;
     m_row = -1;
     m_context = 0;
@@ -125,8 +111,7 @@ void Report::startPass()
     if (passStart) passStart();
 }
 
-void Report::enterRow(int row)
-{
+void Report::enterRow(int row) {
     m_context = 1 - m_context;
     m_row = row;
     std::vector<QVariant>& values = m_values[m_context];
@@ -135,14 +120,12 @@ void Report::enterRow(int row)
         if (m_variables[i].compute) values[i] = m_variables[i].compute();
 }
 
-void Report::showRow(int row, int context)
-{
+void Report::showRow(int row, int context) {
     m_row = row;
     m_context = context;
 }
 
-void Report::accumulateTotals()
-{
+void Report::accumulateTotals() {
     for (Total& t : m_totals) {
         if (!t.perRow) continue;
         const double value = t.perRow();
@@ -150,8 +133,7 @@ void Report::accumulateTotals()
     }
 }
 
-void Report::resetTotals(int level)
-{
+void Report::resetTotals(int level) {
     for (Total& t : m_totals) t.sums[size_t(level)] = 0;
 }
 

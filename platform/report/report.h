@@ -102,7 +102,9 @@ public:
     // sum restarts after that level's footer.
     void addTotal(const QString& name, std::function<double()> perRow);
     double total(const QString& name, int level = kReportLevel) const;
-    double total(const QString& name, const Group& group) const { return total(name, group.level()); }
+    double total(const QString& name, const Group& group) const {
+        return total(name, group.level());
+    }
 
     int pageNumber() const { return m_page; }
     QDateTime runStartTime() const { return m_runStart; }
@@ -146,12 +148,13 @@ private:
     void finishRun();
     void configure(QPrinter& printer) const;
     RunOutcome printTo(QPrinter& printer, QWidget* parent);
-    bool writePdf(const QString& path, const QPageLayout& layout, QString& error, int fromPage = 0, int toPage = 0);
+    bool writePdf(const QString& path, const QPageLayout& layout, QString& error, int fromPage = 0,
+                  int toPage = 0);
     QString title() const;
 
     // Layout pass state.
     void startPass();
-    void enterRow(int row);     // computes the row's variables
+    void enterRow(int row);  // computes the row's variables
     void showRow(int row, int context);
     void accumulateTotals();
     void resetTotals(int level);

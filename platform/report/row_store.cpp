@@ -6,8 +6,7 @@
 
 namespace report {
 
-engine::ResultStore rowStore(const QList<QPair<QString, engine::FieldType>>& columns)
-{
+engine::ResultStore rowStore(const QList<QPair<QString, engine::FieldType>>& columns) {
     engine::ResultColumns described;
     for (const auto& [name, type] : columns) {
         engine::FieldDef def;
@@ -20,8 +19,7 @@ engine::ResultStore rowStore(const QList<QPair<QString, engine::FieldType>>& col
     return rows;
 }
 
-engine::ResultStore rowsOfDataSet(engine::DataSet& dataSet)
-{
+engine::ResultStore rowsOfDataSet(engine::DataSet& dataSet) {
     engine::ResultColumns columns;
     for (const auto& field : dataSet.fields()) columns.add(field->def(), true);
     engine::ResultStore rows;
@@ -46,7 +44,8 @@ engine::ResultStore rowsOfDataSet(engine::DataSet& dataSet)
     dataSet.disableControls();
     try {
         // The fields' values store as they are: flags as 0/1, date-times as day counts.
-        for (dataSet.first(); !dataSet.eof(); dataSet.next()) rows.appendRow(dataSet.currentValues());
+        for (dataSet.first(); !dataSet.eof(); dataSet.next())
+            rows.appendRow(dataSet.currentValues());
         restore();
     } catch (...) {
         dataSet.enableControls();

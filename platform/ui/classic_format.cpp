@@ -16,20 +16,19 @@ struct Token {
 };
 
 const char* const kShortDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-const char* const kLongDays[] = {"Monday", "Tuesday", "Wednesday", "Thursday",
+const char* const kLongDays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                  "Friday", "Saturday", "Sunday"};
 const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kLongMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
+const char* const kLongMonths[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
 
-bool startsWithCaseless(const QString& text, qsizetype at, const QString& prefix)
-{
+bool startsWithCaseless(const QString& text, qsizetype at, const QString& prefix) {
     return QStringView(text).mid(at).startsWith(prefix, Qt::CaseInsensitive);
 }
 
-void appendLiteral(std::vector<Token>& tokens, const QString& text)
-{
+void appendLiteral(std::vector<Token>& tokens, const QString& text) {
     if (text.isEmpty()) return;
     if (!tokens.empty() && tokens.back().code == Code::Literal)
         tokens.back().text += text;
@@ -37,8 +36,7 @@ void appendLiteral(std::vector<Token>& tokens, const QString& text)
         tokens.push_back({Code::Literal, 0, text});
 }
 
-std::vector<Token> tokenize(const QString& format)
-{
+std::vector<Token> tokenize(const QString& format) {
     std::vector<Token> tokens;
     QChar lastLetter;
     qsizetype i = 0;
@@ -73,14 +71,29 @@ std::vector<Token> tokenize(const QString& format)
         while (i + run < format.size() && format[i + run].toUpper() == upper) ++run;
         Code code = Code::Literal;
         switch (upper.unicode()) {
-            case u'D': code = Code::Day; break;
-            case u'M': code = lastLetter == u'H' ? Code::Minute : Code::Month; break;
-            case u'N': code = Code::Minute; break;
-            case u'Y': code = Code::Year; break;
-            case u'H': code = Code::Hour; break;
-            case u'S': code = Code::Second; break;
-            case u'Z': code = Code::Milli; break;
-            default: break;
+            case u'D':
+                code = Code::Day;
+                break;
+            case u'M':
+                code = lastLetter == u'H' ? Code::Minute : Code::Month;
+                break;
+            case u'N':
+                code = Code::Minute;
+                break;
+            case u'Y':
+                code = Code::Year;
+                break;
+            case u'H':
+                code = Code::Hour;
+                break;
+            case u'S':
+                code = Code::Second;
+                break;
+            case u'Z':
+                code = Code::Milli;
+                break;
+            default:
+                break;
         }
         if (code == Code::Literal)
             appendLiteral(tokens, format.mid(i, run));
@@ -92,32 +105,27 @@ std::vector<Token> tokenize(const QString& format)
     return tokens;
 }
 
-bool hasTwelveHourCode(const std::vector<Token>& tokens)
-{
+bool hasTwelveHourCode(const std::vector<Token>& tokens) {
     for (const Token& t : tokens)
         if (t.code == Code::AmPm || t.code == Code::AP) return true;
     return false;
 }
 
-QString twoDigits(int n)
-{
+QString twoDigits(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-QString digits(int n, int count)
-{
+QString digits(int n, int count) {
     return count >= 2 ? twoDigits(n) : QString::number(n);
 }
 
 // The letters of "AM"/"PM" (or "A"/"P") in the case the format wrote them.
-QString meridiem(const Token& t, bool pm)
-{
+QString meridiem(const Token& t, bool pm) {
     if (t.code == Code::AP) return pm ? t.text.mid(2, 1) : t.text.left(1);
     return pm ? t.text.mid(3, 2) : t.text.left(2);
 }
 
-QString render(const Token& t, const QDate& date, const QTime& time, bool twelveHour)
-{
+QString render(const Token& t, const QDate& date, const QTime& time, bool twelveHour) {
     switch (t.code) {
         case Code::Literal:
             return t.text;
@@ -151,8 +159,7 @@ QString render(const Token& t, const QDate& date, const QTime& time, bool twelve
     return {};
 }
 
-QString qtCode(const Token& t)
-{
+QString qtCode(const Token& t) {
     const int n = std::min(t.count, 4);
     switch (t.code) {
         case Code::Literal: {
@@ -160,28 +167,34 @@ QString qtCode(const Token& t)
             quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
             return QLatin1Char('\'') + quoted + QLatin1Char('\'');
         }
-        case Code::Day: return QString(n, u'd');
-        case Code::Month: return QString(n, u'M');
-        case Code::Year: return t.count <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
-        case Code::Hour: return QString(std::min(n, 2), u'h');
-        case Code::Minute: return QString(std::min(n, 2), u'm');
-        case Code::Second: return QString(std::min(n, 2), u's');
-        case Code::Milli: return t.count >= 3 ? QStringLiteral("zzz") : QStringLiteral("z");
+        case Code::Day:
+            return QString(n, u'd');
+        case Code::Month:
+            return QString(n, u'M');
+        case Code::Year:
+            return t.count <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+        case Code::Hour:
+            return QString(std::min(n, 2), u'h');
+        case Code::Minute:
+            return QString(std::min(n, 2), u'm');
+        case Code::Second:
+            return QString(std::min(n, 2), u's');
+        case Code::Milli:
+            return t.count >= 3 ? QStringLiteral("zzz") : QStringLiteral("z");
         case Code::AmPm:
-        case Code::AP: return t.text.at(0).isLower() ? QStringLiteral("ap") : QStringLiteral("AP");
+        case Code::AP:
+            return t.text.at(0).isLower() ? QStringLiteral("ap") : QStringLiteral("AP");
     }
     return {};
 }
 
-bool isDigitCode(QChar c)
-{
+bool isDigitCode(QChar c) {
     return c == u'0' || c == u'#';
 }
 
 }  // namespace
 
-QString formatDateTime(const QDateTime& value, const QString& format)
-{
+QString formatDateTime(const QDateTime& value, const QString& format) {
     const std::vector<Token> tokens = tokenize(format);
     const bool twelveHour = hasTwelveHourCode(tokens);
     const QDate date = value.date();
@@ -192,15 +205,13 @@ QString formatDateTime(const QDateTime& value, const QString& format)
     return out;
 }
 
-QString qtDateTimeFormat(const QString& classicFormat)
-{
+QString qtDateTimeFormat(const QString& classicFormat) {
     QString out;
     for (const Token& t : tokenize(classicFormat)) out += qtCode(t);
     return out;
 }
 
-QString formatNumber(double value, const QString& format)
-{
+QString formatNumber(double value, const QString& format) {
     qsizetype first = 0;
     while (first < format.size() && !isDigitCode(format[first]) && format[first] != u'.' &&
            format[first] != u',')
@@ -231,7 +242,8 @@ QString formatNumber(double value, const QString& format)
         for (qsizetype at = wholeText.size() - 3; at > 0; at -= 3) wholeText.insert(at, u',');
 
     QString fractionText =
-        maxDecimals > 0 ? QStringLiteral("%1").arg(fraction, maxDecimals, 10, QLatin1Char('0')) : QString();
+        maxDecimals > 0 ? QStringLiteral("%1").arg(fraction, maxDecimals, 10, QLatin1Char('0'))
+                        : QString();
     while (fractionText.size() > minDecimals && fractionText.endsWith(u'0')) fractionText.chop(1);
 
     QString out = prefix;

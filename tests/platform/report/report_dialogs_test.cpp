@@ -16,8 +16,7 @@
 
 namespace {
 
-QPushButton* buttonNamed(QWidget* dialog, const QString& text)
-{
+QPushButton* buttonNamed(QWidget* dialog, const QString& text) {
     for (QPushButton* b : dialog->findChildren<QPushButton*>())
         if (b->text().remove(QLatin1Char('&')) == text) return b;
     return nullptr;
@@ -30,8 +29,7 @@ struct PromptCase {
 
 class RealReportPromptTest : public ::testing::TestWithParam<PromptCase> {};
 
-TEST_P(RealReportPromptTest, AnswersWithTheChosenDestination)
-{
+TEST_P(RealReportPromptTest, AnswersWithTheChosenDestination) {
     const PromptCase c = GetParam();
     qctest::RealDialogs real;
     qctest::ModalDialogDriver driver([&](QWidget* dialog) {
@@ -47,7 +45,8 @@ TEST_P(RealReportPromptTest, AnswersWithTheChosenDestination)
         else
             QTest::mouseClick(buttonNamed(dialog, press), Qt::LeftButton);
     });
-    EXPECT_EQ(ui::chooseReportDestination(QStringLiteral("Quorvane Professional: Hours Worked")), c.expected);
+    EXPECT_EQ(ui::chooseReportDestination(QStringLiteral("Quorvane Professional: Hours Worked")),
+              c.expected);
     EXPECT_TRUE(driver.done());
 }
 
@@ -59,8 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, RealReportPromptTest,
                                            PromptCase{"Escape", ui::ReportDestination::Cancel}));
 
 // The preview window is titled by the report and shows the pages of one pass.
-TEST(RealReportPreviewTest, ShowsThePagesOfTheReport)
-{
+TEST(RealReportPreviewTest, ShowsThePagesOfTheReport) {
     report::Report r;
     r.description = QStringLiteral("Quorvane Professional: Employee Listing");
     r.pageHeader.height = 20;
@@ -73,7 +71,8 @@ TEST(RealReportPreviewTest, ShowsThePagesOfTheReport)
     qctest::ModalDialogDriver driver([&](QWidget* dialog) {
         ASSERT_NE(qobject_cast<QPrintPreviewDialog*>(dialog), nullptr);
         EXPECT_EQ(dialog->windowTitle(), r.description);
-        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) shownPages = preview->pageCount();
+        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>())
+            shownPages = preview->pageCount();
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     QPrinter printer(QPrinter::HighResolution);

@@ -18,41 +18,38 @@
 #include "support/test_clock.h"
 
 using namespace reporttest;
+using engine::FieldType;
+using engine::ResultStore;
 using report::Band;
 using report::Group;
 using report::Report;
-using engine::FieldType;
-using engine::ResultStore;
 using report::RunOutcome;
 
 namespace {
 
 // Departments of employees of lines, each line with hours: the rows a two-level
 // report groups. Employee e of department d has 3 + (7 * d + 5 * e) % 20 lines.
-ResultStore staffColumns()
-{
+ResultStore staffColumns() {
     return report::rowStore({{QStringLiteral("Dept"), FieldType::String},
                              {QStringLiteral("Emp"), FieldType::String},
                              {QStringLiteral("Line"), FieldType::Integer},
                              {QStringLiteral("Hours"), FieldType::Float}});
 }
 
-ResultStore staffRows(int departments, int employees)
-{
+ResultStore staffRows(int departments, int employees) {
     ResultStore rows = staffColumns();
     int n = 0;
     for (int d = 1; d <= departments; ++d)
         for (int e = 1; e <= employees; ++e) {
             const int lines = 3 + (7 * d + 5 * e) % 20;
             for (int l = 1; l <= lines; ++l, ++n)
-                rows.appendRow({QStringLiteral("D%1").arg(d), QStringLiteral("E%1%2").arg(d).arg(e), n,
-                                0.25 * (n % 9) + 1});
+                rows.appendRow({QStringLiteral("D%1").arg(d), QStringLiteral("E%1%2").arg(d).arg(e),
+                                n, 0.25 * (n % 9) + 1});
         }
     return rows;
 }
 
-QString hours(double value)
-{
+QString hours(double value) {
     return ui::formatNumber(value, QStringLiteral("##0.00"));
 }
 
@@ -64,15 +61,16 @@ struct StaffReport {
     Group* emp = nullptr;
     Band* sign = nullptr;
 
-    explicit StaffReport(ResultStore rows)
-    {
+    explicit StaffReport(ResultStore rows) {
         Report& r = report;
         r.description = QStringLiteral("Quorvane Professional: Staff Hours");
         r.setRows(std::move(rows));
-        r.addTotal(QStringLiteral("Hours"), [&r] { return r.fieldNumber(QStringLiteral("Hours")); });
+        r.addTotal(QStringLiteral("Hours"),
+                   [&r] { return r.fieldNumber(QStringLiteral("Hours")); });
 
         r.pageHeader.height = 40;
-        r.pageHeader.addLabel(QStringLiteral("Title"), 0, 0, 720, 14, QStringLiteral("STAFF HOURS"));
+        r.pageHeader.addLabel(QStringLiteral("Title"), 0, 0, 720, 14,
+                              QStringLiteral("STAFF HOURS"));
         r.pageFooter.height = 30;
         r.pageFooter.addLabel(QStringLiteral("PageNo"), 0, 8, 300, 14).source = [&r] {
             return QStringLiteral("FOOTER PAGE %1").arg(r.pageNumber());
@@ -87,7 +85,8 @@ struct StaffReport {
         dept->footer.height = 24;
         dept->footer.addLabel(QStringLiteral("DeptTotal"), 0, 4, 500, 14).source = [this] {
             return QStringLiteral("DEPT TOTAL %1 %2")
-                .arg(report.fieldText(QStringLiteral("Dept")), hours(report.total(QStringLiteral("Hours"), *dept)));
+                .arg(report.fieldText(QStringLiteral("Dept")),
+                     hours(report.total(QStringLiteral("Hours"), *dept)));
         };
 
         emp = &r.addGroup(QStringLiteral("EmpGroup"), QStringLiteral("Emp"));
@@ -100,7 +99,8 @@ struct StaffReport {
         emp->footer.keepTogether = true;
         emp->footer.addLabel(QStringLiteral("EmpTotal"), 20, 2, 500, 14).source = [this] {
             return QStringLiteral("EMP TOTAL %1 %2")
-                .arg(report.fieldText(QStringLiteral("Emp")), hours(report.total(QStringLiteral("Hours"), *emp)));
+                .arg(report.fieldText(QStringLiteral("Emp")),
+                     hours(report.total(QStringLiteral("Hours"), *emp)));
         };
         sign = &emp->footer.addSubBand(QStringLiteral("Sign"), 40);
         sign->addLabel(QStringLiteral("SignLine"), 20, 10, 500, 14).source = [&r] {
@@ -111,7 +111,8 @@ struct StaffReport {
         r.detail.addLabel(QStringLiteral("Line"), 40, 1, 600, 14).source = [&r] {
             return QStringLiteral("LINE %1 %2 %3 %4")
                 .arg(r.fieldText(QStringLiteral("Dept")), r.fieldText(QStringLiteral("Emp")),
-                     r.fieldText(QStringLiteral("Line")), hours(r.fieldNumber(QStringLiteral("Hours"))));
+                     r.fieldText(QStringLiteral("Line")),
+                     hours(r.fieldNumber(QStringLiteral("Hours"))));
         };
 
         r.reportFooter.height = 30;
@@ -123,10 +124,11 @@ struct StaffReport {
 
 class ReportTest : public ::testing::Test {
 protected:
-    QString pdfPath(const QString& name = QStringLiteral("report.pdf")) const { return m_dir.filePath(name); }
+    QString pdfPath(const QString& name = QStringLiteral("report.pdf")) const {
+        return m_dir.filePath(name);
+    }
 
-    QStringList writeAndRead(Report& report, const QString& name = QStringLiteral("report.pdf"))
-    {
+    QStringList writeAndRead(Report& report, const QString& name = QStringLiteral("report.pdf")) {
         EXPECT_EQ(report.runToPdf(pdfPath(name)), RunOutcome::Printed);
         return pdfPages(pdfPath(name));
     }
@@ -142,8 +144,7 @@ struct Sums {
 const QRegularExpression kLine(QStringLiteral("^LINE (\\S+) (\\S+) (\\d+) ([\\d.]+)$"));
 
 // What the report's totals say, and what its printed lines add up to.
-void readSums(const QStringList& pages, Sums& printed, Sums& added, int& lines)
-{
+void readSums(const QStringList& pages, Sums& printed, Sums& added, int& lines) {
     const QRegularExpression empTotal(QStringLiteral("^EMP TOTAL (\\S+) ([\\d.]+)$"));
     const QRegularExpression deptTotal(QStringLiteral("^DEPT TOTAL (\\S+) ([\\d.]+)$"));
     const QRegularExpression reportTotal(QStringLiteral("^REPORT TOTAL ([\\d.]+)$"));
@@ -166,16 +167,14 @@ void readSums(const QStringList& pages, Sums& printed, Sums& added, int& lines)
         }
 }
 
-bool isPageChrome(const QString& line)
-{
+bool isPageChrome(const QString& line) {
     return line == QLatin1String("STAFF HOURS") || line.startsWith(QLatin1String("FOOTER PAGE")) ||
            line.startsWith(QLatin1String("DEPT HEADER"));
 }
 
 }  // namespace
 
-TEST_F(ReportTest, TotalsAddThePrintedLinesAcrossPageBreaks)
-{
+TEST_F(ReportTest, TotalsAddThePrintedLinesAcrossPageBreaks) {
     StaffReport staff(staffRows(3, 4));
     const QStringList pages = writeAndRead(staff.report);
     ASSERT_GE(pages.size(), 4);
@@ -185,14 +184,15 @@ TEST_F(ReportTest, TotalsAddThePrintedLinesAcrossPageBreaks)
     readSums(pages, printed, added, lines);
     EXPECT_EQ(lines, staff.report.rowCount());
     EXPECT_EQ(printed.byEmp.size(), 12u);
-    for (const auto& [emp, sum] : added.byEmp) EXPECT_NEAR(printed.byEmp[emp], sum, 0.001) << emp.toStdString();
+    for (const auto& [emp, sum] : added.byEmp)
+        EXPECT_NEAR(printed.byEmp[emp], sum, 0.001) << emp.toStdString();
     EXPECT_EQ(printed.byDept.size(), 3u);
-    for (const auto& [dept, sum] : added.byDept) EXPECT_NEAR(printed.byDept[dept], sum, 0.001) << dept.toStdString();
+    for (const auto& [dept, sum] : added.byDept)
+        EXPECT_NEAR(printed.byDept[dept], sum, 0.001) << dept.toStdString();
     EXPECT_NEAR(printed.all, added.all, 0.001);
 }
 
-TEST_F(ReportTest, EveryPageHasItsHeaderFooterAndTheHeaderOfTheGroupItContinues)
-{
+TEST_F(ReportTest, EveryPageHasItsHeaderFooterAndTheHeaderOfTheGroupItContinues) {
     StaffReport staff(staffRows(3, 4));
     const QStringList pages = writeAndRead(staff.report);
     QString lastDept;
@@ -217,8 +217,7 @@ TEST_F(ReportTest, EveryPageHasItsHeaderFooterAndTheHeaderOfTheGroupItContinues)
     }
 }
 
-TEST_F(ReportTest, KeepsRoomUnderGroupHeadersAndFootersWithTheirSubBands)
-{
+TEST_F(ReportTest, KeepsRoomUnderGroupHeadersAndFootersWithTheirSubBands) {
     StaffReport staff(staffRows(4, 5));
     const QStringList pages = writeAndRead(staff.report);
     for (int p = 0; p < pages.size(); ++p) {
@@ -226,12 +225,15 @@ TEST_F(ReportTest, KeepsRoomUnderGroupHeadersAndFootersWithTheirSubBands)
         for (int i = 0; i < lines.size(); ++i) {
             if (lines[i].startsWith(QLatin1String("EMP HEADER"))) {
                 ASSERT_LT(i + 2, lines.size());
-                EXPECT_TRUE(kLine.match(lines[i + 1]).hasMatch()) << "page " << p + 1 << ": " << lines[i].toStdString();
-                EXPECT_TRUE(kLine.match(lines[i + 2]).hasMatch()) << "page " << p + 1 << ": " << lines[i].toStdString();
+                EXPECT_TRUE(kLine.match(lines[i + 1]).hasMatch())
+                    << "page " << p + 1 << ": " << lines[i].toStdString();
+                EXPECT_TRUE(kLine.match(lines[i + 2]).hasMatch())
+                    << "page " << p + 1 << ": " << lines[i].toStdString();
             }
             if (lines[i].startsWith(QLatin1String("EMP TOTAL"))) {
                 ASSERT_LT(i + 1, lines.size());
-                EXPECT_EQ(lines[i + 1], QStringLiteral("SIGNED FOR ") + lines[i].section(QLatin1Char(' '), 2, 2));
+                EXPECT_EQ(lines[i + 1],
+                          QStringLiteral("SIGNED FOR ") + lines[i].section(QLatin1Char(' '), 2, 2));
             }
         }
     }
@@ -239,8 +241,7 @@ TEST_F(ReportTest, KeepsRoomUnderGroupHeadersAndFootersWithTheirSubBands)
 
 // A department that starts a new page never leaves a page behind with nothing but
 // headers on it, whether inner headers that also start pages follow it or not.
-TEST_F(ReportTest, NewPageHeadersNeverLeaveABlankPage)
-{
+TEST_F(ReportTest, NewPageHeadersNeverLeaveABlankPage) {
     for (const bool groupPageBreaks : {false, true}) {
         SCOPED_TRACE(groupPageBreaks ? "group page breaks on" : "group page breaks off");
         StaffReport staff(staffRows(3, 2));
@@ -259,7 +260,8 @@ TEST_F(ReportTest, NewPageHeadersNeverLeaveABlankPage)
             // begins there too.
             const QStringList lines = pageLines(pages[p]);
             int empHeaders = 0;
-            for (const QString& line : lines) empHeaders += line.startsWith(QLatin1String("EMP HEADER"));
+            for (const QString& line : lines)
+                empHeaders += line.startsWith(QLatin1String("EMP HEADER"));
             EXPECT_LE(empHeaders, 1) << "page " << p + 1;
         }
         // Off: the first employee shares its department's page. On: the department's
@@ -272,11 +274,12 @@ TEST_F(ReportTest, NewPageHeadersNeverLeaveABlankPage)
     }
 }
 
-TEST_F(ReportTest, PrintWhenAndHiddenBandsPrintNothing)
-{
+TEST_F(ReportTest, PrintWhenAndHiddenBandsPrintNothing) {
     StaffReport staff(staffRows(2, 2));
     Report& r = staff.report;
-    staff.sign->printWhen = [&r] { return r.fieldText(QStringLiteral("Emp")) != QLatin1String("E11"); };
+    staff.sign->printWhen = [&r] {
+        return r.fieldText(QStringLiteral("Emp")) != QLatin1String("E11");
+    };
     staff.dept->footer.visible = false;
     auto& odd = r.detail.addLabel(QStringLiteral("Odd"), 660, 1, 60, 14, QStringLiteral("ODD"));
     odd.printWhen = [&r] { return r.fieldNumber(QStringLiteral("Line")) == 1; };
@@ -288,14 +291,14 @@ TEST_F(ReportTest, PrintWhenAndHiddenBandsPrintNothing)
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("LINE D1 E11 1 \\S+\\s+ODD"))));
 }
 
-TEST_F(ReportTest, NoRowsQuitsWithoutAPromptOrPrintsZeroTotals)
-{
+TEST_F(ReportTest, NoRowsQuitsWithoutAPromptOrPrintsZeroTotals) {
     {
         StaffReport staff(staffColumns());
         staff.report.quitOnNoData = true;
         int afterPrint = 0;
         staff.report.afterPrint = [&] { ++afterPrint; };
-        EXPECT_EQ(staff.report.run(), RunOutcome::NoRows);  // the strict responder fails on any prompt
+        EXPECT_EQ(staff.report.run(),
+                  RunOutcome::NoRows);  // the strict responder fails on any prompt
         EXPECT_EQ(afterPrint, 1);
         EXPECT_EQ(staff.report.runToPdf(pdfPath()), RunOutcome::NoRows);
         EXPECT_FALSE(QFile::exists(pdfPath()));
@@ -303,33 +306,37 @@ TEST_F(ReportTest, NoRowsQuitsWithoutAPromptOrPrintsZeroTotals)
     StaffReport staff(staffColumns());
     const QStringList pages = writeAndRead(staff.report);
     ASSERT_EQ(pages.size(), 1);
-    EXPECT_EQ(pageLines(pages[0]), (QStringList{QStringLiteral("STAFF HOURS"), QStringLiteral("REPORT TOTAL 0.00"),
-                                               QStringLiteral("FOOTER PAGE 1")}));
+    EXPECT_EQ(pageLines(pages[0]),
+              (QStringList{QStringLiteral("STAFF HOURS"), QStringLiteral("REPORT TOTAL 0.00"),
+                           QStringLiteral("FOOTER PAGE 1")}));
 }
 
-TEST_F(ReportTest, DescriptionTitlesThePdf)
-{
+TEST_F(ReportTest, DescriptionTitlesThePdf) {
     StaffReport staff(staffRows(1, 1));
     writeAndRead(staff.report);
-    EXPECT_EQ(pdfInfo(pdfPath(), QStringLiteral("Title")), QStringLiteral("Quorvane Professional: Staff Hours"));
+    EXPECT_EQ(pdfInfo(pdfPath(), QStringLiteral("Title")),
+              QStringLiteral("Quorvane Professional: Staff Hours"));
 }
 
 // Right-aligned texts end on the right edge of the printable width, whether the
 // label is right-aligned across the width or placed by its measured width.
-TEST_F(ReportTest, RightAlignedTextsEndAtThePrintableEdge)
-{
+TEST_F(ReportTest, RightAlignedTextsEndAtThePrintableEdge) {
     for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
-        for (const QString& family : {QStringLiteral("Courier New"), QStringLiteral("MS Sans Serif")}) {
-            SCOPED_TRACE(family.toStdString() + (orientation == QPageLayout::Portrait ? " portrait" : " landscape"));
+        for (const QString& family :
+             {QStringLiteral("Courier New"), QStringLiteral("MS Sans Serif")}) {
+            SCOPED_TRACE(family.toStdString() +
+                         (orientation == QPageLayout::Portrait ? " portrait" : " landscape"));
             Report r;
             r.page.orientation = orientation;
             ResultStore rows = report::rowStore({{QStringLiteral("Text"), FieldType::String}});
-            for (const QString& t : {QStringLiteral("PAGE: 7"), QStringLiteral("PAGE: 42"), QStringLiteral("PAGE: 123"),
-                                     QStringLiteral("USER: ABCDEFGHIJKLMNOPQRSTUVWX")})
+            for (const QString& t :
+                 {QStringLiteral("PAGE: 7"), QStringLiteral("PAGE: 42"),
+                  QStringLiteral("PAGE: 123"), QStringLiteral("USER: ABCDEFGHIJKLMNOPQRSTUVWX")})
                 rows.appendRow({t});
             r.setRows(std::move(rows));
             r.detail.height = 40;
-            auto& aligned = r.detail.addLabel(QStringLiteral("Aligned"), 0, 0, r.printableWidth(), 14);
+            auto& aligned =
+                r.detail.addLabel(QStringLiteral("Aligned"), 0, 0, r.printableWidth(), 14);
             aligned.alignment = report::Align::Right;
             aligned.face.bold = true;
             aligned.face.family = family;
@@ -356,8 +363,7 @@ TEST_F(ReportTest, RightAlignedTextsEndAtThePrintableEdge)
     }
 }
 
-TEST_F(ReportTest, ShadesBandsWhereAsked)
-{
+TEST_F(ReportTest, ShadesBandsWhereAsked) {
     Report r;
     ResultStore rows = report::rowStore({{QStringLiteral("N"), FieldType::Integer}});
     for (int i = 0; i < 6; ++i) rows.appendRow({i});
@@ -377,14 +383,14 @@ TEST_F(ReportTest, ShadesBandsWhereAsked)
     for (int line = 0; line < 6; ++line) {
         const int grey = qGray(page.pixel(page.width() / 2, 24 + line * 24 + 12));
         if (line % 2)
-            EXPECT_NEAR(grey, report::shadeColour(report::Shade::Light).red(), 3) << "line " << line;
+            EXPECT_NEAR(grey, report::shadeColour(report::Shade::Light).red(), 3)
+                << "line " << line;
         else
             EXPECT_EQ(grey, 255) << "line " << line;
     }
 }
 
-TEST_F(ReportTest, PromptCancelPrintsNothingAndPreviewAndPrinterPrintTheSamePages)
-{
+TEST_F(ReportTest, PromptCancelPrintsNothingAndPreviewAndPrinterPrintTheSamePages) {
     StaffReport staff(staffRows(2, 3));
     int passes = 0;
     int afterPrint = 0;
@@ -404,10 +410,11 @@ TEST_F(ReportTest, PromptCancelPrintsNothingAndPreviewAndPrinterPrintTheSamePage
         qctest::ScriptedResponder responder;
         responder.expectReportPrompt(ui::ReportDestination::Preview).expectReportPreview(previewed);
         EXPECT_EQ(staff.report.run(), RunOutcome::Previewed);
-        responder.expectReportPrompt(ui::ReportDestination::Printer).expectPrinter(true, [&](QPrinter& printer) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(printed);
-        });
+        responder.expectReportPrompt(ui::ReportDestination::Printer)
+            .expectPrinter(true, [&](QPrinter& printer) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(printed);
+            });
         EXPECT_EQ(staff.report.run(), RunOutcome::Printed);
     }
     EXPECT_EQ(passes, 2);
@@ -418,8 +425,7 @@ TEST_F(ReportTest, PromptCancelPrintsNothingAndPreviewAndPrinterPrintTheSamePage
     EXPECT_EQ(pdfInfo(printed, QStringLiteral("Title")), staff.report.description);
 }
 
-TEST_F(ReportTest, AFailedPdfRunLeavesNoFile)
-{
+TEST_F(ReportTest, AFailedPdfRunLeavesNoFile) {
     StaffReport staff(staffRows(3, 4));
     staff.report.detail.beforePrint = [&] {
         if (staff.report.currentRow() == 150) throw std::runtime_error("stopped");
@@ -435,8 +441,7 @@ TEST_F(ReportTest, AFailedPdfRunLeavesNoFile)
     EXPECT_FALSE(QFile::exists(nowhere));
 }
 
-TEST_F(ReportTest, BeforePrintCanEndTheRun)
-{
+TEST_F(ReportTest, BeforePrintCanEndTheRun) {
     StaffReport staff(staffRows(1, 1));
     staff.report.beforePrint = [&] { staff.report.endRun(); };
     EXPECT_EQ(staff.report.run(), RunOutcome::Ended);
@@ -446,22 +451,25 @@ TEST_F(ReportTest, BeforePrintCanEndTheRun)
 
 // Groups keyed by a computed value, a break test that declines the key's change,
 // and totals of a computed per-row value.
-TEST_F(ReportTest, ComputedKeysVariablesAndOverriddenBreaks)
-{
+TEST_F(ReportTest, ComputedKeysVariablesAndOverriddenBreaks) {
     StaffReport staff(staffRows(3, 2));
     Report& r = staff.report;
-    r.addVariable(QStringLiteral("Double"), [&r] { return r.fieldNumber(QStringLiteral("Hours")) * 2; });
-    r.addTotal(QStringLiteral("Doubled"), [&r] { return r.variable(QStringLiteral("Double")).toDouble(); });
+    r.addVariable(QStringLiteral("Double"),
+                  [&r] { return r.fieldNumber(QStringLiteral("Hours")) * 2; });
+    r.addTotal(QStringLiteral("Doubled"),
+               [&r] { return r.variable(QStringLiteral("Double")).toDouble(); });
     // The departments never break: one department group over every row.
     staff.dept->checkBroken = [](bool) { return false; };
     r.reportFooter.addLabel(QStringLiteral("Doubled"), 300, 8, 300, 14).source = [&r] {
         return QStringLiteral("DOUBLED %1").arg(hours(r.total(QStringLiteral("Doubled"))));
     };
     // A second grouping inside each employee: even and odd line numbers, a computed key.
-    Group& parity = r.addGroup(QStringLiteral("Parity"), [&r] { return int(r.fieldNumber(QStringLiteral("Line"))) % 2; });
+    Group& parity = r.addGroup(QStringLiteral("Parity"),
+                               [&r] { return int(r.fieldNumber(QStringLiteral("Line"))) % 2; });
     parity.footer.height = 17;
     parity.footer.addLabel(QStringLiteral("ParityTotal"), 60, 1, 400, 14).source = [&r, &parity] {
-        return QStringLiteral("PARITY TOTAL %1").arg(hours(r.total(QStringLiteral("Hours"), parity)));
+        return QStringLiteral("PARITY TOTAL %1")
+            .arg(hours(r.total(QStringLiteral("Hours"), parity)));
     };
     const QStringList pages = writeAndRead(r);
     const QString text = pages.join(QLatin1Char('\n'));
@@ -477,14 +485,13 @@ TEST_F(ReportTest, ComputedKeysVariablesAndOverriddenBreaks)
 }
 
 // The classic faces print with the metric-compatible Liberation faces, embedded.
-TEST_F(ReportTest, ClassicFacesPrintAsLiberationFaces)
-{
+TEST_F(ReportTest, ClassicFacesPrintAsLiberationFaces) {
     Report r;
     r.setRows(report::rowStore({{QStringLiteral("N"), FieldType::Integer}}));
     r.reportFooter.height = 40;
     r.reportFooter.addLabel(QStringLiteral("Mono"), 0, 0, 300, 14, QStringLiteral("COURIER"));
-    r.reportFooter.addLabel(QStringLiteral("Sans"), 0, 20, 300, 14, QStringLiteral("SANS")).face.family =
-        QStringLiteral("MS Sans Serif");
+    r.reportFooter.addLabel(QStringLiteral("Sans"), 0, 20, 300, 14, QStringLiteral("SANS"))
+        .face.family = QStringLiteral("MS Sans Serif");
     ASSERT_EQ(r.runToPdf(pdfPath()), RunOutcome::Printed);
     const QString fonts = QString::fromUtf8(runTool(QStringLiteral("pdffonts"), {pdfPath()}));
     EXPECT_TRUE(fonts.contains(QLatin1String("LiberationMono"))) << fonts.toStdString();
@@ -495,8 +502,7 @@ TEST_F(ReportTest, ClassicFacesPrintAsLiberationFaces)
 // A summary printed from footers alone: the detail band is hidden, a heading
 // sub-band above each employee line prints after every page header and department
 // header (a flag the bands set and clear), and the grand total starts a page.
-TEST_F(ReportTest, HeadingSubBandAfterEveryPageAndDepartmentHeader)
-{
+TEST_F(ReportTest, HeadingSubBandAfterEveryPageAndDepartmentHeader) {
     StaffReport staff(staffRows(3, 30));
     Report& r = staff.report;
     r.detail.visible = false;
@@ -507,7 +513,8 @@ TEST_F(ReportTest, HeadingSubBandAfterEveryPageAndDepartmentHeader)
     r.passStart = [&] { headingWanted = false; };
     r.pageHeader.afterPrint = [&] { headingWanted = true; };
     staff.dept->header.afterPrint = [&] { headingWanted = true; };
-    Band& heading = staff.emp->footer.addSubBand(QStringLiteral("Heading"), 20, Band::Place::Before);
+    Band& heading =
+        staff.emp->footer.addSubBand(QStringLiteral("Heading"), 20, Band::Place::Before);
     heading.addLabel(QStringLiteral("Columns"), 20, 2, 400, 14, QStringLiteral("COLUMN HEADINGS"));
     heading.printWhen = [&] { return headingWanted; };
     heading.afterPrint = [&] { headingWanted = false; };
@@ -523,9 +530,11 @@ TEST_F(ReportTest, HeadingSubBandAfterEveryPageAndDepartmentHeader)
             if (lines[i] == QLatin1String("COLUMN HEADINGS")) {
                 ++headings;
                 ASSERT_LT(i + 1, lines.size());
-                EXPECT_TRUE(lines[i + 1].startsWith(QLatin1String("EMP TOTAL"))) << "page " << p + 1;
+                EXPECT_TRUE(lines[i + 1].startsWith(QLatin1String("EMP TOTAL")))
+                    << "page " << p + 1;
                 // Right under the page header, or under a department header.
-                EXPECT_TRUE(i == 1 || i == 2 || lines[i - 1].startsWith(QLatin1String("DEPT HEADER")))
+                EXPECT_TRUE(i == 1 || i == 2 ||
+                            lines[i - 1].startsWith(QLatin1String("DEPT HEADER")))
                     << "page " << p + 1 << " line " << i;
             }
             if (lines[i].startsWith(QLatin1String("DEPT HEADER"))) ++deptHeaders;
@@ -533,7 +542,8 @@ TEST_F(ReportTest, HeadingSubBandAfterEveryPageAndDepartmentHeader)
         // The report total has a page of its own.
         if (p + 1 == pages.size()) {
             ASSERT_EQ(lines.size(), 3);
-            EXPECT_TRUE(lines[1].startsWith(QLatin1String("REPORT TOTAL"))) << lines[1].toStdString();
+            EXPECT_TRUE(lines[1].startsWith(QLatin1String("REPORT TOTAL")))
+                << lines[1].toStdString();
         }
     }
     // One heading row per page with employees, plus one per department header that
@@ -551,8 +561,7 @@ TEST_F(ReportTest, HeadingSubBandAfterEveryPageAndDepartmentHeader)
 }
 
 // Timers go on between pages while a long report is written.
-TEST_F(ReportTest, TimersRunBetweenPages)
-{
+TEST_F(ReportTest, TimersRunBetweenPages) {
     StaffReport staff(staffRows(3, 4));
     int ticks = 0;
     QTimer timer;
@@ -564,19 +573,19 @@ TEST_F(ReportTest, TimersRunBetweenPages)
 
 // A page range chosen in the printer dialog prints those pages only, numbered as
 // in the whole report.
-TEST_F(ReportTest, PrinterPageRangePrintsThosePages)
-{
+TEST_F(ReportTest, PrinterPageRangePrintsThosePages) {
     StaffReport staff(staffRows(3, 4));
     const int all = writeAndRead(staff.report).size();
     ASSERT_GE(all, 4);
     const QString printed = pdfPath(QStringLiteral("range.pdf"));
     qctest::ScriptedResponder responder;
-    responder.expectReportPrompt(ui::ReportDestination::Printer).expectPrinter(true, [&](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printed);
-        printer.setPrintRange(QPrinter::PageRange);
-        printer.setFromTo(2, 3);
-    });
+    responder.expectReportPrompt(ui::ReportDestination::Printer)
+        .expectPrinter(true, [&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 3);
+        });
     EXPECT_EQ(staff.report.run(), RunOutcome::Printed);
     const QStringList pages = pdfPages(printed);
     ASSERT_EQ(pages.size(), 2);
@@ -586,8 +595,7 @@ TEST_F(ReportTest, PrinterPageRangePrintsThosePages)
 
 // A sub-band not kept with its parent goes to the next page when it does not fit
 // under it; kept together, the two move as one.
-TEST_F(ReportTest, SubBandsFollowTheirParentOrMoveWithIt)
-{
+TEST_F(ReportTest, SubBandsFollowTheirParentOrMoveWithIt) {
     for (const bool together : {false, true}) {
         SCOPED_TRACE(together ? "kept together" : "not kept together");
         Report r;
@@ -599,8 +607,8 @@ TEST_F(ReportTest, SubBandsFollowTheirParentOrMoveWithIt)
         r.reportFooter.height = 40;
         r.reportFooter.keepTogether = together;
         r.reportFooter.addLabel(QStringLiteral("Total"), 0, 0, 300, 14, QStringLiteral("FOOTER"));
-        r.reportFooter.addSubBand(QStringLiteral("Sub"), 40).addLabel(QStringLiteral("SubText"), 0, 0, 300, 14,
-                                                                       QStringLiteral("SUBBAND"));
+        r.reportFooter.addSubBand(QStringLiteral("Sub"), 40)
+            .addLabel(QStringLiteral("SubText"), 0, 0, 300, 14, QStringLiteral("SUBBAND"));
         const QStringList pages = writeAndRead(r);
         ASSERT_EQ(pages.size(), 2);
         EXPECT_EQ(pages[0].contains(QLatin1String("FOOTER")), !together);
@@ -610,10 +618,10 @@ TEST_F(ReportTest, SubBandsFollowTheirParentOrMoveWithIt)
 }
 
 // The run's start time stays the same on every page and every output of a run.
-TEST_F(ReportTest, RunStartTimeIsTheMomentTheRunStarts)
-{
+TEST_F(ReportTest, RunStartTimeIsTheMomentTheRunStarts) {
     qctest::ScopedTimeZone zone("America/Chicago");
-    qctest::ManualClock clock(QDateTime(QDate(2005, 3, 9), QTime(23, 7), Qt::UTC));  // 5:07 PM in Chicago
+    qctest::ManualClock clock(
+        QDateTime(QDate(2005, 3, 9), QTime(23, 7), Qt::UTC));  // 5:07 PM in Chicago
     StaffReport staff(staffRows(2, 3));
     auto& stamp = staff.report.pageHeader.addLabel(QStringLiteral("When"), 0, 20, 300, 14);
     stamp.source = [&] { return staff.report.runStartTime(); };
@@ -623,6 +631,8 @@ TEST_F(ReportTest, RunStartTimeIsTheMomentTheRunStarts)
     ASSERT_GE(pages.size(), 2);
     // (pdftotext lays the two blanks out as wider space.)
     for (const QString& page : pages)
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^03/09/2005 {2,}05:07P$")).match(pageLines(page).at(1)).hasMatch())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^03/09/2005 {2,}05:07P$"))
+                        .match(pageLines(page).at(1))
+                        .hasMatch())
             << pageLines(page).at(1).toStdString();
 }
