@@ -619,9 +619,9 @@ TEST_F(ReportTest, SubBandsFollowTheirParentOrMoveWithIt) {
 
 // The run's start time stays the same on every page and every output of a run.
 TEST_F(ReportTest, RunStartTimeIsTheMomentTheRunStarts) {
-    qctest::ScopedTimeZone zone("America/Chicago");
+    qctest::ScopedTimeZone zone("CST6");  // six hours west, no tz database needed
     qctest::ManualClock clock(
-        QDateTime(QDate(2005, 3, 9), QTime(23, 7), Qt::UTC));  // 5:07 PM in Chicago
+        QDateTime(QDate(2005, 3, 9), QTime(23, 7), Qt::UTC));  // 5:07 PM there
     StaffReport staff(staffRows(2, 3));
     auto& stamp = staff.report.pageHeader.addLabel(QStringLiteral("When"), 0, 20, 300, 14);
     stamp.source = [&] { return staff.report.runStartTime(); };
