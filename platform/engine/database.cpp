@@ -6,6 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "platform/engine/engine_error.h"
 #include "platform/engine/filter_expression.h"
 #include "platform/engine/sql_text.h"
@@ -98,6 +104,53 @@ QStringList creationStatements(const TableDef& def, const QString& alias)
                           .arg(schema, quoteIdentifier(QStringLiteral("_number_") + f.name), table, field, literal);
     }
     return statements;
+}
+
+std::function<void(const QString&)>& repairStepHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+void repairStepDone(const QString& step)
+{
+    if (repairStepHook()) repairStepHook()(step);
+}
+
+// Makes the names in a folder (a file renamed or linked) last across a power cut.
+void syncFolderOf(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Puts a rebuilt table file in the place of the original in one step: the original
+// is first kept under a second name (a second link to the same file, or a copy
+// where the file system has no links), then the rebuilt file is renamed over it. A
+// crash at any moment leaves either the original or the rebuilt file at the
+// table's name, never neither.
+void replaceWithRebuilt(const QString& path, const QString& rebuiltPath, const QString& tableName)
+{
+    const QString damagedPath = path + QLatin1String(kDamagedSuffix);
+    QFile::remove(damagedPath);
+    const QByteArray original = QFile::encodeName(path);
+    if (::link(original.constData(), QFile::encodeName(damagedPath).constData()) != 0 &&
+        !QFile::copy(path, damagedPath))
+        throw EngineError(IoError, QStringLiteral("A copy of the damaged file of %1 cannot be kept beside it; the "
+                                                  "file was left as it was")
+                                       .arg(tableName));
+    repairStepDone(QStringLiteral("kept"));
+    // The original was read whole just now, so any journal left beside it is not
+    // one to play back, least of all into the rebuilt file.
+    QFile::remove(path + QStringLiteral("-journal"));
+    if (::rename(QFile::encodeName(rebuiltPath).constData(), original.constData()) != 0)
+        throw EngineError(IoError, QStringLiteral("The repaired file of %1 cannot replace the damaged one: %2")
+                                       .arg(tableName, QString::fromLocal8Bit(std::strerror(errno))));
+    syncFolderOf(path);
+    repairStepDone(QStringLiteral("replaced"));
 }
 
 bool fileExists(const QString& path)
@@ -504,6 +557,11 @@ qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db
 
 int Database::changes() const { return sqlite3_changes(m_db); }
 
+void Database::setRepairStepHook(std::function<void(const QString& step)> hook)
+{
+    repairStepHook() = std::move(hook);
+}
+
 Database::RepairOutcome Database::repairTable(const QString& tableName, const ProgressCallback& progress)
 {
     requireOpen();
@@ -586,6 +644,7 @@ Database::RepairOutcome Database::repairTable(const QString& tableName, const Pr
             run.execute();
         }
         execPlain(QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(copyAlias)));
+        repairStepDone(QStringLiteral("copied"));
     } catch (const EngineError& e) {
         sqlite3_exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(copyAlias)).toUtf8().constData(),
                      nullptr, nullptr, nullptr);
@@ -599,11 +658,7 @@ Database::RepairOutcome Database::repairTable(const QString& tableName, const Pr
     // over from the handle, as a second lock on the same file would refuse this process.
     TableLock keep = std::move(table->m_lock);
     table.reset();
-    const QString damagedPath = path + QLatin1String(kDamagedSuffix);
-    QFile::remove(damagedPath);
-    if (!QFile::rename(path, damagedPath) || !QFile::rename(rebuiltPath, path))
-        throw EngineError(IoError, QStringLiteral("The repaired file of %1 cannot replace the damaged one").arg(tableName));
-    QFile::remove(path + QStringLiteral("-journal"));
+    replaceWithRebuilt(path, rebuiltPath, tableName);
     report(QStringLiteral("%1 repaired").arg(tableName), 100);
     return RepairOutcome::Rebuilt;
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <sqlcipher/sqlite3.h>
 #include <ostream>
 
 #include "../engine_fixture.h"
@@ -562,5 +563,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, CrashTest,
                                            CrashCase{"BeforeCommitEncrypted", false, "Vault"},
                                            CrashCase{"AfterCommitEncrypted", true, "Vault"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A workstation killed at each step of a repair that has to rebuild a table: the
+// folder opens afterwards and the table holds every row.
+
+TEST_F(EngineProcessTest, RepairKilledBetweenAnyTwoStepsLosesNoTableAndNoRow) {
+    constexpr int kRows = 40;
+    {
+        auto punch = table(*m_db, QStringLiteral("Punch"));
+        for (int i = 0; i < kRows; ++i) addPunch(*punch, QStringLiteral("E%1").arg(i), 45000.25 + i);
+    }
+    const QString punchFile = m_db->dataFilePath(QStringLiteral("Punch"));
+    // An index that no longer matches its rows: the file fails its check, the rows read.
+    auto damageIndex = [&] {
+        sqlite3* file = nullptr;
+        ASSERT_EQ(sqlite3_open(punchFile.toUtf8().constData(), &file), SQLITE_OK);
+        const char* damage =
+            "PRAGMA writable_schema = ON;"
+            "UPDATE sqlite_master SET sql = 'CREATE INDEX \"IN TIME\" ON \"Punch\" (\"Employee ID\")' "
+            "WHERE name = 'IN TIME';";
+        EXPECT_EQ(sqlite3_exec(file, damage, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(file);
+        sqlite3_close(file);
+    };
+
+    int paused = 0;
+    for (int stop = 1; stop < 20; ++stop) {
+        SCOPED_TRACE(stop);
+        damageIndex();
+        auto peer = startPeer();
+        const QString answer = peer->step(QStringLiteral("repair Punch %1").arg(stop));
+        if (!answer.startsWith(QLatin1String("ok paused"))) {
+            EXPECT_EQ(answer, QStringLiteral("ok rebuilt"));
+            break;
+        }
+        ++paused;
+        peer->kill();
+
+        ASSERT_TRUE(QFileInfo(punchFile).isFile()) << "killed after " << answer.toStdString();
+        auto punch = table(*m_db, QStringLiteral("Punch"));
+        EXPECT_EQ(punch->recordCount(), kRows);
+        EXPECT_TRUE(punch->locate(QStringLiteral("Employee ID"), {QStringLiteral("E%1").arg(kRows - 1)}));
+    }
+    EXPECT_GE(paused, 2) << "the repair passed fewer steps than expected";
+
+    // The table left by the kills repairs and takes new rows.
+    damageIndex();
+    EXPECT_EQ(m_db->repairTable(QStringLiteral("Punch")), engine::Database::RepairOutcome::Rebuilt);
+    auto punch = table(*m_db, QStringLiteral("Punch"));
+    addPunch(*punch, QStringLiteral("NEW"), 46000.5);
+    EXPECT_EQ(punch->recordCount(), kRows + 1);
+}
 
 }  // namespace
