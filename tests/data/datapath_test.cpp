@@ -1,13 +1,17 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QRandomGenerator>
 #include <QTest>
+#include <QThread>
 #include <map>
 
 #include "data/DataPathUnit.h"
@@ -446,6 +450,103 @@ TEST_F(DataPathTest, FirstStartCreatesTheDatabaseAndTheNextStartFindsIt)
     ASSERT_TRUE(SettingsForm->LoadSettings());
     EXPECT_EQ(SettingsForm->DataPath, folder);
     EXPECT_TRUE(DM->OpenAllTables());
+}
+
+// ---------------------------------------------------------------------------
+// Other workstations creating databases: create_peer processes on one folder.
+
+constexpr int kPeerWaitMs = 60000;  // only ever reached when something is broken
+
+QProcess* startCreatePeer(const QString& folder, QObject* parent)
+{
+    auto* peer = new QProcess(parent);
+    peer->setProgram(QStringLiteral(CREATE_PEER));
+    peer->setArguments({folder, QString::fromLatin1(TSettingsForm::kDefaultTablePassword)});
+    peer->start();
+    EXPECT_TRUE(peer->waitForStarted(kPeerWaitMs)) << peer->errorString().toStdString();
+    return peer;
+}
+
+// Every one of the nine tables opens, the employee table with its key.
+void expectWholeDatabase(const QString& folder)
+{
+    ASSERT_EQ(dataFiles(folder), kNineFiles);
+    engine::Database db;
+    db.setDirectory(folder);
+    db.addPassword(QByteArray(TSettingsForm::kDefaultTablePassword));
+    db.open();
+    for (const QString& file : kNineFiles) {
+        const QString table = file.chopped(4);
+        EXPECT_NO_THROW(db.acquireTable(table, false)) << table.toStdString();
+    }
+}
+
+// Nothing of a creation is left beside the data files: no staging folder, no lock.
+QStringList leftoversOfCreation(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".creat*")}, QDir::AllEntries | QDir::Hidden);
+}
+
+TEST(DatabaseCreationTest, KilledAtAnyMomentCreationLeavesAllOrNothing)
+{
+    qctest::TempDataFolder root;
+    QObject owner;
+    // One creation to its end gives the span within which the kills fall.
+    QElapsedTimer timer;
+    timer.start();
+    QProcess* whole = startCreatePeer(root.path() + QStringLiteral("whole/"), &owner);
+    ASSERT_TRUE(whole->waitForFinished(kPeerWaitMs));
+    ASSERT_EQ(whole->exitCode(), 0) << whole->readAllStandardOutput().toStdString();
+    const int span = int(timer.elapsed());
+
+    QRandomGenerator random(30);  // the same kills at every run
+    int complete = 0, none = 0;
+    for (int run = 0; run < 12; ++run) {
+        SCOPED_TRACE(run);
+        const QString folder = root.path() + QStringLiteral("kill%1/").arg(run);
+        QProcess* peer = startCreatePeer(folder, &owner);
+        QThread::msleep(random.bounded(span + 1));
+        peer->kill();  // SIGKILL: no clean-up of any kind
+        ASSERT_TRUE(peer->waitForFinished(kPeerWaitMs));
+
+        // The next look at the folder finishes or takes away what the kill left.
+        TDataPathForm::SettleCreation(folder);
+        const int found = TDataPathForm::CheckDatabaseFiles(folder);
+        EXPECT_NE(found, 1) << "part of a database: " << dataFiles(folder).join(u' ').toStdString();
+        EXPECT_EQ(leftoversOfCreation(folder), QStringList{});
+        if (found == 2) {
+            ++complete;
+            expectWholeDatabase(folder);
+            continue;
+        }
+        ++none;
+        QString error;
+        EXPECT_TRUE(TDataPathForm::CreateDatabaseIn(folder, QString::fromLatin1(TSettingsForm::kDefaultTablePassword),
+                                                    &error))
+            << error.toStdString();
+        expectWholeDatabase(folder);
+    }
+    RecordProperty("complete", complete);
+    RecordProperty("none", none);
+}
+
+TEST(DatabaseCreationTest, TwoCreationsAtOnceInOneFolderMakeOneWholeDatabase)
+{
+    qctest::TempDataFolder root;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        QObject owner;
+        const QString folder = root.path() + QStringLiteral("both%1/").arg(round);
+        QProcess* first = startCreatePeer(folder, &owner);
+        QProcess* second = startCreatePeer(folder, &owner);
+        ASSERT_TRUE(first->waitForFinished(kPeerWaitMs));
+        ASSERT_TRUE(second->waitForFinished(kPeerWaitMs));
+        const QString answers = QString::fromUtf8(first->readAllStandardOutput() + second->readAllStandardOutput());
+        EXPECT_EQ(first->exitCode() + second->exitCode(), 1) << "exactly one made it: " << answers.toStdString();
+        EXPECT_TRUE(answers.contains(QStringLiteral("already holds a database"))) << answers.toStdString();
+        expectWholeDatabase(folder);
+        EXPECT_EQ(leftoversOfCreation(folder), QStringList{});
+    }
 }
 
 }  // namespace
