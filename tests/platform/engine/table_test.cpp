@@ -37,6 +37,64 @@ TEST_F(TableTest, FieldsCutUpperCaseAndKeepNullApartFromFalse)
     EXPECT_EQ(t->fieldByName(QStringLiteral("Dormant")).value(), QVariant(false));
 }
 
+// Texts as stored: upper-cased without changing their length, then cut to the
+// field's width where one character ends; key fields lose the blanks around them
+// and refuse control characters, so that no two keys merely look alike.
+TEST_F(TableTest, TextsKeepTheirLengthWhenUpperCasedAndAreCutAtACharacter)
+{
+    const QString grin = QString::fromUcs4(U"\U0001F600");  // one character, two UTF-16 units
+    struct Case {
+        const char* name;
+        const char* field;  // ID: key, 12 wide, upper case; Description: 35, upper case; Note: 10
+        QString typed;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"sharp s keeps its place", "Description", QStringLiteral("straße, anna"), QStringLiteral("STRAßE, ANNA")},
+        {"twelve sharp s fill twelve places", "ID", QString(12, QChar(0xDF)), QString(12, QChar(0xDF))},
+        {"ligature without a one-letter capital", "Description", QStringLiteral("ﬁle"), QStringLiteral("ﬁLE")},
+        {"accented letters", "Description", QStringLiteral("élan ñandú"), QStringLiteral("ÉLAN ÑANDÚ")},
+        {"a pair is not cut in half", "Note", QStringLiteral("abcdefghi") + grin, QStringLiteral("abcdefghi")},
+        {"a pair that fits stays", "Note", QStringLiteral("abcdefgh") + grin, QStringLiteral("abcdefgh") + grin},
+        {"a letter keeps its accent", "Note", QStringLiteral("abcdefghie\u0301"), QStringLiteral("abcdefghi")},
+        {"key without blanks around it", "ID", QStringLiteral("  d1 "), QStringLiteral("D1")},
+        {"key cut after the blanks go", "ID", QStringLiteral("   abcdefghijklm"), QStringLiteral("ABCDEFGHIJKL")},
+        {"blanks inside a key stay", "ID", QStringLiteral("d 1"), QStringLiteral("D 1")},
+        {"other texts keep their blanks", "Note", QStringLiteral(" x "), QStringLiteral(" x ")},
+    };
+    auto t = table(*m_db, QStringLiteral("Dept"));
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t->append();
+        t->fieldByName(QStringLiteral("ID")).setValue(QStringLiteral("K%1").arg(++row));
+        t->fieldByName(QStringLiteral("Description")).setValue(QStringLiteral("d"));
+        t->fieldByName(QLatin1String(c.field)).setValue(c.typed);
+        t->post();
+        EXPECT_EQ(t->fieldByName(QLatin1String(c.field)).asString(), c.stored);
+    }
+
+    const QString refused[] = {QStringLiteral("D1\t"), QStringLiteral("D\n1"), QString(QStringLiteral("D1")) + QChar(0),
+                               QStringLiteral("D\u00851"), QStringLiteral("D\u20281"), QStringLiteral("\x7F")};
+    for (const QString& key : refused) {
+        SCOPED_TRACE(key.toUtf8().toPercentEncoding().toStdString());
+        t->append();
+        try {
+            t->fieldByName(QStringLiteral("ID")).setValue(key);
+            ADD_FAILURE() << "taken";
+        } catch (const engine::EngineError& e) {
+            EXPECT_EQ(e.code(), engine::InvalidValue);
+            EXPECT_TRUE(e.message().contains(QStringLiteral("'ID' cannot hold control characters"))) << e.message().toStdString();
+        }
+        t->cancel();
+    }
+    t->append();
+    t->fieldByName(QStringLiteral("ID")).setValue(QStringLiteral("TAB"));
+    t->fieldByName(QStringLiteral("Description")).setValue(QStringLiteral("d"));
+    t->fieldByName(QStringLiteral("Note")).setValue(QStringLiteral("a\tb"));
+    EXPECT_NO_THROW(t->post()) << "the key rule is for keys only";
+}
+
 TEST_F(TableTest, RequiredFieldsRefuseMissingAndEmptyText)
 {
     auto t = table(*m_db, QStringLiteral("Dept"));
