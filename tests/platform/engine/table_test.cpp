@@ -2,6 +2,9 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "engine_fixture.h"
 #include "platform/engine/day_count.h"
 
@@ -12,6 +15,32 @@ using engine::EngineError;
 namespace {
 
 class TableTest : public EngineTest {};
+
+// A data folder this process may read but not write, for as long as it lives: the
+// folder's write bits go, and a process of the superuser (whom no permission stops)
+// acts as an ordinary user meanwhile.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& path) : m_path(QFile::encodeName(path))
+    {
+        ::chmod(m_path.constData(), 0555);
+        if (::geteuid() == 0) m_wasSuperuser = ::seteuid(kNobody) == 0;
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_wasSuperuser) {
+            EXPECT_EQ(::seteuid(0), 0);
+        }
+        ::chmod(m_path.constData(), 0700);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    QByteArray m_path;
+    bool m_wasSuperuser = false;
+};
 
 TEST_F(TableTest, FieldsCutUpperCaseAndKeepNullApartFromFalse)
 {
@@ -442,6 +471,36 @@ TEST_F(TableTest, DateTimesRoundToWholeMillisecondsSoEqualMinutesCompareEqual)
     auto t = table(*m_db, QStringLiteral("Punch"));
     addPunch(*t, QStringLiteral("E1"), computed);
     EXPECT_TRUE(t->locate(QStringLiteral("In Time"), {clockIn}));
+}
+
+// A data folder that cannot be written: a post is refused with one message that
+// names the folder and the reason, and the rows already there still read.
+TEST_F(TableTest, AWriteToAReadOnlyFolderNamesTheFolderAndTheReason)
+{
+    addListRow(*table(*m_db, QStringLiteral("Dept")), QStringLiteral("A"), QStringLiteral("alpha"));
+    m_db->close();
+    ReadOnlyFolder readOnly(m_dir.path());
+    auto db = openDatabase();
+    auto dept = table(*db, QStringLiteral("Dept"));
+    EXPECT_EQ(dept->recordCount(), 1);
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        int code = 0;
+        QString message;
+        try {
+            addListRow(*dept, QStringLiteral("B%1").arg(press), QStringLiteral("b"));
+        } catch (const EngineError& e) {
+            code = e.code();
+            message = e.message();
+        }
+        EXPECT_EQ(code, engine::IoError);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("The data folder ") + folder() + QStringLiteral(" cannot be written: ")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("permission denied")) || message.contains(QStringLiteral("read-only")))
+            << message.toStdString();
+        dept->cancel();
+    }
+    EXPECT_EQ(dept->recordCount(), 1);
 }
 
 }  // namespace
