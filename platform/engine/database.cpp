@@ -153,6 +153,13 @@ void replaceWithRebuilt(const QString& path, const QString& rebuiltPath, const Q
     repairStepDone(QStringLiteral("replaced"));
 }
 
+// An encrypted table file begins with random bytes, a plain one with this text.
+bool hasPlainHeader(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3", 16);
+}
+
 bool fileExists(const QString& path)
 {
     return QFileInfo(path).isFile();
@@ -306,6 +313,10 @@ void Database::attachWithPasswords(const QString& path, const QString& alias)
             return;
         } catch (const EngineError& e) {
             if (e.code() != TableDamaged) throw;  // only "not a database" tries the next key
+            // A file that begins as a plain table is no encrypted one: no key helps.
+            if (hasPlainHeader(path))
+                throw EngineError(TableDamaged, QStringLiteral("The table file %1 is damaged: %2")
+                                                    .arg(QFileInfo(path).fileName(), e.message()));
         }
     }
     throw EngineError(WrongPassword, QStringLiteral("The table file %1 is encrypted and the password is missing "

@@ -222,7 +222,14 @@ int ScriptedResponder::messageBox(const QString& text, const QString& caption, u
         m_expected.pop_front();
     }
     m_shown.push_back(
-        {DialogKind::Message, caption, text, flags, ui::buttonCodeName(answer), e != nullptr});
+        {DialogKind::Message, caption, text, flags, ui::buttonCodeName(answer), e != nullptr, {}});
+    return answer;
+}
+
+int ScriptedResponder::messageBoxWithDetails(const QString& text, const QString& caption,
+                                             unsigned flags, const QString& details) {
+    const int answer = messageBox(text, caption, flags);
+    m_shown.back().details = details;
     return answer;
 }
 
@@ -235,7 +242,7 @@ std::optional<QString> ScriptedResponder::textPrompt(const QString& caption, con
         m_expected.pop_front();
     }
     m_shown.push_back(
-        {DialogKind::Text, caption, label, 0, answer.value_or(QString()), e != nullptr});
+        {DialogKind::Text, caption, label, 0, answer.value_or(QString()), e != nullptr, {}});
     return answer;
 }
 
@@ -247,7 +254,7 @@ std::optional<QString> ScriptedResponder::answerPicker(DialogKind kind, const QS
         answer = e->answer;
         m_expected.pop_front();
     }
-    m_shown.push_back({kind, caption, start, 0, answer.value_or(QString()), e != nullptr});
+    m_shown.push_back({kind, caption, start, 0, answer.value_or(QString()), e != nullptr, {}});
     return answer;
 }
 
@@ -274,7 +281,7 @@ bool ScriptedResponder::pickPrinter(QPrinter& printer, const QString& caption) {
         m_expected.pop_front();
     }
     m_shown.push_back({DialogKind::Printer, caption, QString(), 0,
-                       accept ? QStringLiteral("accepted") : QString(), e != nullptr});
+                       accept ? QStringLiteral("accepted") : QString(), e != nullptr, {}});
     return accept;
 }
 
