@@ -2,6 +2,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -153,6 +154,44 @@ void replaceWithRebuilt(const QString& path, const QString& rebuiltPath, const Q
     repairStepDone(QStringLiteral("replaced"));
 }
 
+// A super-journal names the journals of the table files of one commit over several
+// tables. It counts only while one of those journals is there to be played back,
+// and its writer uses it only while it has those tables attached, and so holds
+// their table locks. One that names no journal still present, of tables nobody
+// uses now, is left from a killed process and goes; so does an empty one (killed
+// before it named any) once it is older than any commit can take.
+void removeStaleSuperJournals(const QString& directory)
+{
+    constexpr qint64 kEmptyAgeSeconds = 3600;
+    constexpr qint64 kMaxListSize = 64 * 1024;  // a few paths; anything longer is not ours to judge
+    const QDir dir(directory);
+    const QStringList names = dir.entryList({QLatin1String(kAnchorFileName) + QStringLiteral("-mj*")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString path = directory + name;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray content = file.read(kMaxListSize + 1);
+        const QDateTime modified = QFileInfo(file).lastModified();
+        file.close();
+        if (content.size() > kMaxListSize) continue;
+
+        QStringList journals;
+        for (const QByteArray& entry : content.split('\0'))
+            if (!entry.isEmpty()) journals << QFileInfo(QFile::decodeName(entry)).fileName();
+        bool stale = !journals.isEmpty() || modified.secsTo(QDateTime::currentDateTime()) > kEmptyAgeSeconds;
+        for (const QString& journal : std::as_const(journals)) {
+            // Names are looked up in this folder: another machine may reach it by another path.
+            if (!journal.endsWith(QLatin1String("-journal")) || QFileInfo::exists(directory + journal) ||
+                TableLock::inUse(TableLock::lockFileFor(directory, journal.chopped(8)))) {
+                stale = false;
+                break;
+            }
+        }
+        if (stale) QFile::remove(path);
+    }
+}
+
 // An encrypted table file begins with random bytes, a plain one with this text.
 bool hasPlainHeader(const QString& path)
 {
@@ -234,6 +273,7 @@ void Database::open()
     if (m_db) return;
     if (m_directory.isEmpty() || !QFileInfo(m_directory).isDir())
         throw EngineError(TableNotFound, QStringLiteral("The data folder %1 does not exist").arg(m_directory));
+    removeStaleSuperJournals(m_directory);
     const QByteArray anchor = (m_directory + QLatin1String(kAnchorFileName)).toLocal8Bit();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(anchor.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

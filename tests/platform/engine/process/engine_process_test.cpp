@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -613,6 +614,59 @@ TEST_F(EngineProcessTest, RepairKilledBetweenAnyTwoStepsLosesNoTableAndNoRow) {
     auto punch = table(*m_db, QStringLiteral("Punch"));
     addPunch(*punch, QStringLiteral("NEW"), 46000.5);
     EXPECT_EQ(punch->recordCount(), kRows + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Super-journals left by killed processes go when the folder is opened; one that a
+// journal still names, or whose tables a live process has attached, stays.
+
+TEST_F(EngineProcessTest, OpeningTheFolderRemovesOnlyStaleSuperJournals) {
+    auto peer = startPeer();
+    peer->ok({QStringLiteral("open Dept")});
+    m_db->close();
+
+    // As a commit writes them: the full path of each table's journal, each ended by NUL.
+    auto superJournal = [&](const QString& name, const QStringList& journals, int ageSeconds = 0) {
+        QByteArray content;
+        for (const QString& journal : journals)
+            content += QFile::encodeName(QStringLiteral("/mnt/elsewhere/data/") + journal) + '\0';
+        const QString path = folder() + QStringLiteral(".engine.db-") + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+        return path;
+    };
+    const QString punchJournal = folder() + QStringLiteral("PUNCH.DAT-journal");
+    {
+        QFile journal(punchJournal);
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    }
+    struct Expectation {
+        QString path;
+        bool kept;
+        const char* why;
+    };
+    const Expectation expectations[] = {
+        {superJournal(QStringLiteral("mj0A1B2C3D"), {QStringLiteral("TEXTS.DAT-journal"), QStringLiteral("SECRET.DAT-journal")}),
+         false, "its journals are gone and nobody uses the tables"},
+        {superJournal(QStringLiteral("mj11111111"), {QStringLiteral("TEXTS.DAT-journal"), QStringLiteral("DEPT.DAT-journal")}),
+         true, "the peer has Dept attached and may be committing"},
+        {superJournal(QStringLiteral("mj22222222"), {QStringLiteral("PUNCH.DAT-journal")}), true,
+         "a journal that names it may still be played back"},
+        {superJournal(QStringLiteral("mj33333333"), {}), true, "empty and new: its writer may be filling it"},
+        {superJournal(QStringLiteral("mj44444444"), {}, 2 * 3600), false, "empty and old"},
+    };
+    m_db = openDatabase();
+    for (const Expectation& e : expectations)
+        EXPECT_EQ(QFileInfo::exists(e.path), e.kept) << e.why;
+    EXPECT_TRUE(QFileInfo::exists(punchJournal)) << "journals are never touched";
+    QFile::remove(punchJournal);
+
+    peer->ok({QStringLiteral("close")});
+    m_db->close();
+    m_db = openDatabase();
+    EXPECT_FALSE(QFileInfo::exists(expectations[1].path)) << "once the peer let go of its tables";
 }
 
 }  // namespace
