@@ -5,6 +5,7 @@
 #include <QStylePainter>
 #include <QValidator>
 
+#include "platform/text/text_rules.h"
 #include "platform/ui/upper_case_validator.h"
 
 namespace {
@@ -23,7 +24,7 @@ void TEntryCombo::setUpperCase(bool on)
 {
     m_upperCase = on;
     setValidator(on ? new UpperCaseValidator(this) : nullptr);
-    if (on) setEditText(currentText().toUpper());
+    if (on) setEditText(text::toUpperSameLength(currentText()));
 }
 
 int TEntryCombo::maxLength() const
