@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include "platform/engine/script.h"
 #include "platform/ini/ini_file.h"
 #include "platform/os/exclusive_lock_file.h"
+#include "platform/os/folders.h"
 #include "platform/ui/prompts.h"
 #include "ui_DataPathUnit.h"
 
@@ -114,22 +114,13 @@ bool lockFolderForCreation(os::ExclusiveLockFile& lock, const QString& folder, b
     }
 }
 
-// Makes the names in a folder (files moved in or out) last across a power cut.
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 bool writeCompleteMarker(const QString& staging)
 {
     QFile marker(staging + kCompleteMarker);
     if (!marker.open(QIODevice::WriteOnly)) return false;
     const bool synced = marker.write("complete\n") > 0 && marker.flush() && ::fsync(marker.handle()) == 0;
     marker.close();
-    syncFolder(staging);
+    os::syncFolder(staging);
     return synced;
 }
 
@@ -143,7 +134,7 @@ bool moveStagedFiles(const QString& staging, const QString& folder)
         if (std::rename(QFile::encodeName(staging + name).constData(), QFile::encodeName(folder + name).constData()))
             return false;
     }
-    syncFolder(folder);
+    os::syncFolder(folder);
     QDir(staging).removeRecursively();
     return true;
 }

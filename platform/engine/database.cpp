@@ -7,15 +7,16 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/engine/engine_error.h"
 #include "platform/engine/filter_expression.h"
 #include "platform/engine/sql_text.h"
+#include "platform/os/folders.h"
 
 namespace engine {
 
@@ -118,16 +119,6 @@ void repairStepDone(const QString& step)
     if (repairStepHook()) repairStepHook()(step);
 }
 
-// Makes the names in a folder (a file renamed or linked) last across a power cut.
-void syncFolderOf(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // Puts a rebuilt table file in the place of the original in one step: the original
 // is first kept under a second name (a second link to the same file, or a copy
 // where the file system has no links), then the rebuilt file is renamed over it. A
@@ -150,7 +141,7 @@ void replaceWithRebuilt(const QString& path, const QString& rebuiltPath, const Q
     if (::rename(QFile::encodeName(rebuiltPath).constData(), original.constData()) != 0)
         throw EngineError(IoError, QStringLiteral("The repaired file of %1 cannot replace the damaged one: %2")
                                        .arg(tableName, QString::fromLocal8Bit(std::strerror(errno))));
-    syncFolderOf(path);
+    os::syncFolder(QFileInfo(path).absolutePath());
     repairStepDone(QStringLiteral("replaced"));
 }
 

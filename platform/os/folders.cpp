@@ -1,7 +1,11 @@
 #include "platform/os/folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace os {
 
@@ -41,6 +45,14 @@ QString commonDataFolder()
 QString tempFolder()
 {
     return withTrailingSlash(QDir::tempPath());
+}
+
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 }  // namespace os

@@ -23,4 +23,8 @@ QString commonDataFolder();
 // The folder for temporary files ($TMPDIR, else /tmp).
 QString tempFolder();
 
+// Makes the names in a folder (files made, renamed or removed there) last across a
+// power cut; a folder that cannot be opened is left as it is.
+void syncFolder(const QString& folder);
+
 }  // namespace os
