@@ -266,6 +266,36 @@ TEST_F(DataPathTest, FailedCreationLeavesTheFolderAsItWas)
     EXPECT_EQ(workstationDataPath(), half);
 }
 
+// A creation cut short on another workstation: OK finishes one that was whole
+// (only the moving of its files was left) and takes away one that was not.
+TEST_F(DataPathTest, OkSettlesACreationCutShortBeforeCountingTheFiles)
+{
+    const QString built = dataPath() + QStringLiteral("built/");
+    makeDatabase(built);
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole);
+        const QString folder = dataPath() + (whole ? QStringLiteral("whole/") : QStringLiteral("cut/"));
+        const QString staging = folder + QStringLiteral(".creating/");
+        ASSERT_TRUE(QDir().mkpath(staging));
+        for (int i = 0; i < kNineFiles.size(); ++i) {
+            // Four moved into place before the crash, the rest still aside.
+            const QString target = (i < 4 ? folder : staging) + kNineFiles[i];
+            ASSERT_TRUE(QFile::copy(built + kNineFiles[i], target));
+        }
+        if (whole) {
+            m_folder.write(QStringLiteral("whole/.creating/complete"), "complete\n");
+        } else {
+            for (int i = 0; i < 4; ++i) QFile::remove(folder + kNineFiles[i]);  // nothing had moved yet
+        }
+
+        m_responder.expectMessage(whole ? kRestart : kCreated, ui::IDOK);
+        EXPECT_EQ(typeAndPressOk(folder), 1);
+        EXPECT_EQ(dataFiles(folder), kNineFiles);
+        EXPECT_FALSE(QFileInfo::exists(staging));
+        EXPECT_EQ(workstationDataPath(), folder);
+    }
+}
+
 TEST_F(DataPathTest, CreationNeverWritesOverADataFileOfAnotherCase)
 {
     // The check before OK counts such a file already; creation refuses on its own too.
