@@ -101,15 +101,20 @@ const QString kCompleteMarker = QStringLiteral("complete");
 constexpr int kCreationLockWaitMs = 20000;  // a creation takes about a second
 constexpr int kLockPollMs = 50;
 
-// Waits for the creation lock of a folder. With makeFolder the folder is made again
-// at each try: a creation that failed meanwhile may have removed it.
-bool lockFolderForCreation(os::ExclusiveLockFile& lock, const QString& folder, bool makeFolder)
+enum class CreationLock { Taken, HeldElsewhere, NoFolder, Unwritable };
+
+// Waits for the creation lock of a folder while another workstation holds it. With
+// makeFolder the folder is made again at each try: a creation that failed
+// meanwhile may have removed it.
+CreationLock lockFolderForCreation(os::ExclusiveLockFile& lock, const QString& folder, bool makeFolder)
 {
+    const QString path = folder + kCreationLockName;
     for (int waited = 0;; waited += kLockPollMs) {
         if (makeFolder) QDir().mkpath(folder);
-        if (!QFileInfo(folder).isDir()) return false;
-        if (lock.create(folder + kCreationLockName)) return true;
-        if (waited >= kCreationLockWaitMs) return false;
+        if (!QFileInfo(folder).isDir()) return CreationLock::NoFolder;
+        if (lock.create(path)) return CreationLock::Taken;
+        if (!os::ExclusiveLockFile::existsHeld(path)) return CreationLock::Unwritable;  // nobody to wait for
+        if (waited >= kCreationLockWaitMs) return CreationLock::HeldElsewhere;
         QThread::msleep(kLockPollMs);
     }
 }
@@ -307,15 +312,22 @@ bool TDataPathForm::CreateDatabaseIn(const QString& folder, const QString& table
     QString reason;
     {
         os::ExclusiveLockFile lock;
-        if (!lockFolderForCreation(lock, folder, true)) {
-            reason = QFileInfo(folder).isDir()
-                         ? QStringLiteral("Another workstation is creating a database in %1.  Please try again in a "
-                                          "moment.")
-                               .arg(folder)
-                         : QString();
-        } else {
-            settleInterruptedCreation(folder);
-            reason = CreateDatabaseLocked(folder, tablePassword);
+        switch (lockFolderForCreation(lock, folder, true)) {
+            case CreationLock::Taken:
+                settleInterruptedCreation(folder);
+                reason = CreateDatabaseLocked(folder, tablePassword);
+                break;
+            case CreationLock::HeldElsewhere:
+                reason = QStringLiteral("Another workstation is creating a database in %1.  Please try again in a "
+                                        "moment.")
+                             .arg(folder);
+                break;
+            case CreationLock::Unwritable:
+                reason = QStringLiteral("The folder %1 cannot be written").arg(folder);
+                break;
+            case CreationLock::NoFolder:
+                reason = QStringLiteral("");  // as a folder that cannot be made: no message of its own
+                break;
         }
     }  // the lock goes before the folders it was in
     if (reason.isNull()) return true;
@@ -361,8 +373,10 @@ QString TDataPathForm::CreateDatabaseLocked(const QString& folder, const QString
 
 bool TDataPathForm::SettleCreation(const QString& folder)
 {
+    // Most folders hold no trace of a creation, running or cut short: nothing to wait for.
+    if (!QFileInfo(folder + kStagingName).isDir() && !QFileInfo::exists(folder + kCreationLockName)) return true;
     os::ExclusiveLockFile lock;
-    if (!lockFolderForCreation(lock, folder, false)) return false;
+    if (lockFolderForCreation(lock, folder, false) != CreationLock::Taken) return false;
     settleInterruptedCreation(folder);
     return true;
 }
