@@ -339,7 +339,7 @@ std::optional<QFont> ScriptedResponder::pickFont(const QString& caption, const Q
         m_expected.pop_front();
     }
     m_shown.push_back({DialogKind::Font, caption, initial.toString(), fixedPitchOnly ? 1u : 0u,
-                       answer ? answer->family() : QString(), e != nullptr});
+                       answer ? answer->family() : QString(), e != nullptr, {}});
     return answer;
 }
 
@@ -366,14 +366,14 @@ ui::ReportDestination ScriptedResponder::chooseReportDestination(const QString& 
         answer = e->destination;
         m_expected.pop_front();
     }
-    m_shown.push_back({DialogKind::ReportPrompt, title, title, 0, destinationName(answer), e != nullptr});
+    m_shown.push_back({DialogKind::ReportPrompt, title, title, 0, destinationName(answer), e != nullptr, {}});
     return answer;
 }
 
 void ScriptedResponder::showReportPreview(const QString& title, QPrinter& printer,
                                           const std::function<void(QPrinter&)>& paint) {
     const Expectation* e = match(DialogKind::ReportPreview, title, title, 0);
-    m_shown.push_back({DialogKind::ReportPreview, title, title, 0, QString(), e != nullptr});
+    m_shown.push_back({DialogKind::ReportPreview, title, title, 0, QString(), e != nullptr, {}});
     if (!e) return;
     const Expectation expectation = *e;
     m_expected.pop_front();
