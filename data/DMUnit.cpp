@@ -66,8 +66,13 @@ bool TDM::OpenAllTables()
         TrxHistDM->OpenTables();
         TrxLogDM->OpenTables();
         JobDM->OpenTables();
-    } catch (const std::exception&) {
-        ShowSystemMessage(kRequiredFilesMessage);
+    } catch (const engine::EngineError& e) {
+        // The message is the same whatever failed; its details tell a wrong key
+        // from a damaged or missing file.
+        ShowSystemMessage(kRequiredFilesMessage, QStringLiteral("%1 (engine error %2)").arg(e.message()).arg(e.code()));
+        return false;
+    } catch (const std::exception& e) {
+        ShowSystemMessage(kRequiredFilesMessage, QString::fromLocal8Bit(e.what()));
         return false;
     }
     return true;
@@ -126,6 +131,12 @@ bool TDM::ConfirmDelete()
 bool TDM::ShowSystemMessage(const QString& text)
 {
     ShowMessageBox(text, QStringLiteral("System Message"), 0);
+    return true;
+}
+
+bool TDM::ShowSystemMessage(const QString& text, const QString& details)
+{
+    ui::showMessageBox(text, QStringLiteral("System Message"), 0, QApplication::activeWindow(), details);
     return true;
 }
 

@@ -33,6 +33,8 @@ public:
     bool ConfirmAction(const QString& text);
     bool ConfirmDelete();
     bool ShowSystemMessage(const QString& text);
+    // The same box with details behind it: the reason a failure gives.
+    bool ShowSystemMessage(const QString& text, const QString& details);
     TDataAction HandleEngineError(int code, const QString& text);
 
     QString GetLockFilePath() const;

@@ -5,10 +5,14 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStatusTipEvent>
+#include <QThread>
 #include <algorithm>
 #include <iterator>
+
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "data/DMUnit.h"
 #include "data/DatabaseScript.h"
@@ -18,6 +22,7 @@
 #include "platform/engine/engine_error.h"
 #include "platform/engine/script.h"
 #include "platform/ini/ini_file.h"
+#include "platform/os/exclusive_lock_file.h"
 #include "platform/os/folders.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/prompts.h"
@@ -70,21 +75,81 @@ bool isDataFileName(const QString& name)
     return false;
 }
 
-// The files a database consists of: the data files with the database engine's
-// journals beside them, and the engine's hidden files (its anchor and locks).
-bool isDatabaseFileName(const QString& name)
+// A data file or the journal the database engine keeps beside one. A journal left
+// from a database that is gone would be played back into a new table of that name.
+bool isDataOrJournalFileName(const QString& name)
 {
-    if (name.startsWith(u'.')) return true;
     static const QRegularExpression journal(QStringLiteral("-(journal|wal|shm|mj[0-9A-Fa-f]+)$"));
     return isDataFileName(QString(name).remove(journal));
 }
 
 // Everything directly in a folder, hidden entries and broken links included.
-QSet<QString> folderEntries(const QString& folder)
+QStringList folderEntries(const QString& folder)
 {
-    const QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    return QSet<QString>(names.begin(), names.end());
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A new database is made whole in a hidden folder inside the data folder, marked
+// complete, and only then are its files moved into place. The creation lock is held
+// the whole time, so that two workstations never build in one folder at once; a
+// creation cut short by a crash is finished (when it was complete) or taken away
+// (when not) by the next one that takes the lock.
+const QString kCreationLockName = QStringLiteral(".creating.lck");
+const QString kStagingName = QStringLiteral(".creating");
+const QString kCompleteMarker = QStringLiteral("complete");
+constexpr int kCreationLockWaitMs = 20000;  // a creation takes about a second
+constexpr int kLockPollMs = 50;
+
+enum class CreationLock { Taken, HeldElsewhere, NoFolder, Unwritable };
+
+// Waits for the creation lock of a folder while another workstation holds it. With
+// makeFolder the folder is made again at each try: a creation that failed
+// meanwhile may have removed it.
+CreationLock lockFolderForCreation(os::ExclusiveLockFile& lock, const QString& folder, bool makeFolder)
+{
+    const QString path = folder + kCreationLockName;
+    for (int waited = 0;; waited += kLockPollMs) {
+        if (makeFolder) QDir().mkpath(folder);
+        if (!QFileInfo(folder).isDir()) return CreationLock::NoFolder;
+        if (lock.create(path)) return CreationLock::Taken;
+        if (!os::ExclusiveLockFile::existsHeld(path)) return CreationLock::Unwritable;  // nobody to wait for
+        if (waited >= kCreationLockWaitMs) return CreationLock::HeldElsewhere;
+        QThread::msleep(kLockPollMs);
+    }
+}
+
+bool writeCompleteMarker(const QString& staging)
+{
+    QFile marker(staging + kCompleteMarker);
+    if (!marker.open(QIODevice::WriteOnly)) return false;
+    const bool synced = marker.write("complete\n") > 0 && marker.flush() && ::fsync(marker.handle()) == 0;
+    marker.close();
+    os::syncFolder(staging);
+    return synced;
+}
+
+// Moves the data files of a complete new database into the folder; the rest of the
+// staging folder (the engine's anchor and lock files) goes.
+bool moveStagedFiles(const QString& staging, const QString& folder)
+{
+    for (const char* dataFile : TDataPathForm::DataFileNames) {
+        const QString name = QLatin1String(dataFile);
+        if (!QFileInfo(staging + name).isFile()) continue;  // moved before a crash
+        if (std::rename(QFile::encodeName(staging + name).constData(), QFile::encodeName(folder + name).constData()))
+            return false;
+    }
+    os::syncFolder(folder);
+    QDir(staging).removeRecursively();
+    return true;
+}
+
+// Under the creation lock: what a creation cut short left behind.
+void settleInterruptedCreation(const QString& folder)
+{
+    const QString staging = folder + kStagingName + u'/';
+    if (!QFileInfo(staging).isDir()) return;
+    if (QFileInfo(staging + kCompleteMarker).isFile()) moveStagedFiles(staging, folder);
+    else QDir(staging).removeRecursively();
 }
 
 // The table-creation script for a folder that holds no table. The script clears
@@ -176,6 +241,9 @@ bool TDataPathForm::AcceptPathName()
     path = absoluteFolder(path);
     m_ui->PathName->setText(path);
 
+    // A creation running on another workstation is waited for, and one cut short
+    // is finished or taken away, before the data files are counted.
+    SettleCreation(path);
     switch (CheckDatabaseFiles(path)) {
         case 2:
             SetDataPathSetting(SettingsForm, path);
@@ -216,7 +284,18 @@ bool TDataPathForm::CreateDatabase()
     const QString typed = m_ui->PathName->text().trimmed();
     if (typed.isEmpty()) return false;
     const QString folder = absoluteFolder(typed);
+    QString error;
+    if (CreateDatabaseIn(folder, TSettingsForm::TablePassword(), &error)) return true;
+    // The system's words, and where it failed.
+    if (!error.isEmpty()) {
+        if (!error.contains(folder)) error += QStringLiteral("\n\n(%1)").arg(QDir::toNativeSeparators(folder));
+        DM->ShowSystemMessage(error);
+    }
+    return false;
+}
 
+bool TDataPathForm::CreateDatabaseIn(const QString& folder, const QString& tablePassword, QString* error)
+{
     // The folders that do not exist yet, outermost first.
     QStringList madeFolders;
     for (QString dir = QDir::cleanPath(folder);;) {
@@ -234,39 +313,75 @@ bool TDataPathForm::CreateDatabase()
         return false;
     }
 
-    const QSet<QString> before = folderEntries(folder);
-    QString error;
-    try {
-        for (const QString& entry : before) {
-            if (isDataFileName(entry))
-                throw engine::EngineError(engine::TableExists,
-                                          QStringLiteral("The folder %1 already holds the data file %2")
-                                              .arg(folder, entry));
+    {
+        os::ExclusiveLockFile lock;
+        switch (lockFolderForCreation(lock, folder, true)) {
+            case CreationLock::Taken:
+                settleInterruptedCreation(folder);
+                reason = CreateDatabaseLocked(folder, tablePassword);
+                break;
+            case CreationLock::HeldElsewhere:
+                reason = QStringLiteral("Another workstation is creating a database in %1.  Please try again in a "
+                                        "moment.")
+                             .arg(folder);
+                break;
+            case CreationLock::Unwritable:
+                reason = QStringLiteral("The folder %1 cannot be written").arg(folder);
+                break;
+            case CreationLock::NoFolder:
+                reason = QStringLiteral("");  // as a folder that cannot be made: no message of its own
+                break;
         }
-        engine::Database database;
-        database.setDirectory(folder);
-        database.open();
-        engine::runScript(database, NewDatabaseScript(),
-                          {{QStringLiteral("TablePassword"), TSettingsForm::TablePassword()}});
-        database.close();
-        return true;
-    } catch (const engine::EngineError& e) {
-        error = e.message();
-    } catch (const std::exception& e) {
-        error = QString::fromLocal8Bit(e.what());
+    }  // the lock goes before the folders it was in
+    if (reason.isNull()) return true;
+    removeMadeFolders(madeFolders);
+    if (error) *error = reason;
+    return false;
+}
+
+QString TDataPathForm::CreateDatabaseLocked(const QString& folder, const QString& tablePassword)
+{
+    const QStringList entries = folderEntries(folder);
+    if (CheckDatabaseFiles(folder) == 2)
+        return QStringLiteral("The folder %1 already holds a database, created meanwhile by another workstation.")
+            .arg(folder);
+    for (const QString& entry : entries) {
+        if (isDataOrJournalFileName(entry))
+            return QStringLiteral("The folder %1 already holds the data file %2").arg(folder, entry);
     }
 
-    // Half a database would be refused with 0004 from now on: what this creation
-    // made goes again (the database is closed by now).
-    for (const QString& entry : folderEntries(folder)) {
-        if (before.contains(entry) || !isDatabaseFileName(entry)) continue;
-        const QString path = QDir(folder).filePath(entry);
-        if (!QFileInfo(path).isDir()) QFile::remove(path);
+    const QString staging = folder + kStagingName + u'/';
+    QDir(staging).removeRecursively();
+    if (!QDir().mkpath(staging)) return QStringLiteral("The folder %1 cannot be written").arg(folder);
+    QString reason;
+    try {
+        engine::Database database;
+        database.setDirectory(staging);
+        database.open();
+        engine::runScript(database, NewDatabaseScript(), {{QStringLiteral("TablePassword"), tablePassword}});
+        database.close();
+        if (!writeCompleteMarker(staging)) reason = QStringLiteral("The folder %1 cannot be written").arg(folder);
+        else if (!moveStagedFiles(staging, folder))
+            reason = QStringLiteral("The new tables cannot be moved into %1").arg(folder);
+        else return QString();
+    } catch (const engine::EngineError& e) {
+        reason = e.message();
+    } catch (const std::exception& e) {
+        reason = QString::fromLocal8Bit(e.what());
     }
-    removeMadeFolders(madeFolders);
-    // The engine's words, and where it failed.
-    DM->ShowSystemMessage(QStringLiteral("%1\n\n(%2)").arg(error, QDir::toNativeSeparators(folder)));
-    return false;
+    // Only the staging folder of this creation goes: nothing in the folder itself.
+    if (!QFileInfo(staging + kCompleteMarker).isFile()) QDir(staging).removeRecursively();
+    return reason.isNull() ? QStringLiteral("") : reason;
+}
+
+bool TDataPathForm::SettleCreation(const QString& folder)
+{
+    // Most folders hold no trace of a creation, running or cut short: nothing to wait for.
+    if (!QFileInfo(folder + kStagingName).isDir() && !QFileInfo::exists(folder + kCreationLockName)) return true;
+    os::ExclusiveLockFile lock;
+    if (lockFolderForCreation(lock, folder, false) != CreationLock::Taken) return false;
+    settleInterruptedCreation(folder);
+    return true;
 }
 
 void TDataPathForm::SetDataPathSetting(TSettingsForm* settings, const QString& path)

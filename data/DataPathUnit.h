@@ -43,6 +43,14 @@ public:
     // fails shows the reason (when there is one to show) and takes away what it
     // made, so that the folder is left as it was.
     bool CreateDatabase();
+    // Makes the folder and a new database in it, all or nothing also across a crash,
+    // under a lock of the folder that a second creation waits for. Only what this
+    // creation made is taken away when it fails; error gets the reason when there
+    // is one to show.
+    static bool CreateDatabaseIn(const QString& folder, const QString& tablePassword, QString* error);
+    // Waits for a creation running in the folder and finishes or takes away one that
+    // a crash cut short. False when the folder does not exist or stays locked.
+    static bool SettleCreation(const QString& folder);
     static void SetDataPathSetting(TSettingsForm* settings, const QString& path);
     // Writes PathName to the workstation file; message 0005 when that fails.
     void WriteDataPathToIni();
@@ -71,6 +79,9 @@ protected:
 private:
     // Steps of OK; true when a folder was set.
     bool AcceptPathName();
+    // The creation itself, with the folder's creation lock held: a null text on
+    // success, else the reason (empty when there is none to show).
+    static QString CreateDatabaseLocked(const QString& folder, const QString& tablePassword);
     void SetHints(bool on);
     // Puts the shared folder of this computer into PathName, saying at once
     // when this user cannot create it.

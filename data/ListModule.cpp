@@ -7,6 +7,7 @@
 #include "data/TrxHistDMUnit.h"
 #include "platform/engine/day_count.h"
 #include "platform/engine/engine_error.h"
+#include "platform/engine/field.h"
 
 namespace {
 
@@ -110,7 +111,15 @@ bool TListModule::SetSortIndex(const QString& ColumnName)
 
 bool TListModule::FindByKey(const QString& ID)
 {
-    return m_full->locate(m_keyField, {ID});
+    // A typed ID is looked up as a key is stored: without the blanks around it. One
+    // that no key can hold (a control character) is on file nowhere.
+    QString key;
+    try {
+        key = engine::keyText(m_full->fieldByName(m_keyField).def(), ID);
+    } catch (const engine::EngineError&) {
+        return false;
+    }
+    return m_full->locate(m_keyField, {key});
 }
 
 void TListModule::StampListRow(engine::DataSet& DataSet, const QString& DormantField)

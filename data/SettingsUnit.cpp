@@ -48,6 +48,13 @@ const QString kSharedSection = QStringLiteral("Quorvane");
 const QString kWorkstationSection = QStringLiteral("QVNE");
 const QString kSettingsFileName = QStringLiteral("QVNE.ini");
 
+// Loads a settings file; one refused for its size is named in a message, and its
+// keys read as their defaults.
+void loadSettingsFile(ini::IniFile& file)
+{
+    if (!file.load() && !file.loadError().isEmpty() && DM) DM->ShowSystemMessage(file.loadError());
+}
+
 QString& workstationFileOverride()
 {
     static QString path;
@@ -198,7 +205,7 @@ QString TSettingsForm::TablePassword()
 bool TSettingsForm::CheckDataPath()
 {
     ini::IniFile workstation(WorkstationFileName());
-    workstation.load();
+    loadSettingsFile(workstation);
     const QString dp = workstation.readString(kWorkstationSection, QStringLiteral("DP"));
     if (!dp.isEmpty()) {
         DataPath = dp;
@@ -231,7 +238,7 @@ bool TSettingsForm::LoadSettings()
 {
     if (!CheckDataPath()) return false;
     ini::IniFile file(DataPath + kSettingsFileName);
-    file.load();  // a missing or unreadable file gives every default
+    loadSettingsFile(file);  // a missing or unreadable file gives every default
     for (const char* key : kLoadOrder) {
         const KeySpec& k = keyNamed(key);
         const QString name = QString::fromLatin1(k.key);

@@ -2,13 +2,21 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "platform/engine/engine_error.h"
 #include "platform/engine/filter_expression.h"
 #include "platform/engine/sql_text.h"
+#include "platform/os/folders.h"
 
 namespace engine {
 
@@ -100,6 +108,88 @@ QStringList creationStatements(const TableDef& def, const QString& alias)
     return statements;
 }
 
+std::function<void(const QString&)>& repairStepHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+void repairStepDone(const QString& step)
+{
+    if (repairStepHook()) repairStepHook()(step);
+}
+
+// Puts a rebuilt table file in the place of the original in one step: the original
+// is first kept under a second name (a second link to the same file, or a copy
+// where the file system has no links), then the rebuilt file is renamed over it. A
+// crash at any moment leaves either the original or the rebuilt file at the
+// table's name, never neither.
+void replaceWithRebuilt(const QString& path, const QString& rebuiltPath, const QString& tableName)
+{
+    const QString damagedPath = path + QLatin1String(kDamagedSuffix);
+    QFile::remove(damagedPath);
+    const QByteArray original = QFile::encodeName(path);
+    if (::link(original.constData(), QFile::encodeName(damagedPath).constData()) != 0 &&
+        !QFile::copy(path, damagedPath))
+        throw EngineError(IoError, QStringLiteral("A copy of the damaged file of %1 cannot be kept beside it; the "
+                                                  "file was left as it was")
+                                       .arg(tableName));
+    repairStepDone(QStringLiteral("kept"));
+    // The original was read whole just now, so any journal left beside it is not
+    // one to play back, least of all into the rebuilt file.
+    QFile::remove(path + QStringLiteral("-journal"));
+    if (::rename(QFile::encodeName(rebuiltPath).constData(), original.constData()) != 0)
+        throw EngineError(IoError, QStringLiteral("The repaired file of %1 cannot replace the damaged one: %2")
+                                       .arg(tableName, QString::fromLocal8Bit(std::strerror(errno))));
+    os::syncFolder(QFileInfo(path).absolutePath());
+    repairStepDone(QStringLiteral("replaced"));
+}
+
+// A super-journal names the journals of the table files of one commit over several
+// tables. It counts only while one of those journals is there to be played back,
+// and its writer uses it only while it has those tables attached, and so holds
+// their table locks. One that names no journal still present, of tables nobody
+// uses now, is left from a killed process and goes; so does an empty one (killed
+// before it named any) once it is older than any commit can take.
+void removeStaleSuperJournals(const QString& directory)
+{
+    constexpr qint64 kEmptyAgeSeconds = 3600;
+    constexpr qint64 kMaxListSize = 64 * 1024;  // a few paths; anything longer is not ours to judge
+    const QDir dir(directory);
+    const QStringList names = dir.entryList({QLatin1String(kAnchorFileName) + QStringLiteral("-mj*")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString path = directory + name;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray content = file.read(kMaxListSize + 1);
+        const QDateTime modified = QFileInfo(file).lastModified();
+        file.close();
+        if (content.size() > kMaxListSize) continue;
+
+        QStringList journals;
+        for (const QByteArray& entry : content.split('\0'))
+            if (!entry.isEmpty()) journals << QFileInfo(QFile::decodeName(entry)).fileName();
+        bool stale = !journals.isEmpty() || modified.secsTo(QDateTime::currentDateTime()) > kEmptyAgeSeconds;
+        for (const QString& journal : std::as_const(journals)) {
+            // Names are looked up in this folder: another machine may reach it by another path.
+            if (!journal.endsWith(QLatin1String("-journal")) || QFileInfo::exists(directory + journal) ||
+                TableLock::inUse(TableLock::lockFileFor(directory, journal.chopped(8)))) {
+                stale = false;
+                break;
+            }
+        }
+        if (stale) QFile::remove(path);
+    }
+}
+
+// An encrypted table file begins with random bytes, a plain one with this text.
+bool hasPlainHeader(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3", 16);
+}
+
 bool fileExists(const QString& path)
 {
     return QFileInfo(path).isFile();
@@ -174,6 +264,7 @@ void Database::open()
     if (m_db) return;
     if (m_directory.isEmpty() || !QFileInfo(m_directory).isDir())
         throw EngineError(TableNotFound, QStringLiteral("The data folder %1 does not exist").arg(m_directory));
+    removeStaleSuperJournals(m_directory);
     const QByteArray anchor = (m_directory + QLatin1String(kAnchorFileName)).toLocal8Bit();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(anchor.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -253,6 +344,10 @@ void Database::attachWithPasswords(const QString& path, const QString& alias)
             return;
         } catch (const EngineError& e) {
             if (e.code() != TableDamaged) throw;  // only "not a database" tries the next key
+            // A file that begins as a plain table is no encrypted one: no key helps.
+            if (hasPlainHeader(path))
+                throw EngineError(TableDamaged, QStringLiteral("The table file %1 is damaged: %2")
+                                                    .arg(QFileInfo(path).fileName(), e.message()));
         }
     }
     throw EngineError(WrongPassword, QStringLiteral("The table file %1 is encrypted and the password is missing "
@@ -504,6 +599,11 @@ qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db
 
 int Database::changes() const { return sqlite3_changes(m_db); }
 
+void Database::setRepairStepHook(std::function<void(const QString& step)> hook)
+{
+    repairStepHook() = std::move(hook);
+}
+
 Database::RepairOutcome Database::repairTable(const QString& tableName, const ProgressCallback& progress)
 {
     requireOpen();
@@ -586,6 +686,7 @@ Database::RepairOutcome Database::repairTable(const QString& tableName, const Pr
             run.execute();
         }
         execPlain(QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(copyAlias)));
+        repairStepDone(QStringLiteral("copied"));
     } catch (const EngineError& e) {
         sqlite3_exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(copyAlias)).toUtf8().constData(),
                      nullptr, nullptr, nullptr);
@@ -599,11 +700,7 @@ Database::RepairOutcome Database::repairTable(const QString& tableName, const Pr
     // over from the handle, as a second lock on the same file would refuse this process.
     TableLock keep = std::move(table->m_lock);
     table.reset();
-    const QString damagedPath = path + QLatin1String(kDamagedSuffix);
-    QFile::remove(damagedPath);
-    if (!QFile::rename(path, damagedPath) || !QFile::rename(rebuiltPath, path))
-        throw EngineError(IoError, QStringLiteral("The repaired file of %1 cannot replace the damaged one").arg(tableName));
-    QFile::remove(path + QStringLiteral("-journal"));
+    replaceWithRebuilt(path, rebuiltPath, tableName);
     report(QStringLiteral("%1 repaired").arg(tableName), 100);
     return RepairOutcome::Rebuilt;
 }

@@ -105,6 +105,9 @@ public:
     enum class RepairOutcome { Sound, Rebuilt };
     using ProgressCallback = std::function<void(const QString& step, int percent)>;
     RepairOutcome repairTable(const QString& tableName, const ProgressCallback& progress = {});
+    // Test seam: called with a name for each step of a rebuild's file work once it is
+    // done, so that a test can stop the process between two of them.
+    static void setRepairStepHook(std::function<void(const QString& step)> hook);
 
     // Cached prepared statement; use through Statement::Run.
     Statement& prepare(const QString& sql);

@@ -3,12 +3,14 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "platform/engine/data_set.h"
 #include "platform/engine/day_count.h"
 #include "platform/engine/engine_error.h"
+#include "platform/text/text_rules.h"
 
 namespace engine {
 
@@ -62,7 +64,30 @@ double daysOf(const FieldDef& def, const QVariant& value)
     }
 }
 
+bool isControlCharacter(QChar c)
+{
+    const auto category = c.category();
+    return category == QChar::Other_Control || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
+}
+
 }  // namespace
+
+QString keyText(const FieldDef& def, const QString& text)
+{
+    // Two keys that look alike must be one key: blanks around it are no part of it,
+    // and characters that show as nothing or as a break are refused.
+    if (std::any_of(text.cbegin(), text.cend(), isControlCharacter))
+        throw EngineError(InvalidValue, QStringLiteral("The value of field '%1' cannot hold control characters such "
+                                                       "as tabs or line breaks.  Please type letters, digits and "
+                                                       "punctuation only.")
+                                            .arg(def.name));
+    const auto blank = [](QChar c) { return c.category() == QChar::Separator_Space; };
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && blank(text.at(begin))) ++begin;
+    while (end > begin && blank(text.at(end - 1))) --end;
+    return text.mid(begin, end - begin);
+}
 
 QVariant Field::normalized(const QVariant& value) const
 {
@@ -72,8 +97,10 @@ QVariant Field::normalized(const QVariant& value) const
         case FieldType::Memo: {
             QString text = value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray())
                                                                    : value.toString();
-            if (m_def.type == FieldType::String && m_def.size > 0 && text.size() > m_def.size) text.truncate(m_def.size);
-            if (m_def.upperCase) text = text.toUpper();
+            if (m_def.key) text = keyText(m_def, text);
+            if (m_def.upperCase) text = text::toUpperSameLength(text);
+            // Cut last, after every change of the text.
+            if (m_def.type == FieldType::String && m_def.size > 0) text = text::cutToWidth(text, m_def.size);
             return text.isEmpty() ? QVariant() : QVariant(text);
         }
         case FieldType::Blob: {

@@ -10,8 +10,9 @@ namespace engine {
 class DataSet;
 
 // One column of a data set's current row. Setting a value converts it to the
-// field's type, cuts texts to the field's width, upper-cases upper-case fields and
-// stores empty text as NULL, so that required fields stay required. NULL stays
+// field's type, applies the key rule to key fields, upper-cases upper-case fields
+// (keeping the text's length), cuts texts to the field's width and stores empty
+// text as NULL, so that required fields stay required. NULL stays
 // apart from false and 0.
 class Field {
 public:
@@ -57,5 +58,9 @@ private:
 };
 
 bool isNullValue(const QVariant& value);
+
+// A text as a key field holds it: without the blanks around it. Throws InvalidValue
+// when it holds a control character (a tab, a line break, NUL ...).
+QString keyText(const FieldDef& def, const QString& text);
 
 }  // namespace engine

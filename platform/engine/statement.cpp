@@ -4,15 +4,59 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTime>
+
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "platform/engine/day_count.h"
 #include "platform/engine/engine_error.h"
 
 namespace engine {
 
+namespace {
+
+// Why the folder of the connection's files cannot be written, in words; empty when
+// nothing stops a write there.
+QString whyFolderIsNotWritable(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct statvfs fs {};
+    if (::statvfs(path.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY)) return QStringLiteral("the file system is read-only");
+    if (::access(path.constData(), W_OK) != 0) return QString::fromLocal8Bit(std::strerror(errno)).toLower();
+    return {};
+}
+
+// A write refused by the file system: one message naming the data folder and the
+// reason, instead of the database engine's own words.
+void throwIfNotWritable(sqlite3* db, int rc)
+{
+    const int primary = rc & 0xff;
+    if (!db || (primary != SQLITE_READONLY && primary != SQLITE_PERM && primary != SQLITE_CANTOPEN &&
+                primary != SQLITE_IOERR))
+        return;
+    const char* mainFile = sqlite3_db_filename(db, "main");
+    if (!mainFile || !*mainFile) return;
+    const QString folder = QFileInfo(QString::fromUtf8(mainFile)).absolutePath();
+    QString reason = whyFolderIsNotWritable(folder);
+    if (reason.isEmpty() && primary == SQLITE_READONLY) reason = QStringLiteral("a table file there is read-only");
+    if (reason.isEmpty()) return;
+    throw EngineError(IoError, QStringLiteral("The data folder %1 cannot be written: %2.  Nothing was stored.  Every "
+                                              "user of the program needs to be able to read and write there.")
+                                   .arg(QDir::toNativeSeparators(folder + u'/'), reason));
+}
+
+}  // namespace
+
 void throwSqliteError(sqlite3* db, int rc, const QString& context)
 {
+    throwIfNotWritable(db, rc);
     const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const QString message = context.isEmpty() ? text : context + QStringLiteral(": ") + text;
     switch (rc) {

@@ -142,6 +142,8 @@ TableDef TableDef::fromJson(const QByteArray& json)
         def.fields << f;
     }
     def.primaryKey = indexFromJson(o["primaryKey"].toObject());
+    for (auto& f : def.fields)
+        f.key = def.primaryKey.fields.contains(f.name, Qt::CaseInsensitive);
     for (const auto& v : o["indexes"].toArray()) def.indexes << indexFromJson(v.toObject());
     const QJsonObject props = o["properties"].toObject();
     for (auto it = props.begin(); it != props.end(); ++it) def.properties[it.key()] = it.value().toString();

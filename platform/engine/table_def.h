@@ -39,6 +39,9 @@ struct FieldDef {
     QString description;
     std::optional<double> minValue;
     std::optional<double> maxValue;
+    // Part of the table's primary key; known from the table's description when it is
+    // read, never stored on its own.
+    bool key = false;
 };
 
 struct IndexDef {

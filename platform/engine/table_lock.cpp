@@ -67,6 +67,21 @@ bool TableLock::upgradeToExclusive()
     return true;
 }
 
+bool TableLock::inUse(const QString& lockFilePath)
+{
+    const int fd = ::open(lockFilePath.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;  // no lock file: the table was never used since it was made
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    int rc;
+    do {
+        rc = ::fcntl(fd, F_OFD_GETLK, &probe);
+    } while (rc != 0 && errno == EINTR);
+    ::close(fd);  // held no lock: closing it releases nobody's
+    return rc != 0 || probe.l_type != F_UNLCK;
+}
+
 void TableLock::release()
 {
     if (m_fd >= 0) {

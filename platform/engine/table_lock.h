@@ -38,6 +38,9 @@ public:
     Mode mode() const { return m_mode; }
 
     static QString lockFileFor(const QString& directory, const QString& dataFileName);
+    // Whether some live process holds either kind of use of the table now. Takes no
+    // lock of its own, so it never stands in anybody's way.
+    static bool inUse(const QString& lockFilePath);
 
 private:
     int m_fd = -1;

@@ -1,5 +1,6 @@
 #include "platform/ini/ini_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -114,11 +115,22 @@ bool IniFile::load() {
     m_lines.clear();
     m_newLine = QStringLiteral("\n");
     m_byteOrderMark = false;
+    m_loadError.clear();
+    m_refusedForSize = false;
 
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    QByteArray bytes = file.readAll();
+    // Read no more than the limit allows, also of a file that grows meanwhile.
+    QByteArray bytes = file.read(kMaxFileSize + 1);
     if (file.error() != QFileDevice::NoError) return false;
+    if (bytes.size() > kMaxFileSize) {
+        m_refusedForSize = true;
+        m_loadError = QStringLiteral("The settings file %1 is larger than %2 MB, far beyond any settings file, and was "
+                                     "not read.  Its settings are not used and it is not changed.")
+                          .arg(QDir::toNativeSeparators(m_path))
+                          .arg(kMaxFileSize / (1024 * 1024));
+        return false;
+    }
 
     if (bytes.startsWith(kByteOrderMark)) {
         m_byteOrderMark = true;
@@ -146,6 +158,7 @@ bool IniFile::load() {
 }
 
 void IniFile::save() const {
+    if (m_refusedForSize) throw IniError(m_path, QStringLiteral("the file is too large to be a settings file"));
     QString text;
     for (const Line& line : m_lines) {
         text += line.text;

@@ -36,13 +36,19 @@ public:
 
     QString path() const { return m_path; }
 
+    // No settings file comes near this size; a bigger one is not read at all.
+    static constexpr qint64 kMaxFileSize = 1024 * 1024;
+
     // Replaces the content with the file's. False when the file is missing or
-    // cannot be read; the content is then empty.
+    // cannot be read, or is refused for its size; the content is then empty.
     bool load();
+    // Why the last load refused an existing file, naming it; empty otherwise.
+    QString loadError() const { return m_loadError; }
 
     // Writes the content atomically: a temporary file beside the target is
     // written, flushed to disk and renamed over it, so a failed save leaves the
-    // old file whole. Throws IniError when the file cannot be written.
+    // old file whole. Throws IniError when the file cannot be written, or when
+    // the last load refused it for its size: such a file is not written over.
     void save() const;
 
     QString readString(const QString& section, const QString& key,
@@ -92,6 +98,8 @@ private:
     QList<Line> m_lines;
     QString m_newLine = QStringLiteral("\n");  // for added lines: the file's own style
     bool m_byteOrderMark = false;
+    QString m_loadError;
+    bool m_refusedForSize = false;
 };
 
 }  // namespace ini

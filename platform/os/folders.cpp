@@ -8,8 +8,11 @@
 #include <system_error>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <fcntl.h>
 
 namespace os {
 
@@ -79,6 +82,14 @@ bool createFolder(const QString& folder, QString* reason)
         *reason = error ? QString::fromLocal8Bit(error.message().c_str())
                         : QString::fromLocal8Bit(std::strerror(ENOTDIR));
     return false;
+}
+
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 }  // namespace os

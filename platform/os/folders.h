@@ -30,5 +30,8 @@ QString folderCreationProblem(const QString& folder);
 
 // Creates the folder with its missing parents; false with the system's reason.
 bool createFolder(const QString& folder, QString* reason);
+// Makes the names in a folder (files made, renamed or removed there) last across a
+// power cut; a folder that cannot be opened is left as it is.
+void syncFolder(const QString& folder);
 
 }  // namespace os

@@ -8,6 +8,7 @@
 #include <QStylePainter>
 #include <QTableView>
 
+#include "platform/text/text_rules.h"
 #include "platform/ui/control_gate.h"
 #include "platform/ui/upper_case_validator.h"
 
@@ -41,7 +42,7 @@ void LookupCombo::setUpperCase(bool on)
 {
     m_upperCase = on;
     setValidator(on ? new UpperCaseValidator(this) : nullptr);
-    if (on) setEditText(currentText().toUpper());
+    if (on) setEditText(text::toUpperSameLength(currentText()));
 }
 
 int LookupCombo::maxLength() const

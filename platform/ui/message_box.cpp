@@ -113,11 +113,16 @@ QString buttonCodeName(int code) {
     }
 }
 
-int showMessageBox(const QString& text, const QString& caption, unsigned flags, QWidget* parent) {
-    if (Responder* r = responder()) return r->messageBox(text, caption, flags);
+int showMessageBox(const QString& text, const QString& caption, unsigned flags, QWidget* parent,
+                   const QString& details) {
+    if (Responder* r = responder()) {
+        return details.isEmpty() ? r->messageBox(text, caption, flags)
+                                 : r->messageBoxWithDetails(text, caption, flags, details);
+    }
 
     const MessageBoxLayout layout = messageBoxLayout(flags);
     QMessageBox box(layout.icon, caption, text, QMessageBox::NoButton, parent);
+    if (!details.isEmpty()) box.setDetailedText(details);
 
     std::vector<std::pair<QAbstractButton*, int>> buttons;
     for (int code : layout.buttons) {

@@ -61,10 +61,11 @@ MessageBoxLayout messageBoxLayout(unsigned flags);
 QString buttonCodeName(int code);
 
 // Shows a modal message box built from the flags and returns the code of the
-// pressed button. With a responder installed (see responder.h) the responder
-// answers and no widget is shown.
+// pressed button. Details, when given, are behind the box's "Show Details..."
+// button. With a responder installed (see responder.h) the responder answers and
+// no widget is shown.
 int showMessageBox(const QString& text, const QString& caption, unsigned flags,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, const QString& details = {});
 
 // The application's display of an error nobody handled: the message under the
 // application's name, stop icon, OK, over the active window. Never throws.

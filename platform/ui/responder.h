@@ -25,6 +25,14 @@ public:
 
     // Returns a button code (IDOK, IDYES ...) valid for the flags.
     virtual int messageBox(const QString& text, const QString& caption, unsigned flags) = 0;
+    // The same box with details the user can open (the reason behind a failure).
+    // A responder that does not look at details answers as for the box alone.
+    virtual int messageBoxWithDetails(const QString& text, const QString& caption, unsigned flags,
+                                      const QString& details)
+    {
+        (void)details;
+        return messageBox(text, caption, flags);
+    }
     // std::nullopt when the prompt is cancelled.
     virtual std::optional<QString> textPrompt(const QString& caption, const QString& label,
                                               EchoMode echo, const QString& initial) = 0;

@@ -1,13 +1,17 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QRandomGenerator>
 #include <QTest>
+#include <QThread>
 #include <map>
 
 #include "data/DataPathUnit.h"
@@ -248,8 +252,10 @@ TEST_F(DataPathTest, FailedCreationLeavesTheFolderAsItWas)
     m_folder.write(QStringLiteral("half/notes.txt"), "keep");
     const auto before = folderContent(half);
 
-    // The engine's own text, with the folder where it failed.
-    m_responder.expectMessage(QStringLiteral("(") + half + QStringLiteral(")"), ui::IDOK);
+    // The refusal names the folder and what stands in the way.
+    m_responder.expectMessage(QStringLiteral("The folder ") + half +
+                                  QStringLiteral(" already holds the data file WC.DAT-journal"),
+                              ui::IDOK);
     m_responder.expectMessage(kFailed, ui::IDOK);
     m_responder.expectMessage(kCreated, ui::IDOK);
     const int result = runDialog(QString(), [&] {
@@ -266,6 +272,36 @@ TEST_F(DataPathTest, FailedCreationLeavesTheFolderAsItWas)
     EXPECT_EQ(dataFiles(half), kNineFiles);
     EXPECT_EQ(m_folder.read(QStringLiteral("half/notes.txt")), "keep");
     EXPECT_EQ(workstationDataPath(), half);
+}
+
+// A creation cut short on another workstation: OK finishes one that was whole
+// (only the moving of its files was left) and takes away one that was not.
+TEST_F(DataPathTest, OkSettlesACreationCutShortBeforeCountingTheFiles)
+{
+    const QString built = dataPath() + QStringLiteral("built/");
+    makeDatabase(built);
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole);
+        const QString folder = dataPath() + (whole ? QStringLiteral("whole/") : QStringLiteral("cut/"));
+        const QString staging = folder + QStringLiteral(".creating/");
+        ASSERT_TRUE(QDir().mkpath(staging));
+        for (int i = 0; i < kNineFiles.size(); ++i) {
+            // Four moved into place before the crash, the rest still aside.
+            const QString target = (i < 4 ? folder : staging) + kNineFiles[i];
+            ASSERT_TRUE(QFile::copy(built + kNineFiles[i], target));
+        }
+        if (whole) {
+            m_folder.write(QStringLiteral("whole/.creating/complete"), "complete\n");
+        } else {
+            for (int i = 0; i < 4; ++i) QFile::remove(folder + kNineFiles[i]);  // nothing had moved yet
+        }
+
+        m_responder.expectMessage(whole ? kRestart : kCreated, ui::IDOK);
+        EXPECT_EQ(typeAndPressOk(folder), 1);
+        EXPECT_EQ(dataFiles(folder), kNineFiles);
+        EXPECT_FALSE(QFileInfo::exists(staging));
+        EXPECT_EQ(workstationDataPath(), folder);
+    }
 }
 
 TEST_F(DataPathTest, CreationNeverWritesOverADataFileOfAnotherCase)
@@ -492,6 +528,103 @@ TEST_F(DataPathTest, ASharedFolderThisUserCannotCreateIsExplainedWhenProposed)
     qputenv("XDG_DATA_DIRS", QFile::encodeName(dataPath() + QStringLiteral("shared")));
     runDialog(QString(), [&] { click("Multiuser"); });  // one it can create: no message
     qputenv("XDG_DATA_DIRS", previous);
+}
+
+// ---------------------------------------------------------------------------
+// Other workstations creating databases: create_peer processes on one folder.
+
+constexpr int kPeerWaitMs = 60000;  // only ever reached when something is broken
+
+QProcess* startCreatePeer(const QString& folder, QObject* parent)
+{
+    auto* peer = new QProcess(parent);
+    peer->setProgram(QStringLiteral(CREATE_PEER));
+    peer->setArguments({folder, QString::fromLatin1(TSettingsForm::kDefaultTablePassword)});
+    peer->start();
+    EXPECT_TRUE(peer->waitForStarted(kPeerWaitMs)) << peer->errorString().toStdString();
+    return peer;
+}
+
+// Every one of the nine tables opens, the employee table with its key.
+void expectWholeDatabase(const QString& folder)
+{
+    ASSERT_EQ(dataFiles(folder), kNineFiles);
+    engine::Database db;
+    db.setDirectory(folder);
+    db.addPassword(QByteArray(TSettingsForm::kDefaultTablePassword));
+    db.open();
+    for (const QString& file : kNineFiles) {
+        const QString table = file.chopped(4);
+        EXPECT_NO_THROW(db.acquireTable(table, false)) << table.toStdString();
+    }
+}
+
+// Nothing of a creation is left beside the data files: no staging folder, no lock.
+QStringList leftoversOfCreation(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".creat*")}, QDir::AllEntries | QDir::Hidden);
+}
+
+TEST(DatabaseCreationTest, KilledAtAnyMomentCreationLeavesAllOrNothing)
+{
+    qctest::TempDataFolder root;
+    QObject owner;
+    // One creation to its end gives the span within which the kills fall.
+    QElapsedTimer timer;
+    timer.start();
+    QProcess* whole = startCreatePeer(root.path() + QStringLiteral("whole/"), &owner);
+    ASSERT_TRUE(whole->waitForFinished(kPeerWaitMs));
+    ASSERT_EQ(whole->exitCode(), 0) << whole->readAllStandardOutput().toStdString();
+    const int span = int(timer.elapsed());
+
+    QRandomGenerator random(30);  // the same kills at every run
+    int complete = 0, none = 0;
+    for (int run = 0; run < 12; ++run) {
+        SCOPED_TRACE(run);
+        const QString folder = root.path() + QStringLiteral("kill%1/").arg(run);
+        QProcess* peer = startCreatePeer(folder, &owner);
+        QThread::msleep(random.bounded(span + 1));
+        peer->kill();  // SIGKILL: no clean-up of any kind
+        ASSERT_TRUE(peer->waitForFinished(kPeerWaitMs));
+
+        // The next look at the folder finishes or takes away what the kill left.
+        TDataPathForm::SettleCreation(folder);
+        const int found = TDataPathForm::CheckDatabaseFiles(folder);
+        EXPECT_NE(found, 1) << "part of a database: " << dataFiles(folder).join(u' ').toStdString();
+        EXPECT_EQ(leftoversOfCreation(folder), QStringList{});
+        if (found == 2) {
+            ++complete;
+            expectWholeDatabase(folder);
+            continue;
+        }
+        ++none;
+        QString error;
+        EXPECT_TRUE(TDataPathForm::CreateDatabaseIn(folder, QString::fromLatin1(TSettingsForm::kDefaultTablePassword),
+                                                    &error))
+            << error.toStdString();
+        expectWholeDatabase(folder);
+    }
+    RecordProperty("complete", complete);
+    RecordProperty("none", none);
+}
+
+TEST(DatabaseCreationTest, TwoCreationsAtOnceInOneFolderMakeOneWholeDatabase)
+{
+    qctest::TempDataFolder root;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        QObject owner;
+        const QString folder = root.path() + QStringLiteral("both%1/").arg(round);
+        QProcess* first = startCreatePeer(folder, &owner);
+        QProcess* second = startCreatePeer(folder, &owner);
+        ASSERT_TRUE(first->waitForFinished(kPeerWaitMs));
+        ASSERT_TRUE(second->waitForFinished(kPeerWaitMs));
+        const QString answers = QString::fromUtf8(first->readAllStandardOutput() + second->readAllStandardOutput());
+        EXPECT_EQ(first->exitCode() + second->exitCode(), 1) << "exactly one made it: " << answers.toStdString();
+        EXPECT_TRUE(answers.contains(QStringLiteral("already holds a database"))) << answers.toStdString();
+        expectWholeDatabase(folder);
+        EXPECT_EQ(leftoversOfCreation(folder), QStringList{});
+    }
 }
 
 }  // namespace

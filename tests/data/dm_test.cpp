@@ -7,8 +7,12 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QSet>
+#include <functional>
+#include <memory>
 
 #include "data_fixture.h"
+#include "platform/engine/table.h"
 #include "platform/os/identity.h"
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/lookup_combo.h"
@@ -54,6 +58,75 @@ TEST_F(DatabaseModuleTest, AWrongTablePasswordStopsTheOpening)
     m_responder.expectMessage(kRequiredFilesMessage, 1);
     EXPECT_FALSE(DM->OpenAllTables());
     EXPECT_FALSE(EmplDM->Empl.isActive());
+}
+
+// Whatever stops the opening, the message is the same; its details give the engine's
+// reason, so that a wrong key can be told from a damaged or missing file.
+TEST_F(DatabaseModuleTest, AFailedOpeningGivesTheEnginesReasonInTheMessageDetails)
+{
+    const QString folder = dataPath();
+    QByteArray deptBytes;
+    std::unique_ptr<engine::Database> elsewhere;
+    std::unique_ptr<engine::Table> heldJob;
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"wrong employee-table key", [&] { writeWorkstation(QStringLiteral("TP"), QStringLiteral("otherkey")); },
+         [&] { writeWorkstation(QStringLiteral("TP"), QString()); }, QStringLiteral("EMPL.DAT is encrypted and the password")},
+        {"damaged file",
+         [&] {
+             QFile file(folder + QStringLiteral("DEPT.DAT"));
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             deptBytes = file.readAll();
+             file.seek(100);  // the file's header stays, its first page does not
+             file.write(QByteArray(4096 - 100, '\x5A'));
+         },
+         [&] {
+             QFile file(folder + QStringLiteral("DEPT.DAT"));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(deptBytes);
+         },
+         QStringLiteral("DEPT.DAT is damaged")},
+        {"missing file", [&] { QFile::rename(folder + QStringLiteral("TRXLOG.DAT"), folder + QStringLiteral("aside")); },
+         [&] { QFile::rename(folder + QStringLiteral("aside"), folder + QStringLiteral("TRXLOG.DAT")); },
+         QStringLiteral("does not exist")},
+        {"table held by another workstation",
+         [&] {
+             elsewhere = std::make_unique<engine::Database>();
+             elsewhere->setDirectory(folder);
+             elsewhere->open();
+             heldJob = std::make_unique<engine::Table>(*elsewhere);
+             heldJob->setTableName(QStringLiteral("Job"));
+             heldJob->setExclusive(true);
+             heldJob->open();
+         },
+         [&] {
+             heldJob.reset();
+             elsewhere.reset();
+         },
+         QStringLiteral("exclusive use")},
+    };
+    QStringList details;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        m_responder.expectMessage(kRequiredFilesMessage, ui::IDOK);
+        EXPECT_FALSE(DM->OpenAllTables());
+        ASSERT_FALSE(m_responder.shown().empty());
+        const qctest::ShownDialog& shown = m_responder.shown().back();
+        EXPECT_EQ(shown.text, kRequiredFilesMessage);
+        EXPECT_TRUE(shown.details.contains(c.reason)) << shown.details.toStdString();
+        details << shown.details;
+        DM->CloseAllTables();
+        DM->DB.close();
+        c.mend();
+    }
+    EXPECT_EQ(QSet<QString>(details.begin(), details.end()).size(), details.size()) << "every cause its own reason";
+    EXPECT_TRUE(DM->OpenAllTables()) << "the folder mended opens";
 }
 
 TEST_F(DatabaseModuleTest, ExclusiveUseChangesOnlyWhileTablesAreClosed)

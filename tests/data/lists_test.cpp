@@ -311,7 +311,7 @@ TEST_P(FindTest, FindsTheWholeIdInItsCaseAndMovesOnlyTheFullTable)
                                                       : &WCDM->WCSrc;
     QSignalSpy screens(source, &TDataSource::DataChange);
 
-    for (const char* miss : {"b7", "B", "B7 ", "C"}) {
+    for (const char* miss : {"b7", "B", "B7\t", "C"}) {
         EXPECT_FALSE(p.find(QString::fromLatin1(miss))) << miss;
         EXPECT_EQ(p.full->fieldByName(p.key).asString(), QStringLiteral("B7")) << "the cursor stays after " << miss;
     }
@@ -323,6 +323,10 @@ TEST_P(FindTest, FindsTheWholeIdInItsCaseAndMovesOnlyTheFullTable)
     EXPECT_EQ(p.view->fieldByName(p.key).asString(), QStringLiteral("C7"));
     EXPECT_TRUE(p.find(QStringLiteral("B7")));
     EXPECT_EQ(p.view->fieldByName(p.key).asString(), QStringLiteral("C7")) << "the dormant view keeps its row";
+
+    // Blanks around an ID are no part of it, typed or stored.
+    EXPECT_TRUE(p.find(QStringLiteral(" C7 ")));
+    EXPECT_EQ(p.full->fieldByName(p.key).asString(), QStringLiteral("C7"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, FindTest,

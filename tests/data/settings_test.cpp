@@ -1,6 +1,7 @@
 #include <QFile>
 
 #include "data_fixture.h"
+#include "platform/ui/message_box.h"
 
 namespace {
 
@@ -139,6 +140,26 @@ TEST_F(SettingsTest, AGarbageFileLoadsTheDefaults)
     ASSERT_TRUE(SettingsForm->LoadSettings());
     EXPECT_EQ(SettingsForm->DaysLogHistory, 30);
     EXPECT_TRUE(SettingsForm->ShowHints);
+}
+
+// A settings file grown far beyond any real size is named in a message and its keys
+// read as their defaults; the workstation's file likewise.
+TEST_F(SettingsTest, AnOversizedSettingsFileIsRefusedWithItsName)
+{
+    QByteArray huge("[Quorvane]\nTLD=5\n");
+    huge.append(QByteArray(ini::IniFile::kMaxFileSize, 'x'));
+    writeShared(huge);
+    m_responder.expectMessage(dataPath() + QStringLiteral("QVNE.ini"), ui::IDOK);
+    ASSERT_TRUE(SettingsForm->LoadSettings());
+    EXPECT_EQ(SettingsForm->DaysLogHistory, 30);
+
+    QFile workstation(TSettingsForm::WorkstationFileName());
+    ASSERT_TRUE(workstation.open(QIODevice::Append));
+    workstation.write(QByteArray(ini::IniFile::kMaxFileSize, '\n'));
+    workstation.close();
+    m_responder.expectMessage(TSettingsForm::WorkstationFileName(), ui::IDOK);
+    m_responder.expectMessage(QStringLiteral("0002 - "), ui::IDOK);
+    EXPECT_FALSE(SettingsForm->LoadSettings());
 }
 
 TEST_F(SettingsTest, TheDataFolderIsCheckedFirst)

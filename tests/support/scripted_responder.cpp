@@ -261,7 +261,14 @@ int ScriptedResponder::messageBox(const QString& text, const QString& caption, u
         m_expected.pop_front();
     }
     m_shown.push_back(
-        {DialogKind::Message, caption, text, flags, ui::buttonCodeName(answer), e != nullptr});
+        {DialogKind::Message, caption, text, flags, ui::buttonCodeName(answer), e != nullptr, {}});
+    return answer;
+}
+
+int ScriptedResponder::messageBoxWithDetails(const QString& text, const QString& caption,
+                                             unsigned flags, const QString& details) {
+    const int answer = messageBox(text, caption, flags);
+    m_shown.back().details = details;
     return answer;
 }
 
@@ -274,7 +281,7 @@ std::optional<QString> ScriptedResponder::textPrompt(const QString& caption, con
         m_expected.pop_front();
     }
     m_shown.push_back(
-        {DialogKind::Text, caption, label, 0, answer.value_or(QString()), e != nullptr});
+        {DialogKind::Text, caption, label, 0, answer.value_or(QString()), e != nullptr, {}});
     return answer;
 }
 
@@ -286,7 +293,7 @@ std::optional<QString> ScriptedResponder::answerPicker(DialogKind kind, const QS
         answer = e->answer;
         m_expected.pop_front();
     }
-    m_shown.push_back({kind, caption, start, 0, answer.value_or(QString()), e != nullptr});
+    m_shown.push_back({kind, caption, start, 0, answer.value_or(QString()), e != nullptr, {}});
     return answer;
 }
 
@@ -313,7 +320,7 @@ bool ScriptedResponder::pickPrinter(QPrinter& printer, const QString& caption) {
         m_expected.pop_front();
     }
     m_shown.push_back({DialogKind::Printer, caption, QString(), 0,
-                       accept ? QStringLiteral("accepted") : QString(), e != nullptr});
+                       accept ? QStringLiteral("accepted") : QString(), e != nullptr, {}});
     return accept;
 }
 
@@ -332,7 +339,7 @@ std::optional<QFont> ScriptedResponder::pickFont(const QString& caption, const Q
         m_expected.pop_front();
     }
     m_shown.push_back({DialogKind::Font, caption, initial.toString(), fixedPitchOnly ? 1u : 0u,
-                       answer ? answer->family() : QString(), e != nullptr});
+                       answer ? answer->family() : QString(), e != nullptr, {}});
     return answer;
 }
 
@@ -359,14 +366,14 @@ ui::ReportDestination ScriptedResponder::chooseReportDestination(const QString& 
         answer = e->destination;
         m_expected.pop_front();
     }
-    m_shown.push_back({DialogKind::ReportPrompt, title, title, 0, destinationName(answer), e != nullptr});
+    m_shown.push_back({DialogKind::ReportPrompt, title, title, 0, destinationName(answer), e != nullptr, {}});
     return answer;
 }
 
 void ScriptedResponder::showReportPreview(const QString& title, QPrinter& printer,
                                           const std::function<void(QPrinter&)>& paint) {
     const Expectation* e = match(DialogKind::ReportPreview, title, title, 0);
-    m_shown.push_back({DialogKind::ReportPreview, title, title, 0, QString(), e != nullptr});
+    m_shown.push_back({DialogKind::ReportPreview, title, title, 0, QString(), e != nullptr, {}});
     if (!e) return;
     const Expectation expectation = *e;
     m_expected.pop_front();

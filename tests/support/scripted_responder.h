@@ -28,6 +28,7 @@ struct ShownDialog {
     unsigned flags = 0;  // message boxes; for a font choice 1 when only fixed-pitch fonts were offered
     QString answer;      // button name, typed text, path or font family; empty when cancelled
     bool expected = false;
+    QString details;     // message boxes only: the details behind the box
 };
 
 // Answers dialogs from a script. Tests queue the dialogs they expect, in order,
@@ -104,6 +105,8 @@ public:
 
     // ui::Responder
     int messageBox(const QString& text, const QString& caption, unsigned flags) override;
+    int messageBoxWithDetails(const QString& text, const QString& caption, unsigned flags,
+                              const QString& details) override;
     std::optional<QString> textPrompt(const QString& caption, const QString& label,
                                       ui::EchoMode echo, const QString& initial) override;
     std::optional<QString> pickFolder(const QString& caption, const QString& start) override;

@@ -2,6 +2,9 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "engine_fixture.h"
 #include "platform/engine/day_count.h"
 
@@ -12,6 +15,32 @@ using engine::EngineError;
 namespace {
 
 class TableTest : public EngineTest {};
+
+// A data folder this process may read but not write, for as long as it lives: the
+// folder's write bits go, and a process of the superuser (whom no permission stops)
+// acts as an ordinary user meanwhile.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& path) : m_path(QFile::encodeName(path))
+    {
+        ::chmod(m_path.constData(), 0555);
+        if (::geteuid() == 0) m_wasSuperuser = ::seteuid(kNobody) == 0;
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_wasSuperuser) {
+            EXPECT_EQ(::seteuid(0), 0);
+        }
+        ::chmod(m_path.constData(), 0700);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    QByteArray m_path;
+    bool m_wasSuperuser = false;
+};
 
 TEST_F(TableTest, FieldsCutUpperCaseAndKeepNullApartFromFalse)
 {
@@ -35,6 +64,64 @@ TEST_F(TableTest, FieldsCutUpperCaseAndKeepNullApartFromFalse)
     t->post();
     EXPECT_FALSE(t->fieldByName(QStringLiteral("Dormant")).isNull());
     EXPECT_EQ(t->fieldByName(QStringLiteral("Dormant")).value(), QVariant(false));
+}
+
+// Texts as stored: upper-cased without changing their length, then cut to the
+// field's width where one character ends; key fields lose the blanks around them
+// and refuse control characters, so that no two keys merely look alike.
+TEST_F(TableTest, TextsKeepTheirLengthWhenUpperCasedAndAreCutAtACharacter)
+{
+    const QString grin = QString::fromUcs4(U"\U0001F600");  // one character, two UTF-16 units
+    struct Case {
+        const char* name;
+        const char* field;  // ID: key, 12 wide, upper case; Description: 35, upper case; Note: 10
+        QString typed;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"sharp s keeps its place", "Description", QStringLiteral("straße, anna"), QStringLiteral("STRAßE, ANNA")},
+        {"twelve sharp s fill twelve places", "ID", QString(12, QChar(0xDF)), QString(12, QChar(0xDF))},
+        {"ligature without a one-letter capital", "Description", QStringLiteral("ﬁle"), QStringLiteral("ﬁLE")},
+        {"accented letters", "Description", QStringLiteral("élan ñandú"), QStringLiteral("ÉLAN ÑANDÚ")},
+        {"a pair is not cut in half", "Note", QStringLiteral("abcdefghi") + grin, QStringLiteral("abcdefghi")},
+        {"a pair that fits stays", "Note", QStringLiteral("abcdefgh") + grin, QStringLiteral("abcdefgh") + grin},
+        {"a letter keeps its accent", "Note", QStringLiteral("abcdefghie\u0301"), QStringLiteral("abcdefghi")},
+        {"key without blanks around it", "ID", QStringLiteral("  d1 "), QStringLiteral("D1")},
+        {"key cut after the blanks go", "ID", QStringLiteral("   abcdefghijklm"), QStringLiteral("ABCDEFGHIJKL")},
+        {"blanks inside a key stay", "ID", QStringLiteral("d 1"), QStringLiteral("D 1")},
+        {"other texts keep their blanks", "Note", QStringLiteral(" x "), QStringLiteral(" x ")},
+    };
+    auto t = table(*m_db, QStringLiteral("Dept"));
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t->append();
+        t->fieldByName(QStringLiteral("ID")).setValue(QStringLiteral("K%1").arg(++row));
+        t->fieldByName(QStringLiteral("Description")).setValue(QStringLiteral("d"));
+        t->fieldByName(QLatin1String(c.field)).setValue(c.typed);
+        t->post();
+        EXPECT_EQ(t->fieldByName(QLatin1String(c.field)).asString(), c.stored);
+    }
+
+    const QString refused[] = {QStringLiteral("D1\t"), QStringLiteral("D\n1"), QString(QStringLiteral("D1")) + QChar(0),
+                               QStringLiteral("D\u00851"), QStringLiteral("D\u20281"), QStringLiteral("\x7F")};
+    for (const QString& key : refused) {
+        SCOPED_TRACE(key.toUtf8().toPercentEncoding().toStdString());
+        t->append();
+        try {
+            t->fieldByName(QStringLiteral("ID")).setValue(key);
+            ADD_FAILURE() << "taken";
+        } catch (const engine::EngineError& e) {
+            EXPECT_EQ(e.code(), engine::InvalidValue);
+            EXPECT_TRUE(e.message().contains(QStringLiteral("'ID' cannot hold control characters"))) << e.message().toStdString();
+        }
+        t->cancel();
+    }
+    t->append();
+    t->fieldByName(QStringLiteral("ID")).setValue(QStringLiteral("TAB"));
+    t->fieldByName(QStringLiteral("Description")).setValue(QStringLiteral("d"));
+    t->fieldByName(QStringLiteral("Note")).setValue(QStringLiteral("a\tb"));
+    EXPECT_NO_THROW(t->post()) << "the key rule is for keys only";
 }
 
 TEST_F(TableTest, RequiredFieldsRefuseMissingAndEmptyText)
@@ -384,6 +471,36 @@ TEST_F(TableTest, DateTimesRoundToWholeMillisecondsSoEqualMinutesCompareEqual)
     auto t = table(*m_db, QStringLiteral("Punch"));
     addPunch(*t, QStringLiteral("E1"), computed);
     EXPECT_TRUE(t->locate(QStringLiteral("In Time"), {clockIn}));
+}
+
+// A data folder that cannot be written: a post is refused with one message that
+// names the folder and the reason, and the rows already there still read.
+TEST_F(TableTest, AWriteToAReadOnlyFolderNamesTheFolderAndTheReason)
+{
+    addListRow(*table(*m_db, QStringLiteral("Dept")), QStringLiteral("A"), QStringLiteral("alpha"));
+    m_db->close();
+    ReadOnlyFolder readOnly(m_dir.path());
+    auto db = openDatabase();
+    auto dept = table(*db, QStringLiteral("Dept"));
+    EXPECT_EQ(dept->recordCount(), 1);
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        int code = 0;
+        QString message;
+        try {
+            addListRow(*dept, QStringLiteral("B%1").arg(press), QStringLiteral("b"));
+        } catch (const EngineError& e) {
+            code = e.code();
+            message = e.message();
+        }
+        EXPECT_EQ(code, engine::IoError);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("The data folder ") + folder() + QStringLiteral(" cannot be written: ")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("permission denied")) || message.contains(QStringLiteral("read-only")))
+            << message.toStdString();
+        dept->cancel();
+    }
+    EXPECT_EQ(dept->recordCount(), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 #include <functional>
@@ -48,6 +49,42 @@ protected:
 
     QTemporaryDir m_dir;
 };
+
+// A file far beyond any settings file is neither read into memory nor written over.
+TEST_F(IniTest, AFileBeyondTheSizeLimitIsRefusedByName) {
+    const QByteArray line("[S]\nK=v\n");
+    QByteArray atLimit = line;
+    atLimit.append(QByteArray(IniFile::kMaxFileSize - line.size(), ';'));
+    IniFile fits = loaded(atLimit);
+    EXPECT_EQ(fits.readString(QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("v"));
+    EXPECT_TRUE(fits.loadError().isEmpty());
+
+    // A sparse file of 959 MB: refused at once, without the memory to hold it.
+    {
+        QFile big(path());
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write(line);
+        ASSERT_TRUE(big.resize(959LL * 1024 * 1024));
+    }
+    struct rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    IniFile file(path());
+    EXPECT_FALSE(file.load());
+    struct rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes of peak memory";
+    EXPECT_TRUE(file.loadError().contains(QDir::toNativeSeparators(path()))) << file.loadError().toStdString();
+    EXPECT_FALSE(file.hasKey(QStringLiteral("S"), QStringLiteral("K")));
+
+    file.writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("w"));
+    EXPECT_THROW(file.save(), IniError);
+    EXPECT_EQ(QFileInfo(path()).size(), 959LL * 1024 * 1024) << "a refused file is not written over";
+
+    // A missing file is no refusal.
+    IniFile missing(m_dir.filePath(QStringLiteral("missing.ini")));
+    EXPECT_FALSE(missing.load());
+    EXPECT_TRUE(missing.loadError().isEmpty());
+}
 
 TEST_F(IniTest, SectionsAndKeysMatchWithoutRegardToCase) {
     const IniFile file = loaded(
@@ -388,7 +425,8 @@ TEST_F(IniTest, GarbageReadsAsDefaultsAndCanBeWrittenOver) {
         seed = seed * 1664525u + 1013904223u;
         noise.append(char(seed >> 24));
     }
-    const QByteArray hugeValue(2 * 1024 * 1024, 'x');
+    // Huge, yet within the size a settings file may have.
+    const QByteArray hugeValue(IniFile::kMaxFileSize / 2, 'x');
     struct Case {
         const char* what;
         QByteArray content;
@@ -396,8 +434,8 @@ TEST_F(IniTest, GarbageReadsAsDefaultsAndCanBeWrittenOver) {
     const Case cases[] = {
         {"random bytes", noise},
         {"NULs only", QByteArray(4096, '\0')},
-        {"huge line without break", QByteArray(2 * 1024 * 1024, '[')},
-        {"huge line of '='", QByteArray(2 * 1024 * 1024, '=')},
+        {"huge line without break", QByteArray(IniFile::kMaxFileSize - 64, '[')},
+        {"huge line of '='", QByteArray(IniFile::kMaxFileSize - 64, '=')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

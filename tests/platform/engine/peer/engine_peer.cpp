@@ -14,6 +14,8 @@
 //   print FIELD
 //   locate FIELD=VALUE
 //   begin | commit | rollback
+//   repair NAME N              repairs a table; once N file steps of a rebuild are
+//                               done, answers "ok paused STEP" and waits to be killed
 //
 // usage: engine_peer FOLDER [PASSWORD...]
 
@@ -25,6 +27,8 @@
 #include <map>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 #include "platform/engine/database.h"
 #include "platform/engine/engine_error.h"
@@ -82,6 +86,9 @@ private:
             return ok;
         }
 
+        if (command == QLatin1String("repair")) return repairPausing(argument.section(' ', 0, 0),
+                                                                      argument.section(' ', 1).toInt());
+
         engine::Table& t = current();
         if (command == QLatin1String("close")) {
             m_tables.erase(m_current);
@@ -116,6 +123,21 @@ private:
                                       QStringLiteral("Unknown step '%1'").arg(command));
         action.value()();
         return ok;
+    }
+
+    // A workstation that dies in the middle of a repair: the answer is given at the
+    // pause, and the process then waits for its end.
+    QString repairPausing(const QString& table, int stepsBeforePause) {
+        int done = 0;
+        engine::Database::setRepairStepHook([&](const QString& step) {
+            if (++done < stepsBeforePause) return;
+            std::cout << "ok paused " << step.toStdString() << std::endl;
+            for (;;) ::pause();
+        });
+        const auto outcome = m_db.repairTable(table);
+        engine::Database::setRepairStepHook({});
+        return outcome == engine::Database::RepairOutcome::Rebuilt ? QStringLiteral("ok rebuilt")
+                                                                   : QStringLiteral("ok sound");
     }
 
     engine::Table& current() {

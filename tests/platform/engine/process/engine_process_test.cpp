@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <sqlcipher/sqlite3.h>
 #include <ostream>
 
 #include "../engine_fixture.h"
@@ -562,5 +564,109 @@ INSTANTIATE_TEST_SUITE_P(Cases, CrashTest,
                                            CrashCase{"BeforeCommitEncrypted", false, "Vault"},
                                            CrashCase{"AfterCommitEncrypted", true, "Vault"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A workstation killed at each step of a repair that has to rebuild a table: the
+// folder opens afterwards and the table holds every row.
+
+TEST_F(EngineProcessTest, RepairKilledBetweenAnyTwoStepsLosesNoTableAndNoRow) {
+    constexpr int kRows = 40;
+    {
+        auto punch = table(*m_db, QStringLiteral("Punch"));
+        for (int i = 0; i < kRows; ++i) addPunch(*punch, QStringLiteral("E%1").arg(i), 45000.25 + i);
+    }
+    const QString punchFile = m_db->dataFilePath(QStringLiteral("Punch"));
+    // An index that no longer matches its rows: the file fails its check, the rows read.
+    auto damageIndex = [&] {
+        sqlite3* file = nullptr;
+        ASSERT_EQ(sqlite3_open(punchFile.toUtf8().constData(), &file), SQLITE_OK);
+        const char* damage =
+            "PRAGMA writable_schema = ON;"
+            "UPDATE sqlite_master SET sql = 'CREATE INDEX \"IN TIME\" ON \"Punch\" (\"Employee ID\")' "
+            "WHERE name = 'IN TIME';";
+        EXPECT_EQ(sqlite3_exec(file, damage, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(file);
+        sqlite3_close(file);
+    };
+
+    int paused = 0;
+    for (int stop = 1; stop < 20; ++stop) {
+        SCOPED_TRACE(stop);
+        damageIndex();
+        auto peer = startPeer();
+        const QString answer = peer->step(QStringLiteral("repair Punch %1").arg(stop));
+        if (!answer.startsWith(QLatin1String("ok paused"))) {
+            EXPECT_EQ(answer, QStringLiteral("ok rebuilt"));
+            break;
+        }
+        ++paused;
+        peer->kill();
+
+        ASSERT_TRUE(QFileInfo(punchFile).isFile()) << "killed after " << answer.toStdString();
+        auto punch = table(*m_db, QStringLiteral("Punch"));
+        EXPECT_EQ(punch->recordCount(), kRows);
+        EXPECT_TRUE(punch->locate(QStringLiteral("Employee ID"), {QStringLiteral("E%1").arg(kRows - 1)}));
+    }
+    EXPECT_GE(paused, 2) << "the repair passed fewer steps than expected";
+
+    // The table left by the kills repairs and takes new rows.
+    damageIndex();
+    EXPECT_EQ(m_db->repairTable(QStringLiteral("Punch")), engine::Database::RepairOutcome::Rebuilt);
+    auto punch = table(*m_db, QStringLiteral("Punch"));
+    addPunch(*punch, QStringLiteral("NEW"), 46000.5);
+    EXPECT_EQ(punch->recordCount(), kRows + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Super-journals left by killed processes go when the folder is opened; one that a
+// journal still names, or whose tables a live process has attached, stays.
+
+TEST_F(EngineProcessTest, OpeningTheFolderRemovesOnlyStaleSuperJournals) {
+    auto peer = startPeer();
+    peer->ok({QStringLiteral("open Dept")});
+    m_db->close();
+
+    // As a commit writes them: the full path of each table's journal, each ended by NUL.
+    auto superJournal = [&](const QString& name, const QStringList& journals, int ageSeconds = 0) {
+        QByteArray content;
+        for (const QString& journal : journals)
+            content += QFile::encodeName(QStringLiteral("/mnt/elsewhere/data/") + journal) + '\0';
+        const QString path = folder() + QStringLiteral(".engine.db-") + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+        return path;
+    };
+    const QString punchJournal = folder() + QStringLiteral("PUNCH.DAT-journal");
+    {
+        QFile journal(punchJournal);
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    }
+    struct Expectation {
+        QString path;
+        bool kept;
+        const char* why;
+    };
+    const Expectation expectations[] = {
+        {superJournal(QStringLiteral("mj0A1B2C3D"), {QStringLiteral("TEXTS.DAT-journal"), QStringLiteral("SECRET.DAT-journal")}),
+         false, "its journals are gone and nobody uses the tables"},
+        {superJournal(QStringLiteral("mj11111111"), {QStringLiteral("TEXTS.DAT-journal"), QStringLiteral("DEPT.DAT-journal")}),
+         true, "the peer has Dept attached and may be committing"},
+        {superJournal(QStringLiteral("mj22222222"), {QStringLiteral("PUNCH.DAT-journal")}), true,
+         "a journal that names it may still be played back"},
+        {superJournal(QStringLiteral("mj33333333"), {}), true, "empty and new: its writer may be filling it"},
+        {superJournal(QStringLiteral("mj44444444"), {}, 2 * 3600), false, "empty and old"},
+    };
+    m_db = openDatabase();
+    for (const Expectation& e : expectations)
+        EXPECT_EQ(QFileInfo::exists(e.path), e.kept) << e.why;
+    EXPECT_TRUE(QFileInfo::exists(punchJournal)) << "journals are never touched";
+    QFile::remove(punchJournal);
+
+    peer->ok({QStringLiteral("close")});
+    m_db->close();
+    m_db = openDatabase();
+    EXPECT_FALSE(QFileInfo::exists(expectations[1].path)) << "once the peer let go of its tables";
+}
 
 }  // namespace
