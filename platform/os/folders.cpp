@@ -43,4 +43,12 @@ QString tempFolder()
     return withTrailingSlash(QDir::tempPath());
 }
 
+QString stateFolder()
+{
+    // Qt 6.4 has no standard location for it.
+    const QString configured = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!configured.isEmpty() && QDir::isAbsolutePath(configured)) return withTrailingSlash(configured);
+    return withTrailingSlash(QDir::homePath() + QStringLiteral("/.local/state"));
+}
+
 }  // namespace os

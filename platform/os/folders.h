@@ -23,4 +23,8 @@ QString commonDataFolder();
 // The folder for temporary files ($TMPDIR, else /tmp).
 QString tempFolder();
 
+// The user's folder for state kept between runs that is not worth a backup, such
+// as logs: $XDG_STATE_HOME when it holds an absolute path, else ~/.local/state.
+QString stateFolder();
+
 }  // namespace os
