@@ -33,6 +33,7 @@
 #include "clock/EntryCombo.h"
 #include "clock/ProductLogo.h"
 #include "clock/SplashUnit.h"
+#include "clock/UtilitiesUnit.h"
 #include "data/DMUnit.h"
 #include "data/DeptDMUnit.h"
 #include "data/EmplDMUnit.h"
@@ -263,7 +264,7 @@ void TMain::FormActivate()
         return;
     }
     ApplyDisplaySettings();
-    if (!DM->OpenAllTables()) {
+    if (!DM->OpenAllTables() || ClosedForMaintenance()) {
         PostClose();
         return;
     }
@@ -369,11 +370,13 @@ void TMain::UpdateDialogButtons()
 
 QDialog* TMain::DialogOf(TClockDialog which) const
 {
-    // The report selection, settings dialog, time editing, utilities, employee
-    // time view and password change are not part of the program yet.
+    // The report selection, settings dialog, time editing, employee time view
+    // and password change are not part of the program yet.
     switch (which) {
         case TClockDialog::MaintainLists:
             return FileMaintForm;
+        case TClockDialog::Utility:
+            return UtilitiesForm;
         default:
             return nullptr;
     }
@@ -388,6 +391,13 @@ bool TMain::IsDatabaseLocked()
 {
     if (!DM->LockFileExists()) return false;
     DM->ShowSystemMessage(kMaintenanceMessage);
+    return true;
+}
+
+bool TMain::ClosedForMaintenance()
+{
+    if (!IsDatabaseLocked()) return false;
+    DM->CloseAllTables();
     return true;
 }
 
@@ -1232,6 +1242,12 @@ void TMain::TrayRestore()
 void TMain::TrayIconRestore()
 {
     DM->OpenAllTables();
+    if (ClosedForMaintenance()) {
+        // Back to the notification area, to wait for the end of the maintenance.
+        m_runState = TRunState::InTray;
+        hide();
+        return;
+    }
     ClearEntry();
     QCoreApplication::processEvents();
 }
@@ -1257,6 +1273,7 @@ void TMain::MenuRestoreClick()
 {
     if (m_runState == TRunState::Closed || IsDatabaseLocked()) return;
     DM->OpenAllTables();
+    if (ClosedForMaintenance()) return;
     RestoreWindow();
 }
 
@@ -1273,6 +1290,10 @@ void TMain::RunTrayDialog(TClockDialog which, bool gateOn, const QString& action
     if (gateOn && PasswordForm->RequireSupervisor(actionName) != kGranted) return;
     EnableTrayMenu(false);
     DM->OpenAllTables();
+    if (ClosedForMaintenance()) {
+        EnableTrayMenu(true);
+        return;
+    }
     dialog->exec();
     if (afterwards) (this->*afterwards)();
     // Tables are closed again only for a screen that waits in the notification
