@@ -358,6 +358,12 @@ TEST_F(UtilitiesTest, BeginWithoutAUsableFileNameSaysSoAndPutsTheFocusOnTheName)
         begin();
         EXPECT_EQ(m_utilities.focusWidget(), control<QLineEdit>("PathName")) << c.message.toStdString();
     }
+    // Enter in the name is the default button's.
+    control<QRadioButton>("BackupRadioButton")->click();
+    control<QLineEdit>("PathName")->setFocus();
+    m_responder.expectMessage(QStringLiteral("Destination file name required."), ui::IDOK, 0u);
+    QTest::keyClick(control<QLineEdit>("PathName"), Qt::Key_Return);
+    EXPECT_TRUE(m_utilities.isVisible());
     EXPECT_TRUE(m_utilities.HoldsLock());
 }
 
