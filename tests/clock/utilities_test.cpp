@@ -302,6 +302,41 @@ TEST_F(UtilitiesTest, AWorkstationPausedBetweenItsLockTestAndItsOpenNeverWorksBe
     EXPECT_EQ(utilities.step(QStringLiteral("lock")), QStringLiteral("ok held"));
 }
 
+TEST_F(UtilitiesTest, FontsHintsAndTabStopsFollowTheSettingsAndTheLayout)
+{
+    TFont caption = DesignFont();
+    caption.SetSize(13);
+    TFont field = DesignFont();
+    field.SetSize(17);
+    field.Bold = true;
+    SettingsForm->CaptionFont = caption;
+    SettingsForm->FieldFont = field;
+    SettingsForm->ShowHints = false;
+    ASSERT_TRUE(openUtilities());
+    EXPECT_EQ(m_utilities.font().pointSize(), 13);
+    EXPECT_EQ(control<QWidget>("DisplayText")->font().pointSize(), 17);
+    EXPECT_TRUE(control<QWidget>("DisplayText")->font().bold());
+    EXPECT_EQ(control<QWidget>("PathName")->font().pointSize(), 13) << "only the overview takes the field font";
+    EXPECT_TRUE(control<QWidget>("BeginButton")->toolTip().isEmpty());
+    m_utilities.reject();
+
+    SettingsForm->ShowHints = true;
+    ASSERT_TRUE(openUtilities());
+    EXPECT_EQ(control<QWidget>("BeginButton")->toolTip(), QStringLiteral("Begin"));
+
+    // Tab walks the backup page, then the buttons, and comes round.
+    m_utilities.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_utilities, kWaitMs));
+    control<QLineEdit>("PathName")->setFocus();
+    QStringList chain;
+    for (int i = 0; i < 7; ++i) {
+        chain << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(chain, QStringList({"PathName", "FindButton", "HelpButton", "BeginButton", "CloseButton", "qt_tabwidget_tabbar",
+                                  "BackupRadioButton"}));
+}
+
 // ---- Find and Begin ---------------------------------------------------------
 
 TEST_F(UtilitiesTest, FindProposesADatedNameForABackupAndPicksAnArchiveToRestore)
