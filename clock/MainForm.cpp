@@ -13,24 +13,23 @@
 #include <QDateTimeEdit>
 #include <QDeadlineTimer>
 #include <QDialog>
-#include <QHeaderView>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSessionManager>
-#include <QStandardItemModel>
 #include <QStatusBar>
-#include <QTableView>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 
 #include "clock/AboutUnit.h"
+#include "clock/ChangePasswordUnit.h"
 #include "clock/ConfirmClockInOutUnit.h"
-#include "clock/EntryCombo.h"
 #include "clock/ProductLogo.h"
 #include "clock/SplashUnit.h"
 #include "clock/UtilitiesUnit.h"
@@ -47,7 +46,10 @@
 #include "data/WCDMUnit.h"
 #include "platform/engine/day_count.h"
 #include "platform/engine/engine_error.h"
+#include "platform/ui/date_time_picker.h"
 #include "platform/ui/help_router.h"
+#include "platform/ui/lookup_combo.h"
+#include "platform/ui/lookup_list.h"
 #include "reports/FileMaintUnit.h"
 #include "ui_MainForm.h"
 
@@ -57,7 +59,6 @@ TMain* Main = nullptr;
 namespace {
 
 constexpr int kGranted = 1;
-constexpr int kLookupKey = 6;  // Ctrl+F
 constexpr int kHintHidePause = 5000;
 
 const QString kInvalidEmployee = QStringLiteral("Invalid Employee ID Selected.");
@@ -170,6 +171,19 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TMa
     connect(ui->HelpButton, &QToolButton::clicked, this, &TMain::HelpButtonClick);
     connect(ui->CancelButton, &QPushButton::clicked, this, &TMain::CancelButtonClick);
     connect(ui->EmployeeID, &QComboBox::editTextChanged, this, &TMain::EmployeeIDChange);
+    // The entry gates and Ctrl+F: whatever the input path, a refused gate
+    // leaves the control as it was.
+    ui->WorkClass->setEntryGate([this] { return WorkClassEnter(); });
+    ui->Department->setEntryGate([this] { return DepartmentEnter(); });
+    ui->Location->setEntryGate([this] { return LocationEnter(); });
+    ui->DateTimePicker->setEntryGate([this] { return DateTimePickerEnter(); });
+    const auto lookupKey = [this](int& key, QObject* sender) { return DBLookupKeyPress(key, sender); };
+    for (ui::LookupCombo* combo : {ui->WorkClass, ui->Department, ui->Location}) combo->setLookupKey(lookupKey);
+    ui->DateTimePicker->setLookupKey(lookupKey);
+    // The description beside a list follows a choice made in its drop-down.
+    connect(ui->WorkClass, &QComboBox::textActivated, this, [this](const QString& v) { ShowWorkClassDescription(v); });
+    connect(ui->Department, &QComboBox::textActivated, this, [this](const QString& v) { ShowDeptDescription(v); });
+    connect(ui->Location, &QComboBox::textActivated, this, [this](const QString& v) { ShowLocationDescription(v); });
     connect(ui->Memo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         const QString text = ui->Memo->currentText();
         if (!text.isEmpty() && ui->Memo->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
@@ -333,8 +347,28 @@ void TMain::ApplyFonts()
 
 void TMain::SettingsChanged()
 {
+    FollowDataFolder();
     ApplyFonts();
     ApplyDisplaySettings();
+}
+
+void TMain::FollowDataFolder()
+{
+    if (!DM->DB.isOpen()) return;  // the next opening connects to the folder of the settings
+    const auto sameFolder = [](const QString& a, const QString& b) {
+        const auto normal = [](const QString& path) {
+            const QFileInfo info(path);
+            const QString canonical = info.canonicalFilePath();
+            return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+        };
+        return normal(a) == normal(b);
+    };
+    if (sameFolder(DM->DB.directory(), SettingsForm->DataPath)) return;
+    // Punches go where the settings, the maintenance lock and the next start look.
+    DM->CloseAllTables();
+    DM->DB.close();
+    if (IsDatabaseLocked() || !DM->OpenAllTables() || ClosedForMaintenance())
+        PostClose();  // as at start: the program cannot go on
 }
 
 void TMain::ApplyDisplaySettings()
@@ -370,13 +404,16 @@ void TMain::UpdateDialogButtons()
 
 QDialog* TMain::DialogOf(TClockDialog which) const
 {
-    // The report selection, settings dialog, time editing, employee time view
-    // and password change are not part of the program yet.
+    // Dialogs not part of the program yet answer none.
     switch (which) {
         case TClockDialog::MaintainLists:
             return FileMaintForm;
+        case TClockDialog::Settings:
+            return SettingsForm;
         case TClockDialog::Utility:
             return UtilitiesForm;
+        case TClockDialog::ChangePassword:
+            return ChangePasswordForm;
         default:
             return nullptr;
     }
@@ -424,6 +461,10 @@ void TMain::EmployeeIDEnter()
 {
     const bool lookup = !SettingsForm->DisableEmployeeLookup;
     ui->EmployeeID->setDropDownButtonVisible(lookup);
+    if (lookup)
+        ui->EmployeeID->setLookupKey([this](int& key, QObject* sender) { return DBLookupKeyPress(key, sender); });
+    else
+        ui->EmployeeID->setLookupKey(nullptr);
     // The list offers the employees not flagged dormant; a dormant one's ID
     // is still taken when typed.
     if (lookup && EmplDM->EmplDormantFiltered.isActive()) {
@@ -599,38 +640,12 @@ void TMain::LoadDefaultLocation()
     focusCombo(ui->Location);
 }
 
-void TMain::FillLookupList(TEntryCombo* combo, engine::Table& table, std::initializer_list<TListColumn> columns)
+void TMain::FillLookupList(ui::LookupCombo* combo, engine::Table& table, std::initializer_list<TListColumn> columns)
 {
-    auto* model = qobject_cast<QStandardItemModel*>(combo->model());
-    if (!model) {
-        model = new QStandardItemModel(combo);
-        auto* view = new QTableView(combo);
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->verticalHeader()->hide();
-        view->setShowGrid(false);
-        combo->setModel(model);
-        combo->setView(view);
-    }
-    const QSignalBlocker blocker(combo);
-    const QString shown = combo->currentText();
-    model->clear();
-    QStringList titles;
-    for (const TListColumn& column : columns) titles << QString::fromLatin1(column.title);
-    model->setHorizontalHeaderLabels(titles);
-    for (table.first(); !table.eof(); table.next()) {
-        QList<QStandardItem*> row;
-        for (const TListColumn& column : columns)
-            row << new QStandardItem(table.fieldByName(QString::fromLatin1(column.field)).asString());
-        model->appendRow(row);
-    }
-    if (auto* view = qobject_cast<QTableView*>(combo->view())) {
-        const int charWidth = combo->fontMetrics().averageCharWidth();
-        int i = 0;
-        for (const TListColumn& column : columns) view->setColumnWidth(i++, charWidth * column.width + 8);
-        view->setMinimumWidth(view->horizontalHeader()->length() + 4);
-    }
-    combo->setCurrentIndex(-1);
-    combo->setEditText(shown);
+    QList<ui::LookupField> fields;
+    for (const TListColumn& column : columns)
+        fields.push_back({QString::fromLatin1(column.field), QString::fromLatin1(column.title), column.width});
+    ui::fillLookupList(*combo, table, fields);
 }
 
 void TMain::FillEntryLists()
@@ -657,29 +672,44 @@ void TMain::PrepareClockIn()
     LoadDefaultLocation();
 }
 
+void TMain::ShowWorkClassDescription(const QString& value)
+{
+    ui->WorkClassDescription->setText(
+        WCDM->FindWorkClass(value) ? WCDM->WC.fieldByName(QStringLiteral("Description")).asString() : QString());
+}
+
+void TMain::ShowDeptDescription(const QString& value)
+{
+    ui->DeptDescription->setText(
+        DeptDM->FindDepartment(value) ? DeptDM->Dept.fieldByName(QStringLiteral("Description")).asString()
+                                      : QString());
+}
+
+void TMain::ShowLocationDescription(const QString& value)
+{
+    ui->LocationDescription->setText(
+        LocDM->FindLocation(value) ? LocDM->Loc.fieldByName(QStringLiteral("Description")).asString() : QString());
+}
+
 void TMain::LoadTrxWorkClass()
 {
     const QString value = TrxDM->TrxWorkClass->asString();
     ui->WorkClass->setEditText(value);
-    ui->WorkClassDescription->setText(
-        WCDM->FindWorkClass(value) ? WCDM->WC.fieldByName(QStringLiteral("Description")).asString() : QString());
+    ShowWorkClassDescription(value);
 }
 
 void TMain::LoadTrxDepartment()
 {
     const QString value = TrxDM->TrxDepartment->asString();
     ui->Department->setEditText(value);
-    ui->DeptDescription->setText(
-        DeptDM->FindDepartment(value) ? DeptDM->Dept.fieldByName(QStringLiteral("Description")).asString()
-                                      : QString());
+    ShowDeptDescription(value);
 }
 
 void TMain::LoadTrxLocation()
 {
     const QString value = TrxDM->TrxLocation->asString();
     ui->Location->setEditText(value);
-    ui->LocationDescription->setText(
-        LocDM->FindLocation(value) ? LocDM->Loc.fieldByName(QStringLiteral("Description")).asString() : QString());
+    ShowLocationDescription(value);
 }
 
 void TMain::PrepareClockOut()
@@ -920,24 +950,24 @@ bool TMain::StoreClockEvent(bool clockIn)
     }
 }
 
-void TMain::WorkClassEnter()
+bool TMain::WorkClassEnter()
 {
-    EntryGate(SettingsForm->OverrideWorkClass, QStringLiteral("Work Class Override"));
+    return EntryGate(SettingsForm->OverrideWorkClass, QStringLiteral("Work Class Override"));
 }
 
-void TMain::DepartmentEnter()
+bool TMain::DepartmentEnter()
 {
-    EntryGate(SettingsForm->OverrideDept, QStringLiteral("Department Override"));
+    return EntryGate(SettingsForm->OverrideDept, QStringLiteral("Department Override"));
 }
 
-void TMain::LocationEnter()
+bool TMain::LocationEnter()
 {
-    EntryGate(SettingsForm->OverrideLoc, QStringLiteral("Locaton Override"));
+    return EntryGate(SettingsForm->OverrideLoc, QStringLiteral("Locaton Override"));
 }
 
-void TMain::DateTimePickerEnter()
+bool TMain::DateTimePickerEnter()
 {
-    EntryGate(SettingsForm->OverrideTime, QStringLiteral("Override Time"));
+    return EntryGate(SettingsForm->OverrideTime, QStringLiteral("Override Time"));
 }
 
 bool TMain::EntryGate(bool gateOn, const QString& actionName)
@@ -1035,15 +1065,6 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
             auto* keyEvent = static_cast<QKeyEvent*>(event);
             QObject* receiver = watched;
             if (watched == ui->EmployeeID->lineEdit()) receiver = ui->EmployeeID;
-            const bool lookupControl =
-                receiver == ui->WorkClass || receiver == ui->Department || receiver == ui->Location ||
-                receiver == ui->DateTimePicker ||
-                (receiver == ui->EmployeeID && !SettingsForm->DisableEmployeeLookup);
-            if (lookupControl && keyEvent->key() == Qt::Key_F &&
-                keyEvent->modifiers() == Qt::ControlModifier) {
-                int key = kLookupKey;
-                if (DBLookupKeyPress(key, receiver)) return true;
-            }
             if (FormKeyPress(receiver, keyEvent->key(), keyEvent->modifiers())) return true;
             break;
         }
@@ -1053,10 +1074,6 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
             if (watched == ui->EmployeeID) EmployeeIDEnter();
             if (watched == ui->InOutButtonPanel) InOutButtonPanelEnter();
-            if (watched == ui->WorkClass) WorkClassEnter();
-            if (watched == ui->Department) DepartmentEnter();
-            if (watched == ui->Location) LocationEnter();
-            if (watched == ui->DateTimePicker) DateTimePickerEnter();
             break;
         }
         case QEvent::FocusOut: {

@@ -1,6 +1,7 @@
 #include "platform/ui/prompts.h"
 
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -58,6 +59,17 @@ bool pickPrinter(QPrinter& printer, const QString& caption, QWidget* parent) {
     QPrintDialog dialog(&printer, parent);
     if (!caption.isEmpty()) dialog.setWindowTitle(caption);
     return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<QFont> pickFont(const QString& caption, const QFont& initial, bool fixedPitchOnly,
+                              QWidget* parent) {
+    if (Responder* r = responder()) return r->pickFont(caption, initial, fixedPitchOnly);
+    QFontDialog::FontDialogOptions options;
+    if (fixedPitchOnly) options |= QFontDialog::MonospacedFonts;
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, parent, caption, options);
+    if (!ok) return std::nullopt;
+    return font;
 }
 
 }  // namespace ui

@@ -32,4 +32,9 @@ std::optional<QString> pickSaveFile(const QString& caption, const QString& start
 
 bool pickPrinter(QPrinter& printer, const QString& caption, QWidget* parent = nullptr);
 
+// The font dialog, preset with `initial`; with fixedPitchOnly it lists only the
+// fonts of fixed pitch. std::nullopt when cancelled.
+std::optional<QFont> pickFont(const QString& caption, const QFont& initial, bool fixedPitchOnly,
+                              QWidget* parent = nullptr);
+
 }  // namespace ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <optional>
 
@@ -11,7 +12,7 @@ namespace ui {
 enum class EchoMode { Normal, Password };
 
 // Answers every dialog the program would show: message boxes, text prompts,
-// file and folder pickers and the printer choice. When one is installed with
+// file and folder pickers, the printer choice and the font choice. When one is installed with
 // setResponder(), the functions in message_box.h and prompts.h call it instead
 // of showing a widget; tests install a scripted one.
 class Responder {
@@ -30,6 +31,10 @@ public:
                                                 const QString& filter) = 0;
     // Configures the printer as the user chose; false when cancelled.
     virtual bool pickPrinter(QPrinter& printer, const QString& caption) = 0;
+    // The font chosen, starting from `initial`; fixedPitchOnly offers fonts of
+    // fixed pitch only. std::nullopt when cancelled. A responder that does not
+    // answer font choices declines them, as a user pressing Cancel would.
+    virtual std::optional<QFont> pickFont(const QString& caption, const QFont& initial, bool fixedPitchOnly);
 };
 
 // Installs a responder (nullptr restores the real dialogs) and returns the one

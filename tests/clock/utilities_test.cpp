@@ -220,7 +220,7 @@ TEST_F(UtilitiesTest, TheButtonOpensTheDialogUnderTheLockWithEveryTableClosedAnd
 
 TEST_F(UtilitiesTest, APeerWithATableOpenKeepsTheDialogOutAndTheWorkstationShared)
 {
-    qctest::EnginePeer peer(QStringLiteral(UTILITIES_PEER), {dataPath()});
+    qctest::EnginePeer peer(QStringLiteral(UTILITIES_PEER), QStringList{dataPath()});
     peer.ok({QStringLiteral("open")});
 
     m_responder.expectMessage(kExclusive, ui::IDOK, 0u);
@@ -236,7 +236,7 @@ TEST_F(UtilitiesTest, WhileTheDialogIsOpenPeersFindTheLockAndASecondUtilitiesLea
 {
     ASSERT_TRUE(openUtilities());
     {
-        qctest::EnginePeer peer(QStringLiteral(UTILITIES_PEER), {dataPath()});
+        qctest::EnginePeer peer(QStringLiteral(UTILITIES_PEER), QStringList{dataPath()});
         EXPECT_EQ(peer.step(QStringLiteral("lock")), QStringLiteral("ok held"));
         EXPECT_EQ(peer.step(QStringLiteral("utilities")), QStringLiteral("ok refused"));
         EXPECT_EQ(peer.step(QStringLiteral("tables")), QStringLiteral("ok open")) << "the peer is back in shared mode";
@@ -247,7 +247,7 @@ TEST_F(UtilitiesTest, WhileTheDialogIsOpenPeersFindTheLockAndASecondUtilitiesLea
     EXPECT_TRUE(QFile::exists(DM->GetLockFilePath()));
 
     closeUtilities();
-    qctest::EnginePeer peer(QStringLiteral(UTILITIES_PEER), {dataPath()});
+    qctest::EnginePeer peer(QStringLiteral(UTILITIES_PEER), QStringList{dataPath()});
     EXPECT_EQ(peer.step(QStringLiteral("lock")), QStringLiteral("ok free"));
     EXPECT_EQ(peer.step(QStringLiteral("open")), QStringLiteral("ok")) << "nobody is blocked after the close";
 }
@@ -255,7 +255,7 @@ TEST_F(UtilitiesTest, WhileTheDialogIsOpenPeersFindTheLockAndASecondUtilitiesLea
 TEST_F(UtilitiesTest, AfterTheHolderIsKilledNobodyIsBlocked)
 {
     DM->CloseAllTables();  // as a workstation sitting in the notification area
-    qctest::EnginePeer holder(QStringLiteral(UTILITIES_PEER), {dataPath()});
+    qctest::EnginePeer holder(QStringLiteral(UTILITIES_PEER), QStringList{dataPath()});
     ASSERT_EQ(holder.step(QStringLiteral("utilities")), QStringLiteral("ok held"));
     EXPECT_TRUE(DM->LockFileExists());
     holder.kill();
@@ -280,7 +280,7 @@ TEST_F(UtilitiesTest, AWorkstationPausedBetweenItsLockTestAndItsOpenNeverWorksBe
     SettingsForm->EditTime = true;
     SettingsForm->SupervisorDigest = TPasswordForm::HashPassword(QStringLiteral("boss"));
 
-    qctest::EnginePeer utilities(QStringLiteral(UTILITIES_PEER), {dataPath()});
+    qctest::EnginePeer utilities(QStringLiteral(UTILITIES_PEER), QStringList{dataPath()});
     class PausedAtThePrompt : public qctest::ScriptedResponder {
     public:
         std::function<void()> whilePaused;

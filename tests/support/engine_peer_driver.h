@@ -24,7 +24,8 @@ public:
     {
     }
 #endif
-    // Another peer program that speaks the same step-and-answer language.
+    // Another peer program that speaks the same step-and-answer language (pass the
+    // arguments as a QStringList: braces alone would pick the constructor above).
     EnginePeer(const QString& program, const QStringList& arguments)
     {
         m_process.setProgram(program);

@@ -42,6 +42,8 @@ QString dialogKindName(DialogKind kind) {
             return QStringLiteral("save-file picker");
         case DialogKind::Printer:
             return QStringLiteral("printer choice");
+        case DialogKind::Font:
+            return QStringLiteral("font choice");
     }
     return QStringLiteral("dialog");
 }
@@ -148,6 +150,17 @@ ScriptedResponder& ScriptedResponder::expectPrinter(bool accept, PrinterSetup se
     e.kind = DialogKind::Printer;
     e.accept = accept;
     e.setup = std::move(setup);
+    e.where = where;
+    return queue(std::move(e));
+}
+
+ScriptedResponder& ScriptedResponder::expectFont(std::optional<QFont> answer,
+                                                 std::optional<bool> fixedPitchOnly,
+                                                 std::source_location where) {
+    Expectation e;
+    e.kind = DialogKind::Font;
+    e.font = std::move(answer);
+    e.fixedPitchOnly = fixedPitchOnly;
     e.where = where;
     return queue(std::move(e));
 }
@@ -276,6 +289,25 @@ bool ScriptedResponder::pickPrinter(QPrinter& printer, const QString& caption) {
     m_shown.push_back({DialogKind::Printer, caption, QString(), 0,
                        accept ? QStringLiteral("accepted") : QString(), e != nullptr});
     return accept;
+}
+
+std::optional<QFont> ScriptedResponder::pickFont(const QString& caption, const QFont& initial,
+                                                 bool fixedPitchOnly) {
+    std::optional<QFont> answer;
+    const Expectation* e = match(DialogKind::Font, caption, QString(), 0);
+    if (e) {
+        if (e->fixedPitchOnly && *e->fixedPitchOnly != fixedPitchOnly) {
+            ADD_FAILURE_AT(e->where.file_name(), static_cast<int>(e->where.line()))
+                << "The font choice " << quoted(caption) << " offered "
+                << (fixedPitchOnly ? "fixed-pitch fonts only" : "all fonts") << ", expected "
+                << (*e->fixedPitchOnly ? "fixed-pitch fonts only" : "all fonts");
+        }
+        answer = e->font;
+        m_expected.pop_front();
+    }
+    m_shown.push_back({DialogKind::Font, caption, initial.toString(), fixedPitchOnly ? 1u : 0u,
+                       answer ? answer->family() : QString(), e != nullptr});
+    return answer;
 }
 
 }  // namespace qctest
