@@ -261,8 +261,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    benchmark::RegisterBenchmark("backup/paired", backupPaired)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
-    benchmark::RegisterBenchmark("restore/paired", restorePaired)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+    using Run = void (*)(benchmark::State&);
+    const std::pair<const char*, Run> runs[] = {{"backup/paired", backupPaired}, {"restore/paired", restorePaired}};
+    for (const auto& [name, run] : runs)
+        benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
     benchmark::RunSpecifiedBenchmarks();
 
     rusage usage{};

@@ -276,7 +276,8 @@ void TUtilitiesForm::FindButtonClick()
     ui->PathName->clear();
     if (ui->BackupRadioButton->isChecked()) {
         const QString proposed = ProposedBackupName();
-        const auto chosen = ui::pickSaveFile(QStringLiteral("Save As"), proposed, kZipFilter, this, QStringLiteral("ZIP"));
+        const auto chosen =
+            ui::pickSaveFile(QStringLiteral("Save As"), proposed, kZipFilter, this, QStringLiteral("ZIP"));
         ui->PathName->setText(chosen.value_or(proposed));
     } else {
         const auto chosen = ui::pickOpenFile(QStringLiteral("Select Destination File"), QString(), kZipFilter, this);
@@ -475,12 +476,14 @@ void TUtilitiesForm::RepairTables()
          [](const QString& step, int p) { TrxHistDM->TrxHistRepairProgress(&TrxHistDM->TrxHist, step, short(p)); }},
         {ui->Loc, "Loc", &LocDM->Loc,
          [](const QString& step, int p) { LocDM->LocRepairProgress(&LocDM->Loc, step, short(p)); }},
-        {ui->WC, "WC", &WCDM->WC, [](const QString& step, int p) { WCDM->WCRepairProgress(&WCDM->WC, step, short(p)); }},
+        {ui->WC, "WC", &WCDM->WC,
+         [](const QString& step, int p) { WCDM->WCRepairProgress(&WCDM->WC, step, short(p)); }},
         {ui->TrxLog, "TrxLog", &TrxLogDM->TrxLog,
          [](const QString& step, int p) { TrxLogDM->TrxLogRepairProgress(&TrxLogDM->TrxLog, step, short(p)); }},
         {ui->JobTitles, "Job", &JobDM->Job, {}},  // the job title table reports no progress
     };
-    if (std::none_of(std::begin(items), std::end(items), [](const TRepairItem& item) { return item.box->isChecked(); })) {
+    const auto ticked = [](const TRepairItem& item) { return item.box->isChecked(); };
+    if (std::none_of(std::begin(items), std::end(items), ticked)) {
         DM->ShowSystemMessage(QStringLiteral("No tables have been selected for reindexing"));
         return;
     }

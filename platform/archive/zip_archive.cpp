@@ -461,14 +461,16 @@ QStringList extractArchive(const QString& archivePath, const QString& folder, co
         QStringList written;
         for (std::size_t i = 0; i < items.size(); ++i) {
             const QString target = destination + targets[i];
-            if (::rename(QFile::encodeName(staging.filePath(int(i))).constData(), QFile::encodeName(target).constData()) != 0)
-                throw ArchiveError(QStringLiteral("%1 cannot be replaced: %2").arg(target, qt_error_string(errno)));
             QStringList spellings = spellingsOf(entries, items[i].name);
             if (!spellings.contains(targets[i])) spellings << targets[i];
-            for (const QString& spelling : std::as_const(spellings)) {
-                if (spelling != targets[i]) QFile::remove(destination + spelling);
+            // Companions first: one must never outlive its file into the new one's time.
+            for (const QString& spelling : std::as_const(spellings))
                 for (const QString& suffix : options.companionSuffixes) QFile::remove(destination + spelling + suffix);
-            }
+            const QByteArray staged = QFile::encodeName(staging.filePath(int(i)));
+            if (::rename(staged.constData(), QFile::encodeName(target).constData()) != 0)
+                throw ArchiveError(QStringLiteral("%1 cannot be replaced: %2").arg(target, qt_error_string(errno)));
+            for (const QString& spelling : std::as_const(spellings))
+                if (spelling != targets[i]) QFile::remove(destination + spelling);
             written << targets[i];
             log.line(QStringLiteral("Replaced %1").arg(targets[i]));
         }

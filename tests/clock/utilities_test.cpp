@@ -333,8 +333,8 @@ TEST_F(UtilitiesTest, FontsHintsAndTabStopsFollowTheSettingsAndTheLayout)
         chain << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    EXPECT_EQ(chain, QStringList({"PathName", "FindButton", "HelpButton", "BeginButton", "CloseButton", "qt_tabwidget_tabbar",
-                                  "BackupRadioButton"}));
+    EXPECT_EQ(chain, QStringList({"PathName", "FindButton", "HelpButton", "BeginButton", "CloseButton",
+                                  "qt_tabwidget_tabbar", "BackupRadioButton"}));
 }
 
 // ---- Find and Begin ---------------------------------------------------------
@@ -416,7 +416,8 @@ TEST_F(UtilitiesTest, ABackupTakesTheTablesAndSettingsByBareNameAndNothingElse)
 
     QStringList statusTexts;
     int attemptsWhileWorking = 0;
-    QObject::connect(control<QStatusBar>("StatusBar"), &QStatusBar::messageChanged, &m_utilities, [&](const QString& text) {
+    auto* statusBar = control<QStatusBar>("StatusBar");
+    QObject::connect(statusBar, &QStatusBar::messageChanged, &m_utilities, [&](const QString& text) {
         statusTexts << text;
         if (text != QLatin1String("TRX.DAT")) return;
         // Nothing the user does counts while the backup runs.
@@ -605,7 +606,8 @@ TEST_F(UtilitiesTest, AnyOneTickedTableCountsAsASelection)
 
         QList<int> bar;
         QStringList statusTexts;
-        auto barWatch = QObject::connect(control<QProgressBar>("ProgressBar"), &QProgressBar::valueChanged, &m_utilities,
+        auto barWatch = QObject::connect(control<QProgressBar>("ProgressBar"), &QProgressBar::valueChanged,
+                                         &m_utilities,
                                 [&](int value) { bar << value; });
         auto statusWatch = QObject::connect(control<QStatusBar>("StatusBar"), &QStatusBar::messageChanged, &m_utilities,
                                    [&](const QString& text) { statusTexts << text; });

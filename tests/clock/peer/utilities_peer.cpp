@@ -46,8 +46,14 @@ public:
         return std::nullopt;
     }
     std::optional<QString> pickFolder(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> pickOpenFile(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> pickSaveFile(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> pickOpenFile(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> pickSaveFile(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
     bool pickPrinter(QPrinter&, const QString&) override { return false; }
 };
 

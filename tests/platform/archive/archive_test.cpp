@@ -67,7 +67,8 @@ void craftArchive(const QString& path, const std::vector<Crafted>& entries)
         if (entry.kind == Crafted::Kind::Folder) {
             index = zip_dir_add(zip, entry.name.constData(), ZIP_FL_ENC_RAW);
         } else {
-            zip_source_t* source = zip_source_buffer(zip, entry.content.constData(), zip_uint64_t(entry.content.size()), 0);
+            zip_source_t* source =
+                zip_source_buffer(zip, entry.content.constData(), zip_uint64_t(entry.content.size()), 0);
             index = zip_file_add(zip, entry.name.constData(), source, ZIP_FL_ENC_RAW);
             // Stored as they are, so that a test can find and spoil a file's bytes.
             zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
