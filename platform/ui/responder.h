@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QPrinter;
@@ -10,6 +11,9 @@ namespace ui {
 
 // How a text prompt shows what is typed.
 enum class EchoMode { Normal, Password };
+
+// Where a report goes, as its prompt asks.
+enum class ReportDestination { Cancel, Preview, Printer };
 
 // Answers every dialog the program would show: message boxes, text prompts,
 // file and folder pickers, the printer choice and the font choice. When one is installed with
@@ -35,6 +39,14 @@ public:
     // fixed pitch only. std::nullopt when cancelled. A responder that does not
     // answer font choices declines them, as a user pressing Cancel would.
     virtual std::optional<QFont> pickFont(const QString& caption, const QFont& initial, bool fixedPitchOnly);
+    // A report's prompt ("Preview" / "Printer" / Cancel) and its modal preview,
+    // whose pages `paint` draws on the printer it is given. A responder that
+    // knows nothing of reports cancels them.
+    virtual ReportDestination chooseReportDestination(const QString& /*title*/) {
+        return ReportDestination::Cancel;
+    }
+    virtual void showReportPreview(const QString& /*title*/, QPrinter& /*printer*/,
+                                   const std::function<void(QPrinter&)>& /*paint*/) {}
 };
 
 // Installs a responder (nullptr restores the real dialogs) and returns the one

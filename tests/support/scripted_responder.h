@@ -17,7 +17,7 @@
 
 namespace qctest {
 
-enum class DialogKind { Message, Text, Folder, OpenFile, SaveFile, Printer, Font };
+enum class DialogKind { Message, Text, Folder, OpenFile, SaveFile, Printer, Font, ReportPrompt, ReportPreview };
 
 // One dialog the code under test asked for, as the responder saw and answered it.
 struct ShownDialog {
@@ -84,6 +84,14 @@ public:
     // or all fonts (false).
     ScriptedResponder& expectFont(std::optional<QFont> answer, std::optional<bool> fixedPitchOnly = std::nullopt,
                                   std::source_location where = std::source_location::current());
+    // A report's prompt, answered with a destination.
+    ScriptedResponder& expectReportPrompt(ui::ReportDestination answer,
+                                          std::source_location where = std::source_location::current());
+    // A report's preview. Its pages are drawn into keepPdf (a temporary file when
+    // empty); whileShown then runs as if the user were looking at the preview.
+    ScriptedResponder& expectReportPreview(const QString& keepPdf = {},
+                                           std::function<void()> whileShown = {},
+                                           std::source_location where = std::source_location::current());
 
     // Reports every expectation not yet met as a failure and drops them.
     void verifyAndClear();
@@ -105,6 +113,9 @@ public:
                                         const QString& filter) override;
     bool pickPrinter(QPrinter& printer, const QString& caption) override;
     std::optional<QFont> pickFont(const QString& caption, const QFont& initial, bool fixedPitchOnly) override;
+    ui::ReportDestination chooseReportDestination(const QString& title) override;
+    void showReportPreview(const QString& title, QPrinter& printer,
+                           const std::function<void(QPrinter&)>& paint) override;
 
 private:
     struct Expectation {
@@ -118,6 +129,8 @@ private:
         PrinterSetup setup;
         std::optional<QFont> font;
         std::optional<bool> fixedPitchOnly;
+        ui::ReportDestination destination = ui::ReportDestination::Cancel;
+        std::function<void()> whileShown;
         std::source_location where;
     };
 
