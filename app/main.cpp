@@ -12,6 +12,7 @@
 #include "clock/MainForm.h"
 #include "clock/ProductLogo.h"
 #include "clock/SplashUnit.h"
+#include "clock/UtilitiesUnit.h"
 #include "data/DMUnit.h"
 #include "data/DataPathUnit.h"
 #include "data/DeptDMUnit.h"
@@ -85,7 +86,7 @@ void CreateForms(Forms& forms)
     // WCListForm
     // LocListForm
     // EmplListForm
-    // UtilitiesForm
+    forms.Create(UtilitiesForm);
     forms.Create(AboutForm);
     // EmplClockedInReportForm
     // ExceptionsReportForm

@@ -33,6 +33,7 @@
 #include "clock/ConfirmClockInOutUnit.h"
 #include "clock/ProductLogo.h"
 #include "clock/SplashUnit.h"
+#include "clock/UtilitiesUnit.h"
 #include "data/DMUnit.h"
 #include "data/DeptDMUnit.h"
 #include "data/EmplDMUnit.h"
@@ -278,7 +279,7 @@ void TMain::FormActivate()
         return;
     }
     ApplyDisplaySettings();
-    if (!DM->OpenAllTables()) {
+    if (!DM->OpenAllTables() || ClosedForMaintenance()) {
         PostClose();
         return;
     }
@@ -367,7 +368,8 @@ void TMain::FollowDataFolder()
     // Punches go where the settings, the maintenance lock and the next start look.
     DM->CloseAllTables();
     DM->DB.close();
-    if (IsDatabaseLocked() || !DM->OpenAllTables()) PostClose();  // as at start: the program cannot go on
+    if (IsDatabaseLocked() || !DM->OpenAllTables() || ClosedForMaintenance())
+        PostClose();  // as at start: the program cannot go on
 }
 
 void TMain::ApplyDisplaySettings()
@@ -410,6 +412,8 @@ QDialog* TMain::DialogOf(TClockDialog which) const
             return FileMaintForm;
         case TClockDialog::Settings:
             return SettingsForm;
+        case TClockDialog::Utility:
+            return UtilitiesForm;
         case TClockDialog::ChangePassword:
             return ChangePasswordForm;
         default:
@@ -426,6 +430,13 @@ bool TMain::IsDatabaseLocked()
 {
     if (!DM->LockFileExists()) return false;
     DM->ShowSystemMessage(kMaintenanceMessage);
+    return true;
+}
+
+bool TMain::ClosedForMaintenance()
+{
+    if (!IsDatabaseLocked()) return false;
+    DM->CloseAllTables();
     return true;
 }
 
@@ -1277,6 +1288,12 @@ void TMain::TrayRestore()
 void TMain::TrayIconRestore()
 {
     DM->OpenAllTables();
+    if (ClosedForMaintenance()) {
+        // Back to the notification area, to wait for the end of the maintenance.
+        m_runState = TRunState::InTray;
+        hide();
+        return;
+    }
     ClearEntry();
     QCoreApplication::processEvents();
 }
@@ -1302,6 +1319,7 @@ void TMain::MenuRestoreClick()
 {
     if (m_runState == TRunState::Closed || IsDatabaseLocked()) return;
     DM->OpenAllTables();
+    if (ClosedForMaintenance()) return;
     RestoreWindow();
 }
 
@@ -1318,6 +1336,10 @@ void TMain::RunTrayDialog(TClockDialog which, bool gateOn, const QString& action
     if (gateOn && PasswordForm->RequireSupervisor(actionName) != kGranted) return;
     EnableTrayMenu(false);
     DM->OpenAllTables();
+    if (ClosedForMaintenance()) {
+        EnableTrayMenu(true);
+        return;
+    }
     dialog->exec();
     if (afterwards) (this->*afterwards)();
     // Tables are closed again only for a screen that waits in the notification

@@ -83,6 +83,10 @@ public:
     // Shows message 0007 and answers true while another workstation maintains
     // the database.
     bool IsDatabaseLocked();
+    // Tests the lock again once the tables are open: the utilities of another
+    // workstation may have taken it between the first test and the open. When
+    // they have, closes the tables again after message 0007 and answers true.
+    bool ClosedForMaintenance();
     // Enables or disables every item of the notification-area menu.
     void EnableTrayMenu(bool value);
 

@@ -21,6 +21,7 @@ runtime_packages=(
   hunspell-en-us # the spell check's dictionary
   python3-dbf python3-openpyxl libxml2-utils # read back what the export writes
   tzdata # the time zones the tests set (America/New_York ...)
+  unzip # the backup tests list the archives with it
 )
 
 missing=()

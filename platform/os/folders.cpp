@@ -92,4 +92,12 @@ void syncFolder(const QString& folder)
     ::close(fd);
 }
 
+QString stateFolder()
+{
+    // Qt 6.4 has no standard location for it.
+    const QString configured = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!configured.isEmpty() && QDir::isAbsolutePath(configured)) return withTrailingSlash(configured);
+    return withTrailingSlash(QDir::homePath() + QStringLiteral("/.local/state"));
+}
+
 }  // namespace os

@@ -34,4 +34,8 @@ bool createFolder(const QString& folder, QString* reason);
 // power cut; a folder that cannot be opened is left as it is.
 void syncFolder(const QString& folder);
 
+// The user's folder for state kept between runs that is not worth a backup, such
+// as logs: $XDG_STATE_HOME when it holds an absolute path, else ~/.local/state.
+QString stateFolder();
+
 }  // namespace os

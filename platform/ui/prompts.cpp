@@ -45,9 +45,16 @@ std::optional<QString> pickOpenFile(const QString& caption, const QString& start
 }
 
 std::optional<QString> pickSaveFile(const QString& caption, const QString& start,
-                                    const QString& filter, QWidget* parent) {
+                                    const QString& filter, QWidget* parent,
+                                    const QString& defaultSuffix) {
     if (Responder* r = responder()) return r->pickSaveFile(caption, start, filter);
-    return nonEmpty(QFileDialog::getSaveFileName(parent, caption, start, filter));
+    if (defaultSuffix.isEmpty())
+        return nonEmpty(QFileDialog::getSaveFileName(parent, caption, start, filter));
+    QFileDialog dialog(parent, caption, start, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return nonEmpty(dialog.selectedFiles().value(0));
 }
 
 bool pickPrinter(QPrinter& printer, const QString& caption, QWidget* parent) {

@@ -24,8 +24,11 @@ std::optional<QString> pickFolder(const QString& caption, const QString& start,
 // filter uses Qt's form: "Data files (*.dat);;All files (*)".
 std::optional<QString> pickOpenFile(const QString& caption, const QString& start,
                                     const QString& filter, QWidget* parent = nullptr);
+// A name typed without an extension gets defaultSuffix (when given) before the
+// dialog asks whether an existing file may be overwritten.
 std::optional<QString> pickSaveFile(const QString& caption, const QString& start,
-                                    const QString& filter, QWidget* parent = nullptr);
+                                    const QString& filter, QWidget* parent = nullptr,
+                                    const QString& defaultSuffix = {});
 
 bool pickPrinter(QPrinter& printer, const QString& caption, QWidget* parent = nullptr);
 

@@ -18,13 +18,21 @@ class EnginePeer {
 public:
     static constexpr int kWaitMs = 15000;
 
+#ifdef ENGINE_PEER
     EnginePeer(const QString& folder, const QString& tablePassword)
+        : EnginePeer(QStringLiteral(ENGINE_PEER), {folder, tablePassword})
     {
-        m_process.setProgram(QStringLiteral(ENGINE_PEER));
-        m_process.setArguments({folder, tablePassword});
+    }
+#endif
+    // Another peer program that speaks the same step-and-answer language (pass the
+    // arguments as a QStringList: braces alone would pick the constructor above).
+    EnginePeer(const QString& program, const QStringList& arguments)
+    {
+        m_process.setProgram(program);
+        m_process.setArguments(arguments);
         m_process.start();
         if (!m_process.waitForStarted(kWaitMs))
-            ADD_FAILURE() << "engine_peer did not start: " << m_process.errorString().toStdString();
+            ADD_FAILURE() << program.toStdString() << " did not start: " << m_process.errorString().toStdString();
     }
 
     ~EnginePeer()
@@ -32,7 +40,7 @@ public:
         if (m_process.state() == QProcess::NotRunning) return;
         m_process.closeWriteChannel();  // end of input: the peer closes its tables and exits
         if (!m_process.waitForFinished(kWaitMs)) {
-            ADD_FAILURE() << "engine_peer did not exit at the end of its input";
+            ADD_FAILURE() << m_process.program().toStdString() << " did not exit at the end of its input";
             m_process.kill();
             m_process.waitForFinished(kWaitMs);
         }
@@ -54,7 +62,7 @@ public:
                 continue;
             }
             if (!m_process.waitForReadyRead(kWaitMs)) {
-                ADD_FAILURE() << "engine_peer gave no answer to '" << steps[answers.size()].toStdString()
+                ADD_FAILURE() << m_process.program().toStdString() << " gave no answer to '" << steps[answers.size()].toStdString()
                               << "'; stderr: " << m_process.readAllStandardError().toStdString();
                 break;
             }

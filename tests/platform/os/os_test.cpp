@@ -105,6 +105,18 @@ TEST(OsFolders, TempFolderEndsWithOneSlash)
     EXPECT_EQ(os::tempFolder(), dir.path() + QStringLiteral("/"));
 }
 
+TEST(OsFolders, StateFolderFollowsXdgStateHomeElseTheHomeFolder)
+{
+    {
+        ScopedEnv state("XDG_STATE_HOME", "/opt/state//");
+        EXPECT_EQ(os::stateFolder(), QStringLiteral("/opt/state/"));
+    }
+    for (const char* unusable : {"", "relative/state"}) {
+        ScopedEnv state("XDG_STATE_HOME", unusable);
+        EXPECT_EQ(os::stateFolder(), QDir::homePath() + QStringLiteral("/.local/state/")) << unusable;
+    }
+}
+
 // ---- lock file in one process ----------------------------------------------
 
 class OsLockFile : public ::testing::Test {

@@ -1,0 +1,486 @@
+#include "platform/archive/zip_archive.h"
+
+#include <zip.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/os/clock.h"
+#include "platform/os/exclusive_lock_file.h"
+
+namespace archive {
+
+namespace {
+
+constexpr qint64 kChunk = 256 * 1024;
+// Staging folders are hidden and named so; one whose owner died is removed by the
+// next extraction into the same folder.
+constexpr const char* kStagingPrefix = ".restore-";
+constexpr const char* kStagingLock = ".lock";
+
+// What was done, line by line, for whoever looks into a failed operation later.
+class Log {
+public:
+    explicit Log(const QString& path)
+    {
+        if (path.isEmpty()) return;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return;
+    }
+    void line(const QString& text)
+    {
+        if (!m_file.isOpen()) return;
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(os::utcNowMSecs()).toLocalTime();
+        m_file.write((now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral("  ") + text + '\n')
+                         .toUtf8());
+        m_file.flush();
+    }
+
+private:
+    QFile m_file;
+};
+
+// Turns bytes done into the percentages of the progress callbacks, calling them only
+// when a percentage changes.
+class Meter {
+public:
+    Meter(const Progress& progress, qint64 total) : m_progress(progress), m_total(total) {}
+
+    void beginItem(const QString& name, qint64 size)
+    {
+        m_itemSize = size;
+        m_itemDone = 0;
+        m_current = -1;
+        if (m_progress.item) m_progress.item(name);
+        report();
+    }
+    void advance(qint64 bytes)
+    {
+        m_itemDone += bytes;
+        m_done += bytes;
+        report();
+    }
+
+private:
+    static int percent(qint64 done, qint64 total)
+    {
+        return total <= 0 ? 100 : int(std::min<qint64>(100, done * 100 / total));
+    }
+    void report()
+    {
+        if (const int current = percent(m_itemDone, m_itemSize); current != m_current) {
+            m_current = current;
+            if (m_progress.current) m_progress.current(current);
+        }
+        if (const int overall = percent(m_done, m_total); overall != m_overall) {
+            m_overall = overall;
+            if (m_progress.overall) m_progress.overall(overall);
+        }
+    }
+
+    const Progress& m_progress;
+    qint64 m_total;
+    qint64 m_done = 0;
+    qint64 m_itemSize = 0;
+    qint64 m_itemDone = 0;
+    int m_current = -1;
+    int m_overall = -1;
+};
+
+QString libzipError(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+// Flushes a file's or folder's contents to the disk; false when that failed.
+bool syncToDisk(const QString& path, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+QString folderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+struct WriteItem {
+    QString path;
+    QString name;
+    qint64 size = 0;
+    time_t mtime = 0;
+};
+
+// A file read into the archive by libzip while it writes it, reporting its progress.
+class FileSource {
+public:
+    FileSource(const WriteItem& item, Meter& meter, QString& failure) : m_item(item), m_meter(meter), m_failure(failure)
+    {
+        zip_error_init(&m_error);
+    }
+    ~FileSource() { zip_error_fini(&m_error); }
+
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        auto* self = static_cast<FileSource*>(state);
+        if (command == ZIP_SOURCE_FREE) {
+            delete self;
+            return 0;
+        }
+        return self->handle(data, length, command);
+    }
+
+private:
+    zip_int64_t fail(int code, const QString& why)
+    {
+        if (m_failure.isEmpty()) m_failure = QStringLiteral("%1 cannot be read: %2").arg(m_item.name, why);
+        zip_error_set(&m_error, code, 0);
+        return -1;
+    }
+
+    zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        switch (command) {
+            case ZIP_SOURCE_OPEN:
+                m_file.setFileName(m_item.path);
+                if (!m_file.open(QIODevice::ReadOnly)) return fail(ZIP_ER_OPEN, m_file.errorString());
+                m_meter.beginItem(m_item.name, m_item.size);
+                return 0;
+            case ZIP_SOURCE_READ: {
+                const qint64 n = m_file.read(static_cast<char*>(data), qint64(std::min<zip_uint64_t>(length, kChunk)));
+                if (n < 0) return fail(ZIP_ER_READ, m_file.errorString());
+                m_meter.advance(n);
+                return n;
+            }
+            case ZIP_SOURCE_CLOSE:
+                m_file.close();
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                zip_stat_t* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &m_error);
+                if (!stat) return -1;
+                zip_stat_init(stat);
+                stat->size = zip_uint64_t(m_item.size);
+                stat->mtime = m_item.mtime;
+                stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+                return sizeof(*stat);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&m_error, data, length);
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                zip_error_set(&m_error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    }
+
+    WriteItem m_item;
+    Meter& m_meter;
+    QString& m_failure;
+    QFile m_file;
+    zip_error_t m_error;
+};
+
+std::vector<WriteItem> writeItemsOf(const QStringList& files)
+{
+    std::vector<WriteItem> items;
+    QHash<QString, QString> byName;  // lower-case bare name -> bare name
+    for (const QString& path : files) {
+        const QFileInfo info(path);
+        if (!info.isFile()) throw ArchiveError(QStringLiteral("%1 is not a file that can be read").arg(path));
+        const QString name = info.fileName();
+        if (const auto other = byName.constFind(name.toLower()); other != byName.cend())
+            throw ArchiveError(QStringLiteral("%1 and %2 would have the same name in the archive").arg(*other, name));
+        byName.insert(name.toLower(), name);
+        items.push_back({path, name, info.size(), time_t(info.lastModified().toSecsSinceEpoch())});
+    }
+    return items;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+struct ExtractItem {
+    zip_uint64_t index = 0;
+    QString name;  // bare name
+    qint64 size = 0;
+    time_t mtime = 0;
+    int mask = 0;
+};
+
+QString bareNameOf(const QString& entryName)
+{
+    return entryName.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
+}
+
+// A regular file by what the archive says of it: no folder, no link, no device.
+bool isRegularEntry(zip_t* zip, zip_uint64_t index, const QString& name)
+{
+    if (name.endsWith('/') || name.endsWith('\\')) return false;
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) != 0) return false;
+    constexpr zip_uint32_t kDosFolder = 0x10;
+    if (attributes & kDosFolder) return false;
+    if (system == ZIP_OPSYS_UNIX) {
+        const zip_uint32_t type = (attributes >> 16) & S_IFMT;
+        if (type != 0 && type != S_IFREG) return false;
+    }
+    return true;
+}
+
+std::vector<ExtractItem> extractItemsOf(zip_t* zip, const ExtractOptions& options)
+{
+    std::vector<ExtractItem> items;
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = zip_uint64_t(i);
+        const char* raw = zip_get_name(zip, index, ZIP_FL_ENC_GUESS);
+        if (!raw) continue;
+        const QString entryName = QString::fromUtf8(raw);
+        if (!isRegularEntry(zip, index, entryName)) continue;
+        const QString name = bareNameOf(entryName);
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) continue;
+        const auto mask = std::find_if(options.masks.cbegin(), options.masks.cend(),
+                                       [&](const QString& m) { return matchesMask(name, m); });
+        if (mask == options.masks.cend()) continue;
+        if (options.accept && !options.accept(name)) continue;
+        zip_stat_t stat;
+        if (zip_stat_index(zip, index, 0, &stat) != 0)
+            throw ArchiveError(QStringLiteral("The entry %1 cannot be read: %2")
+                                   .arg(entryName, QString::fromUtf8(zip_strerror(zip))));
+        items.push_back({index, name, (stat.valid & ZIP_STAT_SIZE) ? qint64(stat.size) : 0,
+                         (stat.valid & ZIP_STAT_MTIME) ? stat.mtime : 0,
+                         int(std::distance(options.masks.cbegin(), mask))});
+    }
+    QHash<QString, QString> byName;
+    for (const auto& item : items) {
+        if (const auto other = byName.constFind(item.name.toLower()); other != byName.cend())
+            throw ArchiveError(QStringLiteral("The archive holds %1 twice (as %2 and %1); nothing was extracted")
+                                   .arg(item.name, *other));
+        byName.insert(item.name.toLower(), item.name);
+    }
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.mask < b.mask; });
+    return items;
+}
+
+// A hidden folder inside the destination that holds the extracted files until they
+// are all there. Its lock tells a live staging folder from one whose owner died.
+class Staging {
+public:
+    explicit Staging(const QString& folder)
+    {
+        removeAbandoned(folder);
+        m_dir = std::make_unique<QTemporaryDir>(folder + QLatin1String(kStagingPrefix) + QStringLiteral("XXXXXX"));
+        if (!m_dir->isValid())
+            throw ArchiveError(QStringLiteral("No files can be written in %1: %2").arg(folder, m_dir->errorString()));
+        m_lock.create(m_dir->filePath(QLatin1String(kStagingLock)));
+    }
+    ~Staging() { m_lock.close(); }
+    QString filePath(int number) const { return m_dir->filePath(QString::number(number)); }
+
+private:
+    static void removeAbandoned(const QString& folder)
+    {
+        const QStringList names = QDir(folder).entryList({QLatin1String(kStagingPrefix) + '*'},
+                                                         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& name : names) {
+            const QString path = folder + name;
+            if (QFileInfo(path).isSymLink()) continue;
+            if (!os::ExclusiveLockFile::existsHeld(path + '/' + QLatin1String(kStagingLock)))
+                QDir(path).removeRecursively();
+        }
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    os::ExclusiveLockFile m_lock;
+};
+
+// Reads one entry whole into a staging file, checksum included.
+void stageEntry(zip_t* zip, const ExtractItem& item, const QString& stagedPath, Meter& meter)
+{
+    meter.beginItem(item.name, item.size);
+    const auto failed = [&](const QString& why) {
+        return ArchiveError(QStringLiteral("%1 cannot be extracted: %2").arg(item.name, why));
+    };
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(zip_fopen_index(zip, item.index, 0), zip_fclose);
+    if (!entry) throw failed(QString::fromUtf8(zip_strerror(zip)));
+    QFile out(stagedPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) throw failed(out.errorString());
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    qint64 written = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(entry.get(), buffer.data(), zip_uint64_t(buffer.size()));
+        if (n < 0) throw failed(QString::fromUtf8(zip_file_strerror(entry.get())));
+        if (n == 0) break;
+        if (out.write(buffer.constData(), n) != n) throw failed(out.errorString());
+        written += n;
+        meter.advance(n);
+    }
+    if (written != item.size) throw failed(QStringLiteral("the archive is damaged"));
+    if (!out.flush() || ::fsync(out.handle()) != 0) throw failed(QStringLiteral("the disk did not take the file"));
+    if (item.mtime > 0) out.setFileTime(QDateTime::fromSecsSinceEpoch(item.mtime), QFileDevice::FileModificationTime);
+}
+
+// The names of the folder's entries that equal `name` in any case.
+QStringList spellingsOf(const QStringList& entries, const QString& name)
+{
+    QStringList found;
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) found << entry;
+    return found;
+}
+
+}  // namespace
+
+bool matchesMask(const QString& fileName, const QString& mask)
+{
+    const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(mask),
+                                     QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(fileName).hasMatch();
+}
+
+QStringList filesMatching(const QString& folder, const QStringList& masks)
+{
+    const QDir dir(folder);
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name);
+    QStringList files;
+    for (const QString& mask : masks)
+        for (const QFileInfo& entry : entries)
+            if (matchesMask(entry.fileName(), mask) && !files.contains(entry.absoluteFilePath()))
+                files << entry.absoluteFilePath();
+    return files;
+}
+
+void createArchive(const QString& target, const QStringList& files, const Progress& progress, const QString& logPath)
+{
+    Log log(logPath);
+    log.line(QStringLiteral("Writing %1").arg(target));
+    try {
+        const std::vector<WriteItem> items = writeItemsOf(files);
+        if (items.empty()) throw ArchiveError(QStringLiteral("There are no files to put in %1").arg(target));
+        qint64 total = 0;
+        for (const auto& item : items) total += item.size;
+        Meter meter(progress, total);
+        QString failure;
+
+        int code = 0;
+        // Libzip writes a new archive beside the target and renames it over the target
+        // when it closes; truncation makes it ignore what an existing one holds.
+        zip_t* zip = zip_open(QFile::encodeName(target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        if (!zip) throw ArchiveError(QStringLiteral("%1 cannot be written: %2").arg(target, libzipError(code)));
+        try {
+            for (const auto& item : items) {
+                zip_source_t* source = zip_source_function(zip, &FileSource::callback,
+                                                           new FileSource(item, meter, failure));
+                if (!source) throw ArchiveError(QString::fromUtf8(zip_strerror(zip)));
+                const zip_int64_t index = zip_file_add(zip, item.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+                if (index < 0) {
+                    zip_source_free(source);
+                    throw ArchiveError(QString::fromUtf8(zip_strerror(zip)));
+                }
+                zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                                 zip_uint32_t(S_IFREG | 0644) << 16);
+                log.line(QStringLiteral("Adding %1").arg(item.name));
+            }
+            if (zip_close(zip) != 0)
+                throw ArchiveError(failure.isEmpty() ? QString::fromUtf8(zip_strerror(zip)) : failure);
+        } catch (const ArchiveError& e) {
+            zip_discard(zip);
+            throw ArchiveError(QStringLiteral("%1 was not written: %2").arg(target, e.message()));
+        }
+        if (!syncToDisk(target, false) || !syncToDisk(folderOf(target), true))
+            throw ArchiveError(QStringLiteral("%1 may not be complete on the disk").arg(target));
+        log.line(QStringLiteral("%1 files written").arg(items.size()));
+    } catch (const ArchiveError& e) {
+        log.line(e.message());
+        throw;
+    }
+}
+
+QStringList extractArchive(const QString& archivePath, const QString& folder, const ExtractOptions& options,
+                           const Progress& progress, const QString& logPath)
+{
+    Log log(logPath);
+    log.line(QStringLiteral("Extracting %1 into %2").arg(archivePath, folder));
+    QString destination = QDir(folder).absolutePath();
+    if (!destination.endsWith('/')) destination += '/';
+    try {
+        int code = 0;
+        std::unique_ptr<zip_t, void (*)(zip_t*)> zip(
+            zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code), zip_discard);
+        if (!zip) throw ArchiveError(QStringLiteral("%1 cannot be read: %2").arg(archivePath, libzipError(code)));
+        const std::vector<ExtractItem> items = extractItemsOf(zip.get(), options);
+        qint64 total = 0;
+        for (const auto& item : items) total += item.size;
+
+        // Each file replaces the folder's file of its name in any case; a folder of
+        // that name stops everything before the first file is replaced.
+        const QStringList entries =
+            QDir(destination).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        std::vector<QString> targets;
+        for (const auto& item : items) {
+            const QStringList spellings = spellingsOf(entries, item.name);
+            for (const QString& spelling : spellings)
+                if (QFileInfo(destination + spelling).isDir() && !QFileInfo(destination + spelling).isSymLink())
+                    throw ArchiveError(QStringLiteral("%1 is a folder in %2").arg(spelling, destination));
+            targets.push_back(spellings.isEmpty() ? item.name : spellings.first());
+        }
+
+        Staging staging(destination);
+        Meter meter(progress, total);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            log.line(QStringLiteral("Reading %1").arg(items[i].name));
+            stageEntry(zip.get(), items[i], staging.filePath(int(i)), meter);
+        }
+
+        QStringList written;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const QString target = destination + targets[i];
+            QStringList spellings = spellingsOf(entries, items[i].name);
+            if (!spellings.contains(targets[i])) spellings << targets[i];
+            // Companions first: one must never outlive its file into the new one's time.
+            for (const QString& spelling : std::as_const(spellings))
+                for (const QString& suffix : options.companionSuffixes) QFile::remove(destination + spelling + suffix);
+            const QByteArray staged = QFile::encodeName(staging.filePath(int(i)));
+            if (::rename(staged.constData(), QFile::encodeName(target).constData()) != 0)
+                throw ArchiveError(QStringLiteral("%1 cannot be replaced: %2").arg(target, qt_error_string(errno)));
+            for (const QString& spelling : std::as_const(spellings))
+                if (spelling != targets[i]) QFile::remove(destination + spelling);
+            written << targets[i];
+            log.line(QStringLiteral("Replaced %1").arg(targets[i]));
+        }
+        syncToDisk(destination, true);
+        log.line(QStringLiteral("%1 files extracted").arg(written.size()));
+        return written;
+    } catch (const ArchiveError& e) {
+        log.line(e.message());
+        throw;
+    }
+}
+
+}  // namespace archive

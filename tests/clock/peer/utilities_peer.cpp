@@ -1,0 +1,134 @@
+// Another workstation running the program's own data modules and utilities dialog
+// on the test's data folder, in a process of its own. One step per line on stdin,
+// one answer line per step:
+//
+//   utilities   shows the utilities dialog; "ok held" when it took the maintenance
+//               lock and stays open, "ok refused" when it said why and closed
+//   close       closes the dialog (which gives the lock back)
+//   open        opens every table shared, as the clock screen does; "ok" or "error"
+//   tables      "ok open" or "ok closed": the transaction table's state
+//   lock        "ok held" or "ok free": whether a live workstation holds the lock
+//
+// Every message box is answered with its default button.
+//
+// usage: utilities_peer FOLDER
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <iostream>
+
+#include "clock/UtilitiesUnit.h"
+#include "data/DMUnit.h"
+#include "data/DeptDMUnit.h"
+#include "data/EmplDMUnit.h"
+#include "data/JobDMUnit.h"
+#include "data/LocDMUnit.h"
+#include "data/MemoDMUnit.h"
+#include "data/SettingsUnit.h"
+#include "data/TrxDMUnit.h"
+#include "data/TrxHistDMUnit.h"
+#include "data/TrxLogDMUnit.h"
+#include "data/WCDMUnit.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/responder.h"
+#include "support/peer_main.h"
+
+namespace {
+
+class DefaultAnswers : public ui::Responder {
+public:
+    int messageBox(const QString&, const QString&, unsigned flags) override
+    {
+        return ui::messageBoxLayout(flags).defaultButton;
+    }
+    std::optional<QString> textPrompt(const QString&, const QString&, ui::EchoMode, const QString&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> pickFolder(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> pickOpenFile(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> pickSaveFile(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    bool pickPrinter(QPrinter&, const QString&) override { return false; }
+};
+
+QString g_folder;
+
+class Peer {
+public:
+    explicit Peer(engine::Database&)
+    {
+        SettingsForm = &m_settings;
+        TrxDM = &m_trx;
+        TrxHistDM = &m_trxHist;
+        EmplDM = &m_empl;
+        DeptDM = &m_dept;
+        MemoDM = &m_memo;
+        LocDM = &m_loc;
+        DM = &m_dm;
+        WCDM = &m_wc;
+        TrxLogDM = &m_trxLog;
+        JobDM = &m_job;
+        UtilitiesForm = &m_utilities;
+        SettingsForm->DataPath = g_folder;
+        ui::setResponder(&m_answers);
+    }
+
+    QString run(const QString& step)
+    {
+        if (step == QLatin1String("utilities")) {
+            m_utilities.show();
+            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();  // a refused dialog closes itself
+            return m_utilities.isVisible() && m_utilities.HoldsLock() ? QStringLiteral("ok held")
+                                                                      : QStringLiteral("ok refused");
+        }
+        if (step == QLatin1String("close")) {
+            m_utilities.reject();
+            return QStringLiteral("ok");
+        }
+        if (step == QLatin1String("open")) return DM->OpenAllTables() ? QStringLiteral("ok") : QStringLiteral("error");
+        if (step == QLatin1String("tables"))
+            return TrxDM->Trx.isActive() ? QStringLiteral("ok open") : QStringLiteral("ok closed");
+        if (step == QLatin1String("lock"))
+            return DM->LockFileExists() ? QStringLiteral("ok held") : QStringLiteral("ok free");
+        return QStringLiteral("error 0 unknown step ") + step;
+    }
+
+private:
+    DefaultAnswers m_answers;
+    TSettingsForm m_settings;
+    TTrxDM m_trx;
+    TTrxHistDM m_trxHist;
+    TEmplDM m_empl;
+    TDeptDM m_dept;
+    TMemoDM m_memo;
+    TLocDM m_loc;
+    TDM m_dm;
+    TWCDM m_wc;
+    TTrxLogDM m_trxLog;
+    TJobDM m_job;
+    TUtilitiesForm m_utilities;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: utilities_peer FOLDER\n";
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The workstation's own file lies outside the data folder, as beside the program.
+    QTemporaryDir programFolder;
+    TSettingsForm::SetWorkstationFileName(programFolder.filePath(QStringLiteral("QVNE.ini")));
+    g_folder = QString::fromLocal8Bit(argv[1]);
+    if (!g_folder.endsWith('/')) g_folder += '/';
+    return qctest::runPeerProgram<Peer>("utilities_peer", g_folder, {});
+}

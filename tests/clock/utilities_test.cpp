@@ -1,0 +1,625 @@
+// The utilities: the exclusive test and the maintenance lock between real processes,
+// backup and restore through real archives, and the repair of damaged table files.
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+
+#include "clock/UtilitiesUnit.h"
+#include "clock_fixture.h"
+#include "platform/archive/zip_archive.h"
+#include "platform/os/folders.h"
+#include "support/engine_peer_driver.h"
+#include "support/modal_dialog_driver.h"
+#include "support/test_clock.h"
+
+namespace {
+
+const QString kExclusive = QStringLiteral(
+    "To use the utilities function, exclusive access to all database tables is required.  At this time, one or more "
+    "workstations have tables open.  Please have all users exit the program, then try this function again.  While "
+    "you are in this utilities function, other users will not have access to this program.");
+const QString kMaintenance = QStringLiteral("0007 - The database is currently undergoing maintenance.");
+const QString kRestoreWarning = QStringLiteral("You have requested a backup to be restored.");
+const QString kRestoreQuestion =
+    QStringLiteral("Do you wish to proceed with deleting all existing data and restoring the backup?");
+const QString kRestoreSecondQuestion = QStringLiteral(
+    "Select YES to continue with deletion of existing data files and restoring backup. Select NO to keep existing "
+    "data files.");
+const QString kRepairQuestion = QStringLiteral("You have requested that one or more tables be repaired.");
+constexpr unsigned kStopNoDefault = 0x114;
+
+QStringList unzipNames(const QString& archivePath)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-l"), archivePath});
+    EXPECT_TRUE(unzip.waitForFinished(15000));
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardError().toStdString();
+    // "  Length      Date    Time    Name", a rule, the entries, a rule, the total.
+    const QStringList lines = QString::fromUtf8(unzip.readAllStandardOutput()).split('\n');
+    QStringList names;
+    bool inEntries = false;
+    for (const QString& line : lines) {
+        if (line.trimmed().startsWith(QLatin1String("---------"))) {
+            if (inEntries) break;
+            inEntries = true;
+            continue;
+        }
+        if (inEntries) names << line.simplified().section(' ', 3);
+    }
+    return names;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Scribbles over the first page of a b-tree of a table file: the table's own
+// ("Trx": its rows become unreadable) or an index's ("MEMO": the rows stay readable).
+void damageRootPage(const QString& path, const char* btree)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    const qint64 pageSize = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_prepare_v2(db,
+                       "SELECT rootpage FROM sqlite_master WHERE name = ?1",
+                       -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, btree, -1, SQLITE_STATIC);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    const qint64 page = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    ASSERT_GT(page, 1);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((page - 1) * pageSize));
+    QByteArray garbage(int(pageSize), Qt::Uninitialized);
+    for (int i = 0; i < garbage.size(); ++i) garbage[i] = char(0xA5 ^ i);
+    ASSERT_EQ(file.write(garbage), pageSize);
+}
+
+class UtilitiesTest : public ClockScreenTest {
+protected:
+    void SetUp() override
+    {
+        ClockScreenTest::SetUp();
+        ASSERT_TRUE(m_outside.isValid());
+        UtilitiesForm = &m_utilities;
+        m_main->Dialogs[TClockDialog::Utility] = &m_utilities;
+        createDatabase();
+        writeSetting("MT", false);  // the shared settings file, for the backups to take
+        ASSERT_TRUE(start());
+    }
+    void TearDown() override
+    {
+        m_utilities.reject();
+        ClockScreenTest::TearDown();
+        UtilitiesForm = nullptr;
+    }
+
+    template <class T>
+    T* control(const char* name)
+    {
+        T* widget = m_utilities.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    // Shows the dialog as the clock screen's button would, without its modal loop;
+    // true when it holds the lock and stays open.
+    bool openUtilities()
+    {
+        m_utilities.show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return m_utilities.isVisible() && m_utilities.HoldsLock();
+    }
+    // Closes the dialog and reopens the tables, as the clock screen does after it.
+    void closeUtilities()
+    {
+        control<QPushButton>("CloseButton")->click();
+        EXPECT_FALSE(m_utilities.isVisible());
+        EXPECT_TRUE(DM->OpenAllTables());
+    }
+
+    void begin() { control<QPushButton>("BeginButton")->click(); }
+    void backupTo(const QString& path)
+    {
+        control<QRadioButton>("BackupRadioButton")->click();
+        control<QLineEdit>("PathName")->setText(path);
+        m_responder.expectMessage(QStringLiteral("Backup complete."), ui::IDOK, 0u);
+        begin();
+    }
+    void restoreFrom(const QString& path)
+    {
+        control<QRadioButton>("RestoreRadioButton")->click();
+        control<QLineEdit>("PathName")->setText(path);
+    }
+
+    // Clock-ins straight into "Trx", in one transaction.
+    void addPunches(int count)
+    {
+        engine::Table& trx = TrxDM->Trx;
+        DM->DB.startTransaction();
+        for (int i = 0; i < count; ++i) {
+            trx.append();
+            trx.fieldByName(QStringLiteral("Employee ID")).setValue(QStringLiteral("E%1").arg(i % 50));
+            trx.fieldByName(QStringLiteral("In Time")).setValue(39000.0 + i * 0.01);
+            trx.fieldByName(QStringLiteral("Out Time")).setValue(39000.005 + i * 0.01);
+            trx.fieldByName(QStringLiteral("Trx Open")).setValue(false);
+            trx.fieldByName(QStringLiteral("Memo")).setValue(QStringLiteral("PUNCH %1").arg(i));
+            trx.fieldByName(QStringLiteral("Source")).setValue(QStringLiteral("C"));
+            trx.post();
+        }
+        DM->DB.commit();
+    }
+    qint64 punches() { return TrxDM->Trx.recordCount(); }
+
+    QStringList tableBoxes() const
+    {
+        return {"Trx", "Empl", "Dept", "Loc", "WC", "Memo", "History", "TrxLog", "JobTitles"};
+    }
+
+    QTemporaryDir m_outside;
+    TUtilitiesForm m_utilities;
+};
+
+// ---- opening, the lock and closing ------------------------------------------
+
+TEST_F(UtilitiesTest, TheButtonOpensTheDialogUnderTheLockWithEveryTableClosedAndTheTablesComeBackAfter)
+{
+    for (const QString& box : tableBoxes()) control<QCheckBox>(box.toLatin1().constData())->setChecked(true);
+    control<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    qctest::ModalDialogDriver driver([&](QWidget* dialog) {
+        ASSERT_EQ(dialog, &m_utilities);
+        EXPECT_TRUE(m_utilities.HoldsLock());
+        EXPECT_TRUE(DM->LockFileExists());
+        EXPECT_TRUE(tablesClosed());
+        for (const char* table : {"Trx", "Empl", "Job", "TrxHist"}) EXPECT_FALSE(DM->DB.isAttached(table)) << table;
+        EXPECT_FALSE(TrxDM->Trx.exclusive()) << "shared mode again, for the tables' next opening";
+        EXPECT_EQ(control<QTabWidget>("PageControl1")->currentWidget()->objectName(), QStringLiteral("BackupTab"));
+        EXPECT_TRUE(control<QRadioButton>("BackupRadioButton")->isChecked());
+        EXPECT_EQ(control<QLabel>("FilePathDescription")->text(), QStringLiteral("Destination Path and File Name:"));
+        EXPECT_TRUE(control<QLineEdit>("PathName")->text().isEmpty());
+        EXPECT_FALSE(control<QWidget>("ProgressPanel")->isVisible());
+        for (const QString& box : tableBoxes())
+            EXPECT_FALSE(control<QCheckBox>(box.toLatin1().constData())->isChecked()) << box.toStdString();
+        EXPECT_TRUE(control<QPushButton>("BeginButton")->isDefault());
+
+        // Escape is Clear All's: the ticks go, the dialog stays.
+        control<QTabWidget>("PageControl1")->setCurrentIndex(1);
+        control<QPushButton>("SelectAllButton")->click();
+        EXPECT_TRUE(control<QCheckBox>("JobTitles")->isChecked());
+        QTest::keyClick(&m_utilities, Qt::Key_Escape);
+        EXPECT_TRUE(m_utilities.isVisible());
+        EXPECT_FALSE(control<QCheckBox>("JobTitles")->isChecked());
+        control<QPushButton>("CloseButton")->click();
+    });
+    child<QPushButton>("UtilityButton")->click();
+    EXPECT_TRUE(driver.done());
+    EXPECT_FALSE(DM->LockFileExists()) << "closing gave the lock back";
+    EXPECT_TRUE(tablesOpen());
+}
+
+TEST_F(UtilitiesTest, APeerWithATableOpenKeepsTheDialogOutAndTheWorkstationShared)
+{
+    qctest::EnginePeer peer(QStringLiteral(UTILITIES_PEER), QStringList{dataPath()});
+    peer.ok({QStringLiteral("open")});
+
+    m_responder.expectMessage(kExclusive, ui::IDOK, 0u);
+    EXPECT_FALSE(openUtilities());
+    EXPECT_FALSE(m_utilities.isVisible()) << "the dialog closed itself";
+    EXPECT_FALSE(DM->LockFileExists());
+    EXPECT_TRUE(tablesOpen());
+    EXPECT_FALSE(TrxDM->Trx.exclusive());
+    EXPECT_EQ(peer.step(QStringLiteral("tables")), QStringLiteral("ok open"));
+}
+
+TEST_F(UtilitiesTest, WhileTheDialogIsOpenPeersFindTheLockAndASecondUtilitiesLeavesIt)
+{
+    ASSERT_TRUE(openUtilities());
+    {
+        qctest::EnginePeer peer(QStringLiteral(UTILITIES_PEER), QStringList{dataPath()});
+        EXPECT_EQ(peer.step(QStringLiteral("lock")), QStringLiteral("ok held"));
+        EXPECT_EQ(peer.step(QStringLiteral("utilities")), QStringLiteral("ok refused"));
+        EXPECT_EQ(peer.step(QStringLiteral("tables")), QStringLiteral("ok open")) << "the peer is back in shared mode";
+        EXPECT_EQ(peer.step(QStringLiteral("lock")), QStringLiteral("ok held"));
+    }
+    EXPECT_TRUE(m_utilities.HoldsLock());
+    EXPECT_TRUE(DM->LockFileExists()) << "the second dialog left our lock alone";
+    EXPECT_TRUE(QFile::exists(DM->GetLockFilePath()));
+
+    closeUtilities();
+    qctest::EnginePeer peer(QStringLiteral(UTILITIES_PEER), QStringList{dataPath()});
+    EXPECT_EQ(peer.step(QStringLiteral("lock")), QStringLiteral("ok free"));
+    EXPECT_EQ(peer.step(QStringLiteral("open")), QStringLiteral("ok")) << "nobody is blocked after the close";
+}
+
+TEST_F(UtilitiesTest, AfterTheHolderIsKilledNobodyIsBlocked)
+{
+    DM->CloseAllTables();  // as a workstation sitting in the notification area
+    qctest::EnginePeer holder(QStringLiteral(UTILITIES_PEER), QStringList{dataPath()});
+    ASSERT_EQ(holder.step(QStringLiteral("utilities")), QStringLiteral("ok held"));
+    EXPECT_TRUE(DM->LockFileExists());
+    holder.kill();
+
+    EXPECT_FALSE(DM->LockFileExists());
+    EXPECT_TRUE(DM->OpenAllTables());
+    EXPECT_TRUE(openUtilities()) << "the file left behind is taken over";
+}
+
+TEST_F(UtilitiesTest, AWorkstationPausedBetweenItsLockTestAndItsOpenNeverWorksBesideTheUtilities)
+{
+    // The clock screen in the notification area opens a supervisor function: its
+    // lock test passes, and while its password prompt is up, the utilities of
+    // another workstation take the lock.
+    StandInDialog edit;
+    m_main->Dialogs[TClockDialog::Edit] = &edit;
+    m_main->TrayAvailable = true;
+    m_main->TrayIcon->setVisible(true);
+    SettingsForm->MinimizeToTray = true;
+    child<QPushButton>("ExitButton")->click();
+    ASSERT_EQ(m_main->RunState(), TMain::TRunState::InTray);
+    SettingsForm->EditTime = true;
+    SettingsForm->SupervisorDigest = TPasswordForm::HashPassword(QStringLiteral("boss"));
+
+    qctest::EnginePeer utilities(QStringLiteral(UTILITIES_PEER), QStringList{dataPath()});
+    class PausedAtThePrompt : public qctest::ScriptedResponder {
+    public:
+        std::function<void()> whilePaused;
+        std::optional<QString> textPrompt(const QString& caption, const QString& label, ui::EchoMode echo,
+                                          const QString& initial) override
+        {
+            whilePaused();
+            return ScriptedResponder::textPrompt(caption, label, echo, initial);
+        }
+    } responder;
+    responder.whilePaused = [&] { EXPECT_EQ(utilities.step(QStringLiteral("utilities")), QStringLiteral("ok held")); };
+    responder.expectText(QStringLiteral("boss"), QStringLiteral("Supervisor"));
+    responder.expectMessage(kMaintenance, ui::IDOK);
+    m_main->MenuEdit->trigger();
+
+    EXPECT_EQ(edit.Shown, 0) << "the function did not run";
+    EXPECT_TRUE(tablesClosed()) << "the tables were closed again at once";
+    EXPECT_TRUE(m_main->MenuExit->isEnabled());
+    EXPECT_EQ(utilities.step(QStringLiteral("lock")), QStringLiteral("ok held"));
+}
+
+TEST_F(UtilitiesTest, FontsHintsAndTabStopsFollowTheSettingsAndTheLayout)
+{
+    TFont caption = DesignFont();
+    caption.SetSize(13);
+    TFont field = DesignFont();
+    field.SetSize(17);
+    field.Bold = true;
+    SettingsForm->CaptionFont = caption;
+    SettingsForm->FieldFont = field;
+    SettingsForm->ShowHints = false;
+    ASSERT_TRUE(openUtilities());
+    EXPECT_EQ(m_utilities.font().pointSize(), 13);
+    EXPECT_EQ(control<QWidget>("DisplayText")->font().pointSize(), 17);
+    EXPECT_TRUE(control<QWidget>("DisplayText")->font().bold());
+    EXPECT_EQ(control<QWidget>("PathName")->font().pointSize(), 13) << "only the overview takes the field font";
+    EXPECT_TRUE(control<QWidget>("BeginButton")->toolTip().isEmpty());
+    m_utilities.reject();
+
+    SettingsForm->ShowHints = true;
+    ASSERT_TRUE(openUtilities());
+    EXPECT_EQ(control<QWidget>("BeginButton")->toolTip(), QStringLiteral("Begin"));
+
+    // Tab walks the backup page, then the buttons, and comes round.
+    m_utilities.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_utilities, kWaitMs));
+    control<QLineEdit>("PathName")->setFocus();
+    QStringList chain;
+    for (int i = 0; i < 7; ++i) {
+        chain << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(chain, QStringList({"PathName", "FindButton", "HelpButton", "BeginButton", "CloseButton",
+                                  "qt_tabwidget_tabbar", "BackupRadioButton"}));
+}
+
+// ---- Find and Begin ---------------------------------------------------------
+
+TEST_F(UtilitiesTest, FindProposesADatedNameForABackupAndPicksAnArchiveToRestore)
+{
+    qctest::ScopedTimeZone zone("UTC");
+    qctest::ManualClock clock(QDateTime(QDate(2006, 10, 2), QTime(14, 15, 5), Qt::UTC));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_TRUE(openUtilities());
+    auto* find = control<QPushButton>("FindButton");
+    auto* path = control<QLineEdit>("PathName");
+
+    m_responder.expectSaveFile(std::nullopt);
+    find->click();
+    EXPECT_EQ(path->text(), QStringLiteral("B20061002-Mon-141505.zip")) << "kept when the dialog is cancelled";
+    EXPECT_EQ(m_responder.shown().back().text, QStringLiteral("B20061002-Mon-141505.zip"));
+
+    m_responder.expectSaveFile(QStringLiteral("/backups/friday.zip"));
+    find->click();
+    EXPECT_EQ(path->text(), QStringLiteral("/backups/friday.zip"));
+
+    control<QRadioButton>("RestoreRadioButton")->click();
+    EXPECT_TRUE(path->text().isEmpty());
+    EXPECT_EQ(control<QLabel>("FilePathDescription")->text(), QStringLiteral("Name and Path for Backup File:"));
+    m_responder.expectOpenFile(QStringLiteral("/backups/friday.zip"));
+    find->click();
+    EXPECT_EQ(path->text(), QStringLiteral("/backups/friday.zip"));
+    EXPECT_EQ(m_responder.shown().back().caption, QStringLiteral("Select Destination File"));
+    m_responder.expectOpenFile(std::nullopt);
+    find->click();
+    EXPECT_TRUE(path->text().isEmpty());
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST_F(UtilitiesTest, BeginWithoutAUsableFileNameSaysSoAndPutsTheFocusOnTheName)
+{
+    ASSERT_TRUE(openUtilities());
+    m_utilities.activateWindow();
+    const struct {
+        const char* choice;
+        QString path;
+        QString message;
+    } cases[] = {
+        {"BackupRadioButton", QString(), QStringLiteral("Destination file name required.")},
+        {"RestoreRadioButton", QString(), QStringLiteral("Backup file name required.")},
+        {"RestoreRadioButton", m_outside.filePath(QStringLiteral("missing.zip")),
+         QStringLiteral("Backup file name required.")},
+        {"RestoreRadioButton", m_outside.path(), QStringLiteral("Backup file name required.")},
+    };
+    for (const auto& c : cases) {
+        control<QRadioButton>(c.choice)->click();
+        control<QLineEdit>("PathName")->setText(c.path);
+        control<QPushButton>("FindButton")->setFocus();
+        m_responder.expectMessage(c.message, ui::IDOK, 0u);
+        begin();
+        EXPECT_EQ(m_utilities.focusWidget(), control<QLineEdit>("PathName")) << c.message.toStdString();
+    }
+    // Enter in the name is the default button's.
+    control<QRadioButton>("BackupRadioButton")->click();
+    control<QLineEdit>("PathName")->setFocus();
+    m_responder.expectMessage(QStringLiteral("Destination file name required."), ui::IDOK, 0u);
+    QTest::keyClick(control<QLineEdit>("PathName"), Qt::Key_Return);
+    EXPECT_TRUE(m_utilities.isVisible());
+    EXPECT_TRUE(m_utilities.HoldsLock());
+}
+
+// ---- backup and restore -----------------------------------------------------
+
+TEST_F(UtilitiesTest, ABackupTakesTheTablesAndSettingsByBareNameAndNothingElse)
+{
+    ASSERT_TRUE(openUtilities());
+    const QStringList junk{"JOB.DAT-journal", "TRX.DAT.damaged", "EMPL.DAT.rebuild", "notes.txt"};
+    for (const QString& name : junk) m_folder.write(name, "not a table");
+    m_folder.write(QStringLiteral("JSMITH.ini"), "[Grid]\n");
+    // An older archive by the name of a table: replaced, and never taken into itself.
+    const QString target = m_folder.filePath(QStringLiteral("Trx.zip"));
+    archive::createArchive(target, {m_folder.filePath(QStringLiteral("notes.txt"))});
+
+    QStringList statusTexts;
+    int attemptsWhileWorking = 0;
+    auto* statusBar = control<QStatusBar>("StatusBar");
+    QObject::connect(statusBar, &QStatusBar::messageChanged, &m_utilities, [&](const QString& text) {
+        statusTexts << text;
+        if (text != QLatin1String("TRX.DAT")) return;
+        // Nothing the user does counts while the backup runs.
+        ++attemptsWhileWorking;
+        EXPECT_FALSE(control<QPushButton>("BeginButton")->isEnabled());
+        EXPECT_FALSE(control<QPushButton>("CloseButton")->isEnabled());
+        QTest::mouseClick(control<QPushButton>("BeginButton"), Qt::LeftButton);
+        m_utilities.BeginButtonClick();
+        m_utilities.close();
+        QTest::keyClick(&m_utilities, Qt::Key_Escape);
+        EXPECT_TRUE(m_utilities.isVisible());
+        EXPECT_TRUE(m_utilities.HoldsLock());
+    });
+    backupTo(target);
+    EXPECT_EQ(attemptsWhileWorking, 1);
+
+    EXPECT_EQ(unzipNames(target),
+              QStringList({"DEPT.DAT", "EMPL.DAT", "WC.DAT", "LOC.DAT", "TRX.DAT", "MEMO.DAT", "TRXHIST.DAT",
+                           "TRXLOG.DAT", "JOB.DAT", "JSMITH.ini", "QVNE.ini"}));
+    EXPECT_TRUE(statusTexts.contains(QStringLiteral("JOB.DAT")));
+    EXPECT_TRUE(control<QStatusBar>("StatusBar")->currentMessage().isEmpty()) << "emptied afterwards";
+    EXPECT_FALSE(control<QWidget>("ProgressPanel")->isVisible());
+    EXPECT_EQ(control<QProgressBar>("OverallMeter")->value(), 100);
+    const QString log = fileBytes(os::stateFolder() + QStringLiteral("archive.log"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Adding TRXLOG.DAT"))) << log.toStdString();
+    for (const QString& name : junk) QFile::remove(m_folder.filePath(name));
+}
+
+TEST_F(UtilitiesTest, ABackupThatFailsSaysWhyAndKeepsTheOlderArchive)
+{
+    ASSERT_TRUE(openUtilities());
+    const QString target = m_outside.filePath(QStringLiteral("backup.zip"));
+    archive::createArchive(target, {m_folder.filePath(QStringLiteral("QVNE.ini"))});
+    const QByteArray older = fileBytes(target);
+    // Two files that would have one name in the archive.
+    m_folder.write(QStringLiteral("qvne.INI"), "[Quorvane]\n");
+
+    m_responder.expectMessage(QStringLiteral("QVNE.ini"), ui::IDOK, ui::MB_OK | ui::MB_ICONSTOP);
+    control<QLineEdit>("PathName")->setText(target);
+    begin();
+    EXPECT_EQ(fileBytes(target), older);
+    EXPECT_FALSE(m_responder.messages().contains(QStringLiteral("Backup complete.")));
+    EXPECT_TRUE(m_utilities.HoldsLock());
+    EXPECT_TRUE(control<QPushButton>("BeginButton")->isEnabled()) << "ready for another try";
+    QFile::remove(m_folder.filePath(QStringLiteral("qvne.INI")));
+}
+
+TEST_F(UtilitiesTest, ARestoreAsksTwiceAndThenBringsTheBackupBack)
+{
+    const QString backup = m_outside.filePath(QStringLiteral("B20061002-Mon-141505.zip"));
+    ASSERT_TRUE(openUtilities());
+    backupTo(backup);
+    closeUtilities();
+    addPunches(1);
+    ASSERT_EQ(punches(), 1);
+    DM->CloseAllTables();
+    const QByteArray withPunch = fileBytes(m_folder.filePath(QStringLiteral("TRX.DAT")));
+    ASSERT_TRUE(DM->OpenAllTables());
+
+    const struct {
+        int first;
+        int second;  // 0: not asked
+        const char* outcome;  // the message after the questions, if any
+        bool restored;
+    } cases[] = {
+        {ui::IDNO, 0, "Backup not restored.", false},
+        {ui::IDYES, ui::IDNO, nullptr, false},
+        {ui::IDYES, ui::IDYES, "Restore complete.", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first * 10 + c.second);
+        ASSERT_TRUE(openUtilities());
+        restoreFrom(backup);
+        m_responder.expectMessage(kRestoreWarning, ui::IDOK, 0u);
+        m_responder.expectMessage(kRestoreQuestion, c.first, kStopNoDefault);
+        if (c.second) m_responder.expectMessage(kRestoreSecondQuestion, c.second, kStopNoDefault);
+        if (c.outcome) m_responder.expectMessage(QString::fromLatin1(c.outcome), ui::IDOK, 0u);
+        begin();
+        m_responder.verifyAndClear();
+        EXPECT_EQ(fileBytes(m_folder.filePath(QStringLiteral("TRX.DAT"))) == withPunch, !c.restored);
+        closeUtilities();
+        EXPECT_TRUE(tablesOpen()) << "every table opens";
+        EXPECT_EQ(punches(), c.restored ? 0 : 1);
+    }
+}
+
+TEST_F(UtilitiesTest, ARestoreOfAnArchiveWithoutJobFilesLeavesThem)
+{
+    addPunches(3);
+    ASSERT_TRUE(openUtilities());
+    const QString copy = m_outside.filePath(QStringLiteral("TRX.DAT"));
+    ASSERT_TRUE(QFile::copy(m_folder.filePath(QStringLiteral("TRX.DAT")), copy));
+    const QString partial = m_outside.filePath(QStringLiteral("partial.zip"));
+    archive::createArchive(partial, {copy});
+    closeUtilities();
+    addPunches(2);
+    ASSERT_EQ(punches(), 5);
+    JobDM->Job.append();
+    JobDM->Job.fieldByName(QStringLiteral("Job Title ID")).setValue(QStringLiteral("LEAD"));
+    JobDM->Job.post();
+
+    ASSERT_TRUE(openUtilities());
+    const QByteArray job = fileBytes(m_folder.filePath(QStringLiteral("JOB.DAT")));
+    restoreFrom(partial);
+    m_responder.expectMessage(kRestoreWarning, ui::IDOK, 0u);
+    m_responder.expectMessage(kRestoreQuestion, ui::IDYES, kStopNoDefault);
+    m_responder.expectMessage(kRestoreSecondQuestion, ui::IDYES, kStopNoDefault);
+    m_responder.expectMessage(QStringLiteral("Restore complete."), ui::IDOK, 0u);
+    begin();
+    EXPECT_EQ(fileBytes(m_folder.filePath(QStringLiteral("JOB.DAT"))), job);
+    closeUtilities();
+    EXPECT_EQ(punches(), 3);
+    EXPECT_EQ(JobDM->Job.recordCount(), 1);
+}
+
+// ---- repair -------------------------------------------------------------------
+
+TEST_F(UtilitiesTest, ADamagedIndexIsRebuiltWithEveryRowWhileTheBarMoves)
+{
+    addPunches(3000);
+    ASSERT_TRUE(openUtilities());
+    damageRootPage(m_folder.filePath(QStringLiteral("TRX.DAT")), "MEMO");
+    control<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    control<QCheckBox>("Trx")->setChecked(true);
+
+    QList<int> bar;
+    QStringList statusTexts;
+    QObject::connect(control<QProgressBar>("ProgressBar"), &QProgressBar::valueChanged, &m_utilities,
+            [&](int value) { bar << value; });
+    QObject::connect(control<QStatusBar>("StatusBar"), &QStatusBar::messageChanged, &m_utilities,
+            [&](const QString& text) { statusTexts << text; });
+    m_responder.expectMessage(kRepairQuestion, ui::IDYES, kStopNoDefault);
+    m_responder.expectMessage(QStringLiteral("Data file repair is complete."), ui::IDOK, 0u);
+    begin();
+
+    EXPECT_TRUE(statusTexts.contains(QStringLiteral("Rebuilding/reindexing table Trx")));
+    EXPECT_TRUE(std::any_of(bar.begin(), bar.end(), [](int v) { return v > 0 && v < 100; })) << bar.size();
+    EXPECT_FALSE(control<QProgressBar>("ProgressBar")->isVisible());
+    closeUtilities();
+    EXPECT_EQ(punches(), 3000);
+    EXPECT_TRUE(TrxDM->Trx.locate(QStringLiteral("Memo"), {QStringLiteral("PUNCH 2999")}));
+    DM->CloseAllTables();
+    EXPECT_EQ(DM->DB.repairTable(QStringLiteral("Trx")), engine::Database::RepairOutcome::Sound);
+}
+
+TEST_F(UtilitiesTest, AnUnrepairableTableStopsTheRepairAndLeavesTheLaterTablesAlone)
+{
+    addPunches(3000);
+    ASSERT_TRUE(openUtilities());
+    const QString trx = m_folder.filePath(QStringLiteral("TRX.DAT"));
+    damageRootPage(trx, "Trx");
+    const QByteArray damaged = fileBytes(trx);
+    const QByteArray empl = fileBytes(m_folder.filePath(QStringLiteral("EMPL.DAT")));
+    const QDateTime emplTime = QFileInfo(m_folder.filePath(QStringLiteral("EMPL.DAT"))).lastModified();
+    control<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    control<QPushButton>("SelectAllButton")->click();
+
+    m_responder.expectMessage(kRepairQuestion, ui::IDYES, kStopNoDefault);
+    m_responder.expectMessage(QStringLiteral("An error occurred during data file repair."), ui::IDOK, 0u);
+    begin();
+    EXPECT_EQ(fileBytes(trx), damaged);
+    EXPECT_EQ(fileBytes(m_folder.filePath(QStringLiteral("EMPL.DAT"))), empl);
+    EXPECT_EQ(QFileInfo(m_folder.filePath(QStringLiteral("EMPL.DAT"))).lastModified(), emplTime);
+    EXPECT_FALSE(control<QProgressBar>("ProgressBar")->isVisible());
+    EXPECT_TRUE(m_utilities.HoldsLock());
+}
+
+TEST_F(UtilitiesTest, AnyOneTickedTableCountsAsASelection)
+{
+    ASSERT_TRUE(openUtilities());
+    control<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    m_responder.expectMessage(QStringLiteral("No tables have been selected for reindexing"), ui::IDOK, 0u);
+    begin();
+
+    const struct {
+        const char* box;
+        const char* table;
+        bool barMoves;
+    } cases[] = {{"TrxLog", "TrxLog", true}, {"JobTitles", "Job", false}, {"History", "TrxHist", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        control<QPushButton>("ClearAll")->click();
+        control<QCheckBox>(c.box)->setChecked(true);
+        m_responder.expectMessage(kRepairQuestion, ui::IDNO, kStopNoDefault);
+        begin();  // declined: nothing more
+
+        QList<int> bar;
+        QStringList statusTexts;
+        auto barWatch = QObject::connect(control<QProgressBar>("ProgressBar"), &QProgressBar::valueChanged,
+                                         &m_utilities,
+                                [&](int value) { bar << value; });
+        auto statusWatch = QObject::connect(control<QStatusBar>("StatusBar"), &QStatusBar::messageChanged, &m_utilities,
+                                   [&](const QString& text) { statusTexts << text; });
+        m_responder.expectMessage(kRepairQuestion, ui::IDYES, kStopNoDefault);
+        m_responder.expectMessage(QStringLiteral("Data file repair is complete."), ui::IDOK, 0u);
+        begin();
+        QObject::disconnect(barWatch);
+        QObject::disconnect(statusWatch);
+        EXPECT_EQ(statusTexts.filter(QStringLiteral("Rebuilding/reindexing table")),
+                  QStringList{QStringLiteral("Rebuilding/reindexing table ") + QLatin1String(c.table)});
+        EXPECT_EQ(std::any_of(bar.begin(), bar.end(), [](int v) { return v > 0; }), c.barMoves);
+    }
+}
+
+}  // namespace

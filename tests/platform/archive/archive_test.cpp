@@ -1,0 +1,335 @@
+// The ZIP layer on its own: archives written and read back with the unzip tool,
+// archives crafted with libzip to try every way out of the destination folder, and
+// damaged or interrupted extractions that must leave the folder as it was.
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "platform/archive/zip_archive.h"
+#include "support/temp_data_folder.h"
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+// Every file and folder below a folder, with the files' contents.
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> entries;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        const bool isFile = it.fileInfo().isFile() && !it.fileInfo().isSymLink();
+        entries.insert(root.relativeFilePath(path), isFile && file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                                                            : QByteArray("<entry>"));
+    }
+    return entries;
+}
+
+QByteArray randomBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& c : bytes) c = char(QRandomGenerator::global()->bounded(256));
+    return bytes;
+}
+
+// An archive made directly with libzip, entry by entry, as another program (or an
+// attacker) could make it.
+struct Crafted {
+    enum class Kind { File, Folder, Link };
+    QByteArray name;
+    QByteArray content;
+    Kind kind = Kind::File;
+};
+
+void craftArchive(const QString& path, const std::vector<Crafted>& entries)
+{
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& entry : entries) {
+        zip_int64_t index;
+        if (entry.kind == Crafted::Kind::Folder) {
+            index = zip_dir_add(zip, entry.name.constData(), ZIP_FL_ENC_RAW);
+        } else {
+            zip_source_t* source =
+                zip_source_buffer(zip, entry.content.constData(), zip_uint64_t(entry.content.size()), 0);
+            index = zip_file_add(zip, entry.name.constData(), source, ZIP_FL_ENC_RAW);
+            // Stored as they are, so that a test can find and spoil a file's bytes.
+            zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
+        }
+        ASSERT_GE(index, 0) << entry.name.constData() << ": " << zip_strerror(zip);
+        if (entry.kind == Crafted::Kind::Link)
+            zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                             zip_uint32_t(S_IFLNK | 0777) << 16);
+    }
+    ASSERT_EQ(zip_close(zip), 0) << zip_strerror(zip);
+}
+
+// The names the unzip tool lists, in the archive's order.
+QStringList unzipNames(const QString& archivePath)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archivePath});
+    EXPECT_TRUE(unzip.waitForFinished(kWaitMs));
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardError().toStdString();
+    return QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+class ArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_outside.isValid()); }
+
+    QString outside(const QString& name) const { return m_outside.filePath(name); }
+
+    archive::ExtractOptions takeAll() const
+    {
+        archive::ExtractOptions options;
+        options.masks = {QStringLiteral("*")};
+        return options;
+    }
+
+    // Expects the extraction to be refused and the folder left exactly as it was.
+    void expectRefusedAndUntouched(const QString& archivePath, const archive::ExtractOptions& options)
+    {
+        const auto before = snapshot(m_data.path());
+        EXPECT_THROW(archive::extractArchive(archivePath, m_data.path(), options), archive::ArchiveError);
+        EXPECT_EQ(snapshot(m_data.path()), before);
+    }
+
+    qctest::TempDataFolder m_data;
+    QTemporaryDir m_outside;
+};
+
+TEST_F(ArchiveTest, ABackupHoldsTheFilesByBareNameInOrderAndReplacesAnOlderArchive)
+{
+    m_data.write(QStringLiteral("TRX.DAT"), randomBytes(300 * 1024));
+    m_data.write(QStringLiteral("DEPT.DAT"), QByteArray("departments"));
+    m_data.write(QStringLiteral("QVNE.ini"), QByteArray("[Quorvane]\n"));
+    const QString target = outside(QStringLiteral("B20061002-Mon-141505.zip"));
+    craftArchive(target, {{"OLD.DAT", "stale"}, {"TRX.DAT", "old rows"}});
+
+    QStringList items;
+    QList<int> overall;
+    QList<int> current;
+    archive::Progress progress{[&](const QString& name) { items << name; }, [&](int p) { current << p; },
+                               [&](int p) { overall << p; }};
+    const QString log = outside(QStringLiteral("state/archive.log"));
+    archive::createArchive(target,
+                           {m_data.filePath(QStringLiteral("TRX.DAT")), m_data.filePath(QStringLiteral("DEPT.DAT")),
+                            m_data.filePath(QStringLiteral("QVNE.ini"))},
+                           progress, log);
+
+    const QStringList names{QStringLiteral("TRX.DAT"), QStringLiteral("DEPT.DAT"), QStringLiteral("QVNE.ini")};
+    EXPECT_EQ(unzipNames(target), names) << "the older archive's entries are gone";
+    EXPECT_EQ(items, names);
+    ASSERT_FALSE(overall.isEmpty());
+    EXPECT_EQ(overall.back(), 100);
+    EXPECT_TRUE(std::is_sorted(overall.begin(), overall.end()));
+    EXPECT_GT(current.count(100), 2) << "each file's meter reaches its end";
+    EXPECT_GT(current.size(), 6) << "the big file moves its meter on the way";
+    EXPECT_EQ(QDir(m_outside.path()).entryList(QDir::Files | QDir::Hidden), QStringList{target.section('/', -1)});
+    QFile logFile(log);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(logFile.readAll().contains("Adding TRX.DAT"));
+
+    // And back, into a folder of its own.
+    qctest::TempDataFolder restored;
+    EXPECT_EQ(archive::extractArchive(target, restored.path(), takeAll()), names);
+    for (const QString& name : names) EXPECT_EQ(restored.read(name), m_data.read(name)) << name.toStdString();
+    EXPECT_EQ(restored.allFiles(), QStringList({"DEPT.DAT", "QVNE.ini", "TRX.DAT"})) << "no staging left";
+}
+
+TEST_F(ArchiveTest, AFailedBackupShowsWhyAndLeavesTheOlderArchiveAlone)
+{
+    m_data.write(QStringLiteral("TRX.DAT"), randomBytes(64 * 1024));
+    m_data.write(QStringLiteral("EMPL.DAT"), QByteArray("staff"));
+    m_data.write(QStringLiteral("other/trx.dat"), QByteArray("same name"));
+    const QString target = outside(QStringLiteral("backup.zip"));
+    craftArchive(target, {{"OLD.DAT", "the last good backup"}});
+    const auto before = snapshot(m_outside.path());
+
+    const QString trx = m_data.filePath(QStringLiteral("TRX.DAT"));
+    const QString empl = m_data.filePath(QStringLiteral("EMPL.DAT"));
+    const struct {
+        const char* what;
+        QStringList files;
+        std::function<void(const QString&)> onItem;
+        const char* reason;
+    } cases[] = {
+        {"a missing file", {trx, m_data.filePath(QStringLiteral("GONE.DAT"))}, {}, "GONE.DAT"},
+        {"two names in one case", {trx, m_data.filePath(QStringLiteral("other/trx.dat"))}, {}, "trx.dat"},
+        {"a file gone while writing",
+         {trx, empl},
+         [&](const QString& name) {
+             if (name == QLatin1String("TRX.DAT")) QFile::remove(empl);
+         },
+         "EMPL.DAT"},
+    };
+    for (const auto& c : cases) {
+        archive::Progress progress;
+        progress.item = c.onItem;
+        try {
+            archive::createArchive(target, c.files, progress);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const archive::ArchiveError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.reason))) << c.what << ": " << e.what();
+        }
+        EXPECT_EQ(snapshot(m_outside.path()), before) << c.what;
+    }
+}
+
+TEST_F(ArchiveTest, MasksMatchPlainFilesWithoutRegardToCaseInTheirOrder)
+{
+    for (const char* name : {"trx.dat", "TRXHIST.DAT", "QVNE.ini", "jsmith.INI", "notes.txt", ".hidden.ini"})
+        m_data.write(QString::fromLatin1(name), "x");
+    QDir().mkpath(m_data.filePath(QStringLiteral("folder.ini")));
+    QFile::link(m_data.filePath(QStringLiteral("QVNE.ini")), m_data.filePath(QStringLiteral("link.ini")));
+
+    const QStringList files =
+        archive::filesMatching(m_data.path(), {QStringLiteral("TrxHist.*"), QStringLiteral("Trx.*"),
+                                               QStringLiteral("*.ini"), QStringLiteral("*.DAT")});
+    QStringList names;
+    for (const QString& file : files) names << QFileInfo(file).fileName();
+    EXPECT_EQ(names, QStringList({"TRXHIST.DAT", "trx.dat", "QVNE.ini", "jsmith.INI"}));
+    EXPECT_FALSE(archive::matchesMask(QStringLiteral("TRXHIST.DAT"), QStringLiteral("Trx.*")));
+    EXPECT_TRUE(archive::matchesMask(QStringLiteral("Trx.zip"), QStringLiteral("TRX.*")));
+}
+
+TEST_F(ArchiveTest, CraftedEntriesLandByBareNameInTheFolderOrNotAtAll)
+{
+    const QString crafted = outside(QStringLiteral("crafted.zip"));
+    craftArchive(crafted, {
+                              {"../up.ini", "up"},
+                              {"/etc/absolute.ini", "absolute"},
+                              {"sub/TRX.DAT", "rows"},
+                              {"..\\windows.ini", "backslashes"},
+                              {"link.ini", "/etc/passwd", Crafted::Kind::Link},
+                              {"folder.ini/", {}, Crafted::Kind::Folder},
+                              {"deep/", {}, Crafted::Kind::Folder},
+                              {"..", "dots"},
+                              {"readme.txt", "not asked for"},
+                          });
+    archive::ExtractOptions options;
+    options.masks = {QStringLiteral("Trx.*"), QStringLiteral("*.ini"), QStringLiteral("..")};
+    const QStringList written = archive::extractArchive(crafted, m_data.path(), options);
+
+    EXPECT_EQ(written, QStringList({"TRX.DAT", "up.ini", "absolute.ini", "windows.ini"}));
+    EXPECT_EQ(m_data.allFiles(), QStringList({"TRX.DAT", "absolute.ini", "up.ini", "windows.ini"}));
+    EXPECT_EQ(QDir(m_data.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+        << "no folder is made";
+    for (const QString& name : written) EXPECT_FALSE(QFileInfo(m_data.filePath(name)).isSymLink());
+    EXPECT_EQ(m_data.read(QStringLiteral("TRX.DAT")), QByteArray("rows"));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(m_data.path() + QStringLiteral("../up.ini")).absoluteFilePath()));
+    EXPECT_EQ(QDir(m_outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("crafted.zip")});
+}
+
+TEST_F(ArchiveTest, TwoEntriesOfOneNameInAnyCaseRefuseTheArchive)
+{
+    m_data.write(QStringLiteral("TRX.DAT"), "current rows");
+    for (const auto& pair : std::vector<std::vector<Crafted>>{
+             {{"TRX.DAT", "a"}, {"trx.dat", "b"}},
+             {{"EMPL.DAT", "first"}, {"TRX.DAT", "a"}, {"backup/Trx.Dat", "b"}},
+         }) {
+        const QString crafted = outside(QStringLiteral("pair.zip"));
+        craftArchive(crafted, pair);
+        expectRefusedAndUntouched(crafted, takeAll());
+    }
+}
+
+TEST_F(ArchiveTest, AReplacedFileKeepsItsSpellingAndLosesItsCompanions)
+{
+    m_data.write(QStringLiteral("trx.dat"), "old rows");
+    m_data.write(QStringLiteral("trx.dat-journal"), "a hot journal of the old rows");
+    m_data.write(QStringLiteral("JOB.DAT"), "jobs stay");
+    m_data.write(QStringLiteral("EMPL.DAT-journal"), "journal of a file that was never there");
+    const QString crafted = outside(QStringLiteral("restore.zip"));
+    craftArchive(crafted, {{"TRX.DAT", "restored rows"}, {"EMPL.DAT", "restored staff"}});
+    archive::ExtractOptions options = takeAll();
+    options.companionSuffixes = {QStringLiteral("-journal")};
+
+    EXPECT_EQ(archive::extractArchive(crafted, m_data.path(), options), QStringList({"trx.dat", "EMPL.DAT"}));
+    EXPECT_EQ(m_data.allFiles(), QStringList({"EMPL.DAT", "JOB.DAT", "trx.dat"}));
+    EXPECT_EQ(m_data.read(QStringLiteral("trx.dat")), QByteArray("restored rows"));
+    EXPECT_EQ(m_data.read(QStringLiteral("JOB.DAT")), QByteArray("jobs stay"));
+}
+
+TEST_F(ArchiveTest, ADamagedArchiveLeavesTheFolderAsItWas)
+{
+    m_data.write(QStringLiteral("TRX.DAT"), "current rows");
+    m_data.write(QStringLiteral("EMPL.DAT"), "current staff");
+    const QByteArray second = randomBytes(200 * 1024);
+    const QString good = outside(QStringLiteral("good.zip"));
+    craftArchive(good, {{"EMPL.DAT", "restored staff"}, {"TRX.DAT", second}});
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = goodFile.readAll();
+
+    QByteArray truncated = bytes.left(bytes.size() * 2 / 3);
+    QByteArray spoiled = bytes;
+    const qsizetype at = spoiled.indexOf(second.mid(1000, 64));
+    ASSERT_GT(at, 0);
+    spoiled[at + 10] = char(spoiled[at + 10] ^ 0x5A);  // the checksum no longer fits
+    m_data.write(QStringLiteral("sub/keep"), "x");  // a folder named like a restored file stops it all
+    for (const auto& [what, content] : {std::pair{"truncated", truncated}, std::pair{"checksum", spoiled}}) {
+        const QString damaged = outside(QStringLiteral("damaged.zip"));
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        SCOPED_TRACE(what);
+        expectRefusedAndUntouched(damaged, takeAll());
+    }
+    const QString clash = outside(QStringLiteral("clash.zip"));
+    craftArchive(clash, {{"EMPL.DAT", "restored staff"}, {"SUB", "a file where a folder is"}});
+    expectRefusedAndUntouched(clash, takeAll());
+}
+
+TEST_F(ArchiveTest, KilledWhileExtractingLeavesTheFolderFilesAsTheyWere)
+{
+    m_data.write(QStringLiteral("TRX.DAT"), "current rows");
+    m_data.write(QStringLiteral("EMPL.DAT"), "current staff");
+    m_data.write(QStringLiteral("QVNE.ini"), "[Quorvane]");
+    const QString crafted = outside(QStringLiteral("big.zip"));
+    craftArchive(crafted, {{"EMPL.DAT", "restored staff"}, {"TRX.DAT", randomBytes(2 * 1024 * 1024)}});
+    const auto before = snapshot(m_data.path());
+
+    QProcess peer;
+    peer.start(QStringLiteral(ARCHIVE_PEER), {crafted, m_data.path()});
+    ASSERT_TRUE(peer.waitForStarted(kWaitMs));
+    ASSERT_TRUE(peer.waitForReadyRead(kWaitMs));
+    ASSERT_EQ(peer.readLine().trimmed(), QByteArray("paused"));
+    peer.kill();
+    ASSERT_TRUE(peer.waitForFinished(kWaitMs));
+
+    // The files are those of before; only the hidden staging folder of the dead
+    // process remains, and the next extraction clears it away.
+    auto after = snapshot(m_data.path());
+    for (auto it = after.begin(); it != after.end();) {
+        if (it.key().startsWith(QLatin1String(".restore-"))) it = after.erase(it);
+        else ++it;
+    }
+    EXPECT_EQ(after, before);
+    const QString small = outside(QStringLiteral("small.zip"));
+    craftArchive(small, {{"QVNE.ini", "[Quorvane]"}});
+    archive::extractArchive(small, m_data.path(), takeAll());
+    EXPECT_EQ(snapshot(m_data.path()), before);
+}
+
+}  // namespace
