@@ -31,6 +31,7 @@
 #include "reports/FileMaintUnit.h"
 #include "reports/JobEditUnit.h"
 #include "reports/LocEditUnit.h"
+#include "reports/PrintSelUnit.h"
 #include "reports/WorkClassEditUnit.h"
 
 namespace {
@@ -76,7 +77,7 @@ void CreateForms(Forms& forms)
     forms.Create(ColumnSelectionForm);
     // ListPrototype
     forms.Create(PasswordForm);
-    // PrintSelForm
+    forms.Create(PrintSelForm);
     // HrsWorkedBasicReport
     // EditForm
     // FileMaintenancePrintForm

@@ -48,6 +48,7 @@
 #include "platform/engine/engine_error.h"
 #include "platform/ui/help_router.h"
 #include "reports/FileMaintUnit.h"
+#include "reports/PrintSelUnit.h"
 #include "ui_MainForm.h"
 
 
@@ -369,9 +370,12 @@ void TMain::UpdateDialogButtons()
 
 QDialog* TMain::DialogOf(TClockDialog which) const
 {
-    // The report selection, settings dialog, time editing, utilities, employee
-    // time view and password change are not part of the program yet.
+    // The settings dialog, time editing, utilities, employee time view and password
+    // change are not part of the program yet; the report selection is there once
+    // it has a report to offer.
     switch (which) {
+        case TClockDialog::Reports:
+            return PrintSelForm && PrintSelForm->HasAvailableReport() ? PrintSelForm : nullptr;
         case TClockDialog::MaintainLists:
             return FileMaintForm;
         default:
