@@ -82,8 +82,9 @@ public:
     void BuildOrderBy();
     void SetReportTitle();
     void SetDateCaption();
-    void RunExport();
-    void ShowArchiveForm();
+    // The export (type 7) and the archive after the report come with their own forms.
+    virtual void RunExport();
+    virtual void ShowArchiveForm();
     QString GetReportLegend() const;
     QString GetGroupCaption() const;
 
