@@ -609,17 +609,7 @@ void TMain::LoadDefaultLocation()
 
 void TMain::FillLookupList(ui::LookupCombo* combo, engine::Table& table, std::initializer_list<TListColumn> columns)
 {
-    QList<ui::LookupCombo::Column> titles;
-    for (const TListColumn& column : columns) titles.push_back({QString::fromLatin1(column.title), column.width});
-    QList<QStringList> rows;
-    for (table.first(); !table.eof(); table.next()) {
-        QStringList row;
-        for (const TListColumn& column : columns)
-            row << table.fieldByName(QString::fromLatin1(column.field)).asString();
-        rows.push_back(row);
-    }
-    combo->setColumns(titles);
-    combo->setRows(rows);
+    ::FillLookupList(combo, table, columns);
 }
 
 void TMain::FillEntryLists()

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/LookupList.h"
 #include "data/Timeutilities.h"
 
 class QAction;
@@ -219,11 +220,7 @@ private:
     bool StaticLocationInvalid();
     // Reads the rows of a list into the drop-down of its combo, keeping what the
     // combo shows. Columns: field name, title and width in characters.
-    struct TListColumn {
-        const char* field;
-        const char* title;
-        int width;
-    };
+    using TListColumn = TLookupColumn;
     void FillLookupList(ui::LookupCombo* combo, engine::Table& table, std::initializer_list<TListColumn> columns);
     void FillEntryLists();
     // Entry gate of a control: false (focus on the In/Out button) when refused.

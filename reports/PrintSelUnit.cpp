@@ -4,18 +4,22 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLocale>
 #include <QStandardItemModel>
 #include <QStatusBar>
 
 #include "data/DMUnit.h"
+#include "data/DeptDMUnit.h"
+#include "data/EmplDMUnit.h"
+#include "data/LocDMUnit.h"
+#include "data/LookupList.h"
 #include "data/PWUnit.h"
 #include "data/SettingsUnit.h"
 #include "data/TrxDMUnit.h"
 #include "platform/engine/day_count.h"
 #include "platform/ui/help_router.h"
-#include "platform/ui/upper_case_validator.h"
+#include "platform/ui/date_time_picker.h"
+#include "platform/ui/lookup_combo.h"
 #include "reports/FormLook.h"
 #include "ui_PrintSelUnit.h"
 
@@ -25,8 +29,6 @@ namespace {
 
 constexpr int kHelpContext = 18280;
 constexpr int kGranted = 1;
-constexpr int kLookupKey = 6;  // Ctrl+F
-constexpr int kIDWidth = 12;
 constexpr double kEmptyDate = 10.0;
 
 // The name of each report type for its page headings; the view and the export have none.
@@ -82,21 +84,10 @@ TPrintSelForm::TPrintSelForm(QWidget* parent) : QDialog(parent), ui(std::make_un
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    for (QComboBox* range : {ui->StartingEmpl, ui->EndingEmpl, ui->StartingDept, ui->EndingDept,
-                             ui->StartingLoc, ui->EndingLoc}) {
-        range->setInsertPolicy(QComboBox::NoInsert);
-        range->setValidator(new ui::UpperCaseValidator(range));
-        range->lineEdit()->setMaxLength(kIDWidth);
-    }
-    for (QWidget* lookup : {static_cast<QWidget*>(ui->ReportType), static_cast<QWidget*>(ui->GroupBy),
-                            static_cast<QWidget*>(ui->PayPeriod), static_cast<QWidget*>(ui->StartingPicker),
-                            static_cast<QWidget*>(ui->CutoffPicker), static_cast<QWidget*>(ui->StartingEmpl),
-                            static_cast<QWidget*>(ui->EndingEmpl), static_cast<QWidget*>(ui->StartingDept),
-                            static_cast<QWidget*>(ui->EndingDept), static_cast<QWidget*>(ui->StartingLoc),
-                            static_cast<QWidget*>(ui->EndingLoc)}) {
-        lookup->installEventFilter(this);
-        for (QLineEdit* edit : lookup->findChildren<QLineEdit*>()) edit->installEventFilter(this);
-    }
+    const auto lookupKey = [this](int& key, QObject* sender) { return LookupKey(key, sender); };
+    for (ui::LookupCombo* range : Ranges()) range->setLookupKey(lookupKey);
+    for (ui::DateTimePicker* picker : {ui->StartingPicker, ui->CutoffPicker}) picker->setLookupKey(lookupKey);
+    for (QComboBox* choice : {ui->ReportType, ui->GroupBy, ui->PayPeriod}) choice->installEventFilter(this);
     for (QAbstractButton* button : findChildren<QAbstractButton*>()) button->installEventFilter(this);
 
     connect(qApp, &QApplication::focusChanged, this, &TPrintSelForm::FocusChanged);
@@ -188,9 +179,8 @@ void TPrintSelForm::ApplyLook()
 
 void TPrintSelForm::FormShow()
 {
-    for (QComboBox* range : {ui->StartingEmpl, ui->EndingEmpl, ui->StartingDept, ui->EndingDept,
-                             ui->StartingLoc, ui->EndingLoc})
-        range->setEditText(QString());
+    for (ui::LookupCombo* range : Ranges()) range->setEditText(QString());
+    FillRangeLists();
     ui->StartingPicker->setDateTime(engine::fromDays(TrxDM->GetEarliestInTime()));
     ui->CutoffPicker->setDateTime(engine::fromDays(WorkstationNow()));
     ui->CurrentPeriod->setChecked(true);
@@ -368,6 +358,22 @@ QString TPrintSelForm::RangeText(const QComboBox* combo)
     return combo->currentText();
 }
 
+std::array<ui::LookupCombo*, 6> TPrintSelForm::Ranges() const
+{
+    return {ui->StartingEmpl, ui->EndingEmpl, ui->StartingDept, ui->EndingDept, ui->StartingLoc, ui->EndingLoc};
+}
+
+void TPrintSelForm::FillRangeLists()
+{
+    // The lists help choosing; a range is taken as typed whatever they hold.
+    for (ui::LookupCombo* combo : {ui->StartingEmpl, ui->EndingEmpl})
+        FillLookupList(combo, EmplDM->Empl, {{"Employee ID", "Employee ID", 12}, {"Employee Name", "Employee Name", 35}});
+    for (ui::LookupCombo* combo : {ui->StartingDept, ui->EndingDept})
+        FillLookupList(combo, DeptDM->Dept, {{"Department ID", "Department ID", 12}, {"Description", "Description", 35}});
+    for (ui::LookupCombo* combo : {ui->StartingLoc, ui->EndingLoc})
+        FillLookupList(combo, LocDM->Loc, {{"Location ID", "Location ID", 12}, {"Description", "Description", 35}});
+}
+
 void TPrintSelForm::DatePanelExit()
 {
     if (ui->CutoffPicker->dateTime() > ui->StartingPicker->dateTime()) return;
@@ -426,15 +432,9 @@ void TPrintSelForm::FocusChanged(QWidget* old, QWidget* now)
 
 bool TPrintSelForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_F && key->modifiers() == Qt::ControlModifier) {
-            QObject* control = watched;
-            if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && edit->parentWidget())
-                control = edit->parentWidget();
-            int code = kLookupKey;
-            if (LookupKey(code, control)) return true;
-        }
+    if (event->type() == QEvent::KeyPress && ui::isLookupKey(static_cast<QKeyEvent*>(event))) {
+        int key = ui::kLookupKeyCode;
+        if (LookupKey(key, watched)) return true;
     }
     // A panel check that refused the focus to a button also takes its click: the
     // supervisor answers the message first.

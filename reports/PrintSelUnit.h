@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <array>
 #include <memory>
 
 #include "reports/ReportCriteria.h"
@@ -15,6 +16,9 @@ namespace engine {
 class Query;
 }
 class QComboBox;
+namespace ui {
+class LookupCombo;
+}
 
 // "Print": the report selection. The supervisor picks a report type, a grouping, the
 // options, the current period or the history, a date range, a pay period and optional
@@ -136,6 +140,9 @@ private:
     bool CheckPanelsLeft(QWidget* old, QWidget* now);
     void ApplyLook();
     static QString RangeText(const QComboBox* combo);
+    std::array<ui::LookupCombo*, 6> Ranges() const;
+    // The employees, departments and locations into the drop-downs of the ranges.
+    void FillRangeLists();
 
     std::unique_ptr<Ui::TPrintSelForm> ui;
     bool m_purgeOffered = false;  // the type's setup leaves "Archive After Printing" free
