@@ -101,6 +101,7 @@ TPrintSelForm::TPrintSelForm(QWidget* parent) : QDialog(parent), ui(std::make_un
     connect(ui->OKButton, &QPushButton::clicked, this, &TPrintSelForm::OKButtonClick);
     connect(ui->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->HelpButton, &QPushButton::clicked, this, &TPrintSelForm::HelpButtonClick);
+    UpdateReportTypeItems();
 }
 
 TPrintSelForm::~TPrintSelForm()
