@@ -382,25 +382,27 @@ void TPrintSelForm::DatePanelExit()
     ui->CutoffPicker->setFocus(Qt::OtherFocusReason);
 }
 
+void TPrintSelForm::CheckRange(ui::LookupCombo* starting, const ui::LookupCombo* ending, const QString& message)
+{
+    // Compared as the texts stand: a blank ending is lower than any starting ID.
+    if (RangeText(starting) <= RangeText(ending)) return;
+    DM->ShowSystemMessage(message);
+    starting->setFocus(Qt::OtherFocusReason);
+}
+
 void TPrintSelForm::EmployeePanelExit()
 {
-    if (RangeText(ui->StartingEmpl) <= RangeText(ui->EndingEmpl)) return;
-    DM->ShowSystemMessage(QStringLiteral("Starting employee must be lower than ending."));
-    ui->StartingEmpl->setFocus(Qt::OtherFocusReason);
+    CheckRange(ui->StartingEmpl, ui->EndingEmpl, QStringLiteral("Starting employee must be lower than ending."));
 }
 
 void TPrintSelForm::DeptPanelExit()
 {
-    if (RangeText(ui->StartingDept) <= RangeText(ui->EndingDept)) return;
-    DM->ShowSystemMessage(QStringLiteral("Starting department must be lower than ending."));
-    ui->StartingDept->setFocus(Qt::OtherFocusReason);
+    CheckRange(ui->StartingDept, ui->EndingDept, QStringLiteral("Starting department must be lower than ending."));
 }
 
 void TPrintSelForm::LocationPanelExit()
 {
-    if (RangeText(ui->StartingLoc) <= RangeText(ui->EndingLoc)) return;
-    DM->ShowSystemMessage(QStringLiteral("Starting location must be lower than ending."));
-    ui->StartingLoc->setFocus(Qt::OtherFocusReason);
+    CheckRange(ui->StartingLoc, ui->EndingLoc, QStringLiteral("Starting location must be lower than ending."));
 }
 
 bool TPrintSelForm::CheckPanelsLeft(QWidget* old, QWidget* now)

@@ -210,41 +210,34 @@ TEST_F(PrintSelTest, ShowingResetsThePeriodAndRangesAndKeepsTheChoices)
     EXPECT_EQ(QApplication::focusWidget(), c()->ReportType);
 }
 
-// A panel left with a bad range, the message and where the focus goes.
+// A panel left with a bad range: the controls by name, the message and where the
+// focus goes.
 struct PanelCase {
     const char* name;
     void (*setUp)(Ui::TPrintSelForm*);
-    QWidget* (*inside)(Ui::TPrintSelForm*);
-    QWidget* (*after)(Ui::TPrintSelForm*);  // the next control out of the panel
+    const char* inside;  // a control of the panel
+    const char* after;   // the next control out of the panel
     const char* message;
-    QWidget* (*focus)(Ui::TPrintSelForm*);
+    const char* focus;
 };
 
 const PanelCase kPanels[] = {
     {"Dates", [](Ui::TPrintSelForm* c) { c->CutoffPicker->setDateTime(c->StartingPicker->dateTime()); },
-     [](Ui::TPrintSelForm* c) -> QWidget* { return c->StartingPicker; },
-     [](Ui::TPrintSelForm* c) -> QWidget* { return c->StartingEmpl; }, "Starting date/time must be before ending.",
-     [](Ui::TPrintSelForm* c) -> QWidget* { return c->CutoffPicker; }},
-    {"Employees", [](Ui::TPrintSelForm* c) { c->StartingEmpl->setEditText(QStringLiteral("B1")); },
-     [](Ui::TPrintSelForm* c) -> QWidget* { return c->EndingEmpl; },
-     [](Ui::TPrintSelForm* c) -> QWidget* { return c->StartingDept; }, "Starting employee must be lower than ending.",
-     [](Ui::TPrintSelForm* c) -> QWidget* { return c->StartingEmpl; }},
+     "StartingPicker", "StartingEmpl", "Starting date/time must be before ending.", "CutoffPicker"},
+    {"Employees", [](Ui::TPrintSelForm* c) { c->StartingEmpl->setEditText(QStringLiteral("B1")); }, "EndingEmpl",
+     "StartingDept", "Starting employee must be lower than ending.", "StartingEmpl"},
     {"Departments",
      [](Ui::TPrintSelForm* c) {
          c->StartingDept->setEditText(QStringLiteral("D2"));
          c->EndingDept->setEditText(QStringLiteral("D1"));
      },
-     [](Ui::TPrintSelForm* c) -> QWidget* { return c->EndingDept; },
-     [](Ui::TPrintSelForm* c) -> QWidget* { return c->StartingLoc; }, "Starting department must be lower than ending.",
-     [](Ui::TPrintSelForm* c) -> QWidget* { return c->StartingDept; }},
+     "EndingDept", "StartingLoc", "Starting department must be lower than ending.", "StartingDept"},
     {"Locations",
      [](Ui::TPrintSelForm* c) {
-         c->StartingLoc->setEditText(QStringLiteral("b"));
+         c->StartingLoc->setEditText(QStringLiteral("B"));
          c->EndingLoc->setEditText(QStringLiteral("A"));
      },
-     [](Ui::TPrintSelForm* c) -> QWidget* { return c->StartingLoc; },
-     [](Ui::TPrintSelForm* c) -> QWidget* { return c->SubtotalByDay; }, "Starting location must be lower than ending.",
-     [](Ui::TPrintSelForm* c) -> QWidget* { return c->StartingLoc; }},
+     "StartingLoc", "SubtotalByDay", "Starting location must be lower than ending.", "StartingLoc"},
 };
 
 class PrintSelPanelTest : public PrintSelTest, public ::testing::WithParamInterface<PanelCase> {};
@@ -252,16 +245,17 @@ class PrintSelPanelTest : public PrintSelTest, public ::testing::WithParamInterf
 TEST_P(PrintSelPanelTest, LeavingAPanelWithABadRangeTellsAndReturnsButCancelPasses)
 {
     const PanelCase& p = GetParam();
+    auto control = [&](const char* name) { return m_form->findChild<QWidget*>(QString::fromLatin1(name)); };
     openDialog();
     chooseType(TPrintSelForm::HoursWorked);
     p.setUp(c());
     const QString start = c()->StartingEmpl->currentText();
-    p.inside(c())->setFocus(Qt::TabFocusReason);
+    control(p.inside)->setFocus(Qt::TabFocusReason);
 
     m_responder.expectMessage(QString::fromLatin1(p.message), ui::IDOK);
-    p.after(c())->setFocus(Qt::TabFocusReason);
+    control(p.after)->setFocus(Qt::TabFocusReason);
     m_responder.verifyAndClear();
-    EXPECT_EQ(QApplication::focusWidget(), p.focus(c()));
+    EXPECT_EQ(QApplication::focusWidget(), control(p.focus));
     EXPECT_EQ(c()->StartingEmpl->currentText(), start) << "the values stay as typed";
 
     // A click on OK from the panel: the message, and no report.
@@ -272,7 +266,7 @@ TEST_P(PrintSelPanelTest, LeavingAPanelWithABadRangeTellsAndReturnsButCancelPass
     EXPECT_TRUE(m_form->isVisible());
 
     // Towards Cancel no check runs, and Cancel closes.
-    p.inside(c())->setFocus(Qt::TabFocusReason);
+    control(p.inside)->setFocus(Qt::TabFocusReason);
     QTest::mouseClick(c()->CancelButton, Qt::LeftButton);
     EXPECT_FALSE(m_form->isVisible());
     EXPECT_TRUE(m_form->Runs.empty());
