@@ -106,6 +106,8 @@ TPrintSelForm::TPrintSelForm(QWidget* parent) : QDialog(parent), ui(std::make_un
 
 TPrintSelForm::~TPrintSelForm()
 {
+    // The controls go before the dialog does: focus moves while they go are no one's.
+    disconnect(qApp, nullptr, this, nullptr);
     if (PrintSelForm == this) PrintSelForm = nullptr;
 }
 
