@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSessionManager>
 #include <QStatusBar>
@@ -376,6 +377,7 @@ void TMain::UpdateDialogButtons()
         {ui->ChangePasswordButton, TClockDialog::ChangePassword},
     };
     for (const auto& [button, dialog] : buttons) button->setEnabled(DialogOf(dialog) != nullptr);
+    EnableTrayMenu(true);
 }
 
 QDialog* TMain::DialogOf(TClockDialog which) const
@@ -407,8 +409,17 @@ bool TMain::IsDatabaseLocked()
 
 void TMain::EnableTrayMenu(bool value)
 {
-    for (QAction* action : {MenuRestore, MenuReports, MenuMaintainLists, MenuSettings, MenuEdit, MenuUtility, MenuExit})
-        action->setEnabled(value);
+    // An item whose dialog is not part of the program stays disabled, as its button does.
+    const std::pair<QAction*, std::optional<TClockDialog>> items[] = {
+        {MenuRestore, std::nullopt},
+        {MenuReports, TClockDialog::Reports},
+        {MenuMaintainLists, TClockDialog::MaintainLists},
+        {MenuSettings, TClockDialog::Settings},
+        {MenuEdit, TClockDialog::Edit},
+        {MenuUtility, TClockDialog::Utility},
+        {MenuExit, std::nullopt},
+    };
+    for (const auto& [action, dialog] : items) action->setEnabled(value && (!dialog || DialogOf(*dialog)));
 }
 
 void TMain::FocusEmployeeID()
@@ -443,8 +454,16 @@ void TMain::EmployeeIDEnter()
         }
     }
     ClearEntry();
-    // The last employee's ID is replaced by whatever the next one types.
+    // The last employee's ID is replaced by whatever the next one types. Once
+    // more after the focus change is through: the ID's own leaving, still
+    // under way when the focus comes back to it, drops the selection.
     ui->EmployeeID->lineEdit()->selectAll();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (ui->EmployeeID->hasFocus()) ui->EmployeeID->lineEdit()->selectAll();
+        },
+        Qt::QueuedConnection);
 }
 
 void TMain::EmployeeIDChange(const QString& text)
@@ -472,6 +491,9 @@ void TMain::MemoNotInList(const QString& text)
 
 void TMain::EmployeeIDExit(QWidget* next)
 {
+    // The focus that the preparation moves away from the ID is no second leaving.
+    if (m_leavingEmployeeID) return;
+    const QScopedValueRollback leaving(m_leavingEmployeeID, true);
     // Towards the Cancel button or a supervisor button the ID is dropped.
     for (QWidget* w : {static_cast<QWidget*>(ui->CancelButton), static_cast<QWidget*>(ui->ReportButton),
                        static_cast<QWidget*>(ui->MaintainListsButton), static_cast<QWidget*>(ui->SettingsButton),
@@ -1000,8 +1022,15 @@ bool TMain::FormKeyPress(QObject* receiver, int key, Qt::KeyboardModifiers modif
 {
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     if (isEnterKey(key) && receiver == ui->EmployeeID) {
-        // Enter leaves the ID as Tab does.
-        QMetaObject::invokeMethod(this, [this] { focusNextChild(); }, Qt::QueuedConnection);
+        // Enter leaves the ID and prepares the entry, whichever control would
+        // be the next tab stop (a disabled list can make it a supervisor
+        // button, and leaving towards one of those drops the ID).
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (focusWidget() == ui->EmployeeID) EmployeeIDExit(nullptr);
+            },
+            Qt::QueuedConnection);
         return true;
     }
     if (isEnterKey(key) && receiver == ui->InOutButtonPanel) {

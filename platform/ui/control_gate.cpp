@@ -57,26 +57,32 @@ void ControlGate::watch(QWidget* inner)
     if (inner) inner->installEventFilter(this);
 }
 
-void ControlGate::entered()
+void ControlGate::ask()
 {
     if (!m_hook || m_asking) return;
     m_asking = true;
-    m_open = false;
+    m_state = State::Refused;
     const bool granted = m_hook();
     m_asking = false;
-    // A refusal, or a hook that moved the focus elsewhere, leaves it closed.
-    m_open = granted && m_control->hasFocus();
+    // A hook that moved the focus elsewhere has closed the control too.
+    m_state = granted && m_control->hasFocus() ? State::Open : State::Refused;
 }
 
 bool ControlGate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_control && event->type() == QEvent::FocusIn && !isPassingFocus(event)) {
-        entered();
-    } else if (watched == m_control && event->type() == QEvent::FocusOut && !isPassingFocus(event)) {
-        if (!m_asking) m_open = false;
-    } else if (isInput(event->type()) && !isOpen() && !isFocusKey(event)) {
-        event->accept();
-        return true;
+    const QEvent::Type type = event->type();
+    if (watched == m_control && type == QEvent::FocusIn) {
+        if (!isPassingFocus(event) || m_state == State::Unasked) ask();
+    } else if (watched == m_control && type == QEvent::FocusOut) {
+        if (!isPassingFocus(event) && !m_asking) m_state = State::Unasked;
+    } else if (isInput(type) && !isOpen() && !isFocusKey(event)) {
+        // A control that has the focus without having been asked (it got the
+        // focus while its window was inactive) asks now.
+        if (m_state == State::Unasked && m_control->hasFocus()) ask();
+        if (!isOpen()) {
+            event->accept();
+            return true;
+        }
     }
     return QObject::eventFilter(watched, event);
 }
