@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QStandardItemModel>
@@ -14,6 +13,7 @@
 #include "data/LocDMUnit.h"
 #include "data/LookupList.h"
 #include "data/PWUnit.h"
+#include "data/Setfonts.h"
 #include "data/SettingsUnit.h"
 #include "data/TrxDMUnit.h"
 #include "platform/engine/day_count.h"
@@ -30,6 +30,7 @@ namespace {
 constexpr int kHelpContext = 18280;
 constexpr int kGranted = 1;
 constexpr double kEmptyDate = 10.0;
+constexpr int kFixedPitch = 2;
 
 // The name of each report type for its page headings; the view and the export have none.
 const char* const kTitles[TPrintSelForm::ReportTypeCount] = {
@@ -173,9 +174,13 @@ void TPrintSelForm::ApplyLook()
 {
     ApplyFormLook(this);
     // The legend is typed as it prints: in a fixed-pitch face, at the field font's size.
+    TFont face;
+    face.Name = QStringLiteral("Courier New");
+    face.Pitch = kFixedPitch;
+    const QFont fixed = ToQFont(face);
     QFont legend = ui->ReportLegend->font();
-    legend.setFamilies({QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
-    legend.setStyleHint(QFont::TypeWriter);
+    legend.setFamilies(fixed.families().isEmpty() ? QStringList{fixed.family()} : fixed.families());
+    legend.setStyleHint(QFont::Monospace);
     legend.setFixedPitch(true);
     ui->ReportLegend->setFont(legend);
 }

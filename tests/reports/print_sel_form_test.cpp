@@ -2,6 +2,7 @@
 // period buttons, the panel checks, the password gate and what OK runs.
 
 #include <QAbstractItemView>
+#include <QFontInfo>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -392,6 +393,13 @@ TEST_F(PrintSelTest, HintsGoToTheStatusBar)
     QApplication::sendEvent(c()->ReportType, &tip);
     EXPECT_FALSE(c()->StatusBar->currentMessage().isEmpty());
     EXPECT_EQ(c()->StatusBar->currentMessage(), c()->ReportType->toolTip());
+}
+
+TEST_F(PrintSelTest, TheLegendIsTypedInAFixedPitchFace)
+{
+    openDialog();
+    EXPECT_TRUE(QFontInfo(c()->ReportLegend->font()).fixedPitch());
+    EXPECT_FALSE(QFontInfo(c()->StartingEmpl->font()).fixedPitch());
 }
 
 TEST(PrintSelProgramTest, TypesWithoutTheirFormsStayDisabled)
