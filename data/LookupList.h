@@ -18,4 +18,5 @@ struct TLookupColumn {
 
 // Reads the rows of a list into the drop-down of its combo, keeping what the combo
 // shows. The list's table is left on its last row.
-void FillLookupList(ui::LookupCombo* combo, engine::DataSet& table, std::initializer_list<TLookupColumn> columns);
+void FillLookupList(ui::LookupCombo* combo, engine::DataSet& table,
+                    std::initializer_list<TLookupColumn> columns);

@@ -143,7 +143,8 @@ private:
     std::array<ui::LookupCombo*, 6> Ranges() const;
     // A range whose starting text is above its ending one: the message, and the focus
     // back on the starting ID.
-    void CheckRange(ui::LookupCombo* starting, const ui::LookupCombo* ending, const QString& message);
+    void CheckRange(ui::LookupCombo* starting, const ui::LookupCombo* ending,
+                    const QString& message);
     // The employees, departments and locations into the drop-downs of the ranges.
     void FillRangeLists();
 

@@ -5,27 +5,23 @@
 
 namespace {
 
-double DaysAtSecond(const QDateTime& dateTime, int second)
-{
+double DaysAtSecond(const QDateTime& dateTime, int second) {
     const QTime time = dateTime.time();
     return engine::toDays(QDateTime(dateTime.date(), QTime(time.hour(), time.minute(), second)));
 }
 
 }  // namespace
 
-double StartOfMinute(const QDateTime& dateTime)
-{
+double StartOfMinute(const QDateTime& dateTime) {
     return DaysAtSecond(dateTime, 0);
 }
 
-double EndOfMinute(const QDateTime& dateTime)
-{
+double EndOfMinute(const QDateTime& dateTime) {
     return DaysAtSecond(dateTime, 59);
 }
 
 void AddSelectionCriteria(QStringList& sql, QVariantMap& params, const TSelectionCriteria& criteria,
-                          TCutoffColumn cutoffColumn, TOpenClosed openClosed)
-{
+                          TCutoffColumn cutoffColumn, TOpenClosed openClosed) {
     // One bound condition: a line and its value.
     auto add = [&](const char* line, const char* name, const QVariant& value) {
         sql << QString::fromLatin1(line);
@@ -56,8 +52,7 @@ void AddSelectionCriteria(QStringList& sql, QVariantMap& params, const TSelectio
     if (openClosed == TOpenClosed::Closed) sql << QStringLiteral(" AND NOT T.\"Trx Open\"");
 }
 
-void CopySqlTo(engine::Query& query, const QStringList& sql, const QVariantMap& params)
-{
+void CopySqlTo(engine::Query& query, const QStringList& sql, const QVariantMap& params) {
     query.setSql(sql.join(QLatin1Char('\n')));
     query.clearParams();
     for (auto it = params.cbegin(); it != params.cend(); ++it) query.setParam(it.key(), it.value());

@@ -22,7 +22,8 @@ const QString kSupervisor = QStringLiteral("boss-pass");
 // shading on in the settings, else off.
 struct TypeOptions {
     int type;
-    const char* boxes[7];  // subtotal, page eject employee, page eject department, signature, rounding, shade, archive
+    const char* boxes[7];  // subtotal, page eject employee, page eject department, signature,
+                           // rounding, shade, archive
     bool historyEnabled;
 };
 
@@ -37,8 +38,7 @@ const TypeOptions kTypeOptions[] = {
     {7, {"off", "off", "off", "off", "off", "off", "off"}, true},
 };
 
-QStringList itemsOf(const QComboBox* combo)
-{
+QStringList itemsOf(const QComboBox* combo) {
     QStringList items;
     for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
     return items;
@@ -48,8 +48,7 @@ QStringList itemsOf(const QComboBox* combo)
 
 class PrintSelOptionsTest : public PrintSelTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(PrintSelOptionsTest, EachTypeSetsItsGroupingOptionBoxesAndHistory)
-{
+TEST_P(PrintSelOptionsTest, EachTypeSetsItsGroupingOptionBoxesAndHistory) {
     const bool listsAndLooks = GetParam();  // lists in use, rounding set up, shading on
     setSettings({{"UD", listsAndLooks ? "1" : "0"},
                  {"UL", listsAndLooks ? "1" : "0"},
@@ -57,28 +56,38 @@ TEST_P(PrintSelOptionsTest, EachTypeSetsItsGroupingOptionBoxesAndHistory)
                  {"SR", listsAndLooks ? "1" : "0"}});
     openDialog();
     const QStringList byEmployee{"EMPLOYEE ID", "EMPLOYEE NAME"};
-    const QStringList noDeptLoc = listsAndLooks ? QStringList{"EMPLOYEE ID (NO DEPT/LOC)", "EMPLOYEE NAME (NO DEPT/LOC)"}
-                                                : QStringList{};
-    const QStringList groupItems[] = {byEmployee, byEmployee + QStringList{"MEMO"} + noDeptLoc, byEmployee + noDeptLoc,
-                                      byEmployee + noDeptLoc, byEmployee, byEmployee, {}, {}};
+    const QStringList noDeptLoc =
+        listsAndLooks ? QStringList{"EMPLOYEE ID (NO DEPT/LOC)", "EMPLOYEE NAME (NO DEPT/LOC)"}
+                      : QStringList{};
+    const QStringList groupItems[] = {byEmployee,
+                                      byEmployee + QStringList{"MEMO"} + noDeptLoc,
+                                      byEmployee + noDeptLoc,
+                                      byEmployee + noDeptLoc,
+                                      byEmployee,
+                                      byEmployee,
+                                      {},
+                                      {}};
     for (const TypeOptions& expected : kTypeOptions) {
         SCOPED_TRACE(expected.type);
         chooseType(expected.type);
         EXPECT_EQ(itemsOf(c()->GroupBy), groupItems[expected.type]);
         EXPECT_EQ(c()->GroupBy->currentIndex(), groupItems[expected.type].isEmpty() ? -1 : 0);
-        const QCheckBox* boxes[] = {c()->SubtotalByDay,   c()->PageEjectNewEmployee, c()->PageEjectOnDepartment,
-                                    c()->SigLineCheckbox, c()->RoundingCheckbox,     c()->ShadeLines,
+        const QCheckBox* boxes[] = {c()->SubtotalByDay,         c()->PageEjectNewEmployee,
+                                    c()->PageEjectOnDepartment, c()->SigLineCheckbox,
+                                    c()->RoundingCheckbox,      c()->ShadeLines,
                                     c()->PurgeAfterPrinting};
         for (int i = 0; i < 7; ++i) {
             QString state = QString::fromLatin1(expected.boxes[i]);
             if (state == "R" || state == "S") state = listsAndLooks ? "on" : "off";
             EXPECT_EQ(boxes[i]->isChecked(), state == "on") << boxes[i]->objectName().toStdString();
-            EXPECT_EQ(boxes[i]->isEnabled(), state != "off") << boxes[i]->objectName().toStdString();
+            EXPECT_EQ(boxes[i]->isEnabled(), state != "off")
+                << boxes[i]->objectName().toStdString();
         }
         EXPECT_EQ(c()->History->isEnabled(), expected.historyEnabled);
         const bool selection = expected.type != TPrintSelForm::View;
-        for (QWidget* w : {static_cast<QWidget*>(c()->StartingEmpl), static_cast<QWidget*>(c()->PayPeriod),
-                           static_cast<QWidget*>(c()->EmplLabel), static_cast<QWidget*>(c()->PayPeriodLabel)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(c()->StartingEmpl), static_cast<QWidget*>(c()->PayPeriod),
+              static_cast<QWidget*>(c()->EmplLabel), static_cast<QWidget*>(c()->PayPeriodLabel)})
             EXPECT_EQ(w->isEnabled(), selection) << w->objectName().toStdString();
         const bool legendAndGroup = selection && expected.type != TPrintSelForm::Export;
         EXPECT_EQ(c()->ReportLegend->isEnabled(), legendAndGroup);
@@ -88,18 +97,19 @@ TEST_P(PrintSelOptionsTest, EachTypeSetsItsGroupingOptionBoxesAndHistory)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, PrintSelOptionsTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "ListsRoundingShading" : "NoneOfThem"; });
+INSTANTIATE_TEST_SUITE_P(Settings, PrintSelOptionsTest, ::testing::Bool(), [](const auto& info) {
+    return info.param ? "ListsRoundingShading" : "NoneOfThem";
+});
 
-TEST_F(PrintSelTest, EnteringTheTypeFreesTheOptionsAndTheSetupLimitsThemAgain)
-{
+TEST_F(PrintSelTest, EnteringTheTypeFreesTheOptionsAndTheSetupLimitsThemAgain) {
     setSettings({{"RS", "3"}, {"SR", "0"}});
     openDialog();
     chooseType(TPrintSelForm::HoursWorkedSummary);
     ASSERT_FALSE(c()->SubtotalByDay->isEnabled());
     c()->ReportType->setFocus(Qt::TabFocusReason);  // entering, not yet leaving
-    for (QCheckBox* box : {c()->SubtotalByDay, c()->PageEjectNewEmployee, c()->PageEjectOnDepartment,
-                           c()->SigLineCheckbox, c()->PurgeAfterPrinting}) {
+    for (QCheckBox* box :
+         {c()->SubtotalByDay, c()->PageEjectNewEmployee, c()->PageEjectOnDepartment,
+          c()->SigLineCheckbox, c()->PurgeAfterPrinting}) {
         EXPECT_TRUE(box->isEnabled()) << box->objectName().toStdString();
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
     }
@@ -109,8 +119,7 @@ TEST_F(PrintSelTest, EnteringTheTypeFreesTheOptionsAndTheSetupLimitsThemAgain)
     EXPECT_FALSE(c()->SubtotalByDay->isEnabled());
 }
 
-TEST_F(PrintSelTest, SignatureLinesNeedAPageEjectPerEmployeeInTheCurrentPeriod)
-{
+TEST_F(PrintSelTest, SignatureLinesNeedAPageEjectPerEmployeeInTheCurrentPeriod) {
     openDialog();
     chooseType(TPrintSelForm::TimeSheets);
     ASSERT_TRUE(c()->SigLineCheckbox->isChecked());
@@ -142,13 +151,13 @@ TEST_F(PrintSelTest, SignatureLinesNeedAPageEjectPerEmployeeInTheCurrentPeriod)
     EXPECT_FALSE(c()->SigLineCheckbox->isEnabled());
 }
 
-TEST_F(PrintSelTest, ThePeriodButtonsSetTheStart)
-{
+TEST_F(PrintSelTest, ThePeriodButtonsSetTheStart) {
     addEmployee(QStringLiteral("E1"), QStringLiteral("ONE"));
     addTrx({"first", "E1", at(11, 3, 7, 15), at(11, 3, 9, 0)});
     addTrx({"later", "E1", at(12, 3, 7, 15), at(12, 3, 9, 0)});
     openDialog();
-    EXPECT_EQ(c()->StartingPicker->dateTime(), at(11, 3, 7, 15)) << "showing starts at the earliest in time";
+    EXPECT_EQ(c()->StartingPicker->dateTime(), at(11, 3, 7, 15))
+        << "showing starts at the earliest in time";
     c()->CutoffPicker->setDateTime(at(2, 10, 16, 0, 0, 2027));
     c()->History->click();
     EXPECT_EQ(c()->StartingPicker->dateTime(), at(1, 1, 0, 1, 0, 2027));
@@ -156,8 +165,7 @@ TEST_F(PrintSelTest, ThePeriodButtonsSetTheStart)
     EXPECT_EQ(c()->StartingPicker->dateTime(), at(11, 3, 7, 15));
 }
 
-TEST_F(PrintSelTest, ArchivingIsOfferedOnlyForTheCurrentPeriodAndRunsAfterTheReport)
-{
+TEST_F(PrintSelTest, ArchivingIsOfferedOnlyForTheCurrentPeriodAndRunsAfterTheReport) {
     openDialog();
     chooseType(TPrintSelForm::HoursWorked);
     ASSERT_TRUE(c()->PurgeAfterPrinting->isEnabled());
@@ -179,8 +187,7 @@ TEST_F(PrintSelTest, ArchivingIsOfferedOnlyForTheCurrentPeriodAndRunsAfterTheRep
     EXPECT_FALSE(c()->PurgeAfterPrinting->isEnabled());
 }
 
-TEST_F(PrintSelTest, ShowingResetsThePeriodAndRangesAndKeepsTheChoices)
-{
+TEST_F(PrintSelTest, ShowingResetsThePeriodAndRangesAndKeepsTheChoices) {
     qctest::ManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(18, 30), Qt::UTC));
     qctest::ScopedTimeZone zone("UTC");
     setSettings({{"UD", "1"}, {"UL", "0"}});
@@ -199,7 +206,8 @@ TEST_F(PrintSelTest, ShowingResetsThePeriodAndRangesAndKeepsTheChoices)
 
     openDialog();
     EXPECT_TRUE(c()->CurrentPeriod->isChecked());
-    EXPECT_EQ(c()->StartingPicker->dateTime(), engine::fromDays(0)) << "no transactions: the empty date";
+    EXPECT_EQ(c()->StartingPicker->dateTime(), engine::fromDays(0))
+        << "no transactions: the empty date";
     EXPECT_EQ(c()->CutoffPicker->dateTime(), at(12, 14, 18, 30));
     EXPECT_EQ(c()->StartingEmpl->currentText(), QString());
     EXPECT_EQ(c()->EndingDept->currentText(), QString());
@@ -223,10 +231,11 @@ struct PanelCase {
 };
 
 const PanelCase kPanels[] = {
-    {"Dates", [](Ui::TPrintSelForm* c) { c->CutoffPicker->setDateTime(c->StartingPicker->dateTime()); },
+    {"Dates",
+     [](Ui::TPrintSelForm* c) { c->CutoffPicker->setDateTime(c->StartingPicker->dateTime()); },
      "StartingPicker", "StartingEmpl", "Starting date/time must be before ending.", "CutoffPicker"},
-    {"Employees", [](Ui::TPrintSelForm* c) { c->StartingEmpl->setEditText(QStringLiteral("B1")); }, "EndingEmpl",
-     "StartingDept", "Starting employee must be lower than ending.", "StartingEmpl"},
+    {"Employees", [](Ui::TPrintSelForm* c) { c->StartingEmpl->setEditText(QStringLiteral("B1")); },
+     "EndingEmpl", "StartingDept", "Starting employee must be lower than ending.", "StartingEmpl"},
     {"Departments",
      [](Ui::TPrintSelForm* c) {
          c->StartingDept->setEditText(QStringLiteral("D2"));
@@ -243,10 +252,11 @@ const PanelCase kPanels[] = {
 
 class PrintSelPanelTest : public PrintSelTest, public ::testing::WithParamInterface<PanelCase> {};
 
-TEST_P(PrintSelPanelTest, LeavingAPanelWithABadRangeTellsAndReturnsButCancelPasses)
-{
+TEST_P(PrintSelPanelTest, LeavingAPanelWithABadRangeTellsAndReturnsButCancelPasses) {
     const PanelCase& p = GetParam();
-    auto control = [&](const char* name) { return m_form->findChild<QWidget*>(QString::fromLatin1(name)); };
+    auto control = [&](const char* name) {
+        return m_form->findChild<QWidget*>(QString::fromLatin1(name));
+    };
     openDialog();
     chooseType(TPrintSelForm::HoursWorked);
     p.setUp(c());
@@ -276,14 +286,15 @@ TEST_P(PrintSelPanelTest, LeavingAPanelWithABadRangeTellsAndReturnsButCancelPass
 INSTANTIATE_TEST_SUITE_P(Panels, PrintSelPanelTest, ::testing::ValuesIn(kPanels),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PrintSelTest, AStartingIDWithABlankEndingIsRefusedOnLeavingButLimitsOnlyFromBelow)
-{
+TEST_F(PrintSelTest, AStartingIDWithABlankEndingIsRefusedOnLeavingButLimitsOnlyFromBelow) {
     openDialog();
     chooseType(TPrintSelForm::HoursWorked);
     c()->StartingEmpl->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(c()->StartingEmpl, QStringLiteral("b2"));
-    EXPECT_EQ(c()->StartingEmpl->currentText(), QStringLiteral("B2")) << "IDs are typed in upper case";
-    m_responder.expectMessage(QStringLiteral("Starting employee must be lower than ending."), ui::IDOK);
+    EXPECT_EQ(c()->StartingEmpl->currentText(), QStringLiteral("B2"))
+        << "IDs are typed in upper case";
+    m_responder.expectMessage(QStringLiteral("Starting employee must be lower than ending."),
+                              ui::IDOK);
     QTest::keyClick(c()->EndingEmpl, Qt::Key_Tab);  // into the ending ID: still in the panel
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     m_responder.verifyAndClear();
@@ -293,8 +304,7 @@ TEST_F(PrintSelTest, AStartingIDWithABlankEndingIsRefusedOnLeavingButLimitsOnlyF
     EXPECT_FALSE(lastRun().params.contains(QStringLiteral("EndingEmpl")));
 }
 
-TEST_F(PrintSelTest, ARefusedPasswordChangesNothingAndTheRightOneRunsTheReport)
-{
+TEST_F(PrintSelTest, ARefusedPasswordChangesNothingAndTheRightOneRunsTheReport) {
     SettingsForm->Printing = true;
     SettingsForm->SupervisorDigest = TPasswordForm::HashPassword(kSupervisor);
     openDialog();
@@ -312,12 +322,12 @@ TEST_F(PrintSelTest, ARefusedPasswordChangesNothingAndTheRightOneRunsTheReport)
 
     m_responder.expectText(kSupervisor, QStringLiteral("Supervisor"));
     pressOK();
-    EXPECT_EQ(m_responder.shown().back().caption, QStringLiteral("Supervisor Password Required for Archiving"));
+    EXPECT_EQ(m_responder.shown().back().caption,
+              QStringLiteral("Supervisor Password Required for Archiving"));
     EXPECT_EQ(m_form->Runs.size(), 1u);
 }
 
-TEST_F(PrintSelTest, ArchivingAfterPrintingAsksForTheSupervisorEvenWithPrintingFree)
-{
+TEST_F(PrintSelTest, ArchivingAfterPrintingAsksForTheSupervisorEvenWithPrintingFree) {
     SettingsForm->Printing = false;
     SettingsForm->Archive = true;
     SettingsForm->SupervisorDigest = TPasswordForm::HashPassword(kSupervisor);
@@ -336,8 +346,7 @@ TEST_F(PrintSelTest, ArchivingAfterPrintingAsksForTheSupervisorEvenWithPrintingF
     EXPECT_EQ(m_form->Archives, 0);
 }
 
-TEST_F(PrintSelTest, ViewShowsTheTimeViewAndKeepsTheDialogOpen)
-{
+TEST_F(PrintSelTest, ViewShowsTheTimeViewAndKeepsTheDialogOpen) {
     openDialog();
     chooseType(TPrintSelForm::View);
     pressOK();
@@ -347,8 +356,7 @@ TEST_F(PrintSelTest, ViewShowsTheTimeViewAndKeepsTheDialogOpen)
     EXPECT_TRUE(m_form->TitleText.isEmpty());
 }
 
-TEST_F(PrintSelTest, KeyboardTabOrderAndTheLookupKey)
-{
+TEST_F(PrintSelTest, KeyboardTabOrderAndTheLookupKey) {
     addEmployee(QStringLiteral("E1"), QStringLiteral("ONE"));
     addDept(QStringLiteral("D1"));
     openDialog();
@@ -362,12 +370,28 @@ TEST_F(PrintSelTest, KeyboardTabOrderAndTheLookupKey)
         const QString name = QApplication::focusWidget()->objectName();
         if (name != order.last()) order << name;
     }
-    const QStringList expected{"ReportType",   "GroupBy",        "PayPeriod",    "CurrentPeriod",
-                               "StartingPicker", "CutoffPicker", "StartingEmpl", "EndingEmpl",
-                               "StartingDept", "EndingDept",     "StartingLoc",  "EndingLoc",
-                               "SubtotalByDay", "PageEjectNewEmployee", "PageEjectOnDepartment",
-                               "ShadeLines", "PurgeAfterPrinting", "ReportLegend",
-                               "OKButton", "CancelButton", "HelpButton", "ReportType"};
+    const QStringList expected{"ReportType",
+                               "GroupBy",
+                               "PayPeriod",
+                               "CurrentPeriod",
+                               "StartingPicker",
+                               "CutoffPicker",
+                               "StartingEmpl",
+                               "EndingEmpl",
+                               "StartingDept",
+                               "EndingDept",
+                               "StartingLoc",
+                               "EndingLoc",
+                               "SubtotalByDay",
+                               "PageEjectNewEmployee",
+                               "PageEjectOnDepartment",
+                               "ShadeLines",
+                               "PurgeAfterPrinting",
+                               "ReportLegend",
+                               "OKButton",
+                               "CancelButton",
+                               "HelpButton",
+                               "ReportType"};
     // The disabled signature and rounding boxes are no stops; a radio group is one stop.
     EXPECT_EQ(order, expected);
 
@@ -380,13 +404,13 @@ TEST_F(PrintSelTest, KeyboardTabOrderAndTheLookupKey)
     c()->StartingEmpl->setFocus(Qt::TabFocusReason);
     QTest::keyClick(c()->StartingEmpl->lineEdit(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(c()->StartingEmpl->listView()->isVisible());
-    EXPECT_EQ(c()->StartingEmpl->listView()->model()->index(0, 1).data().toString(), QStringLiteral("ONE"));
+    EXPECT_EQ(c()->StartingEmpl->listView()->model()->index(0, 1).data().toString(),
+              QStringLiteral("ONE"));
     c()->StartingEmpl->hidePopup();
     EXPECT_EQ(c()->StartingEmpl->currentText(), QString()) << "opening the list picks nothing";
 }
 
-TEST_F(PrintSelTest, HintsGoToTheStatusBar)
-{
+TEST_F(PrintSelTest, HintsGoToTheStatusBar) {
     setSettings({{"SH", "1"}});
     openDialog();
     QStatusTipEvent tip(c()->ReportType->statusTip());
@@ -395,19 +419,18 @@ TEST_F(PrintSelTest, HintsGoToTheStatusBar)
     EXPECT_EQ(c()->StatusBar->currentMessage(), c()->ReportType->toolTip());
 }
 
-TEST_F(PrintSelTest, TheLegendIsTypedInAFixedPitchFace)
-{
+TEST_F(PrintSelTest, TheLegendIsTypedInAFixedPitchFace) {
     openDialog();
     EXPECT_TRUE(QFontInfo(c()->ReportLegend->font()).fixedPitch());
     EXPECT_FALSE(QFontInfo(c()->StartingEmpl->font()).fixedPitch());
 }
 
-TEST(PrintSelProgramTest, TypesWithoutTheirFormsStayDisabled)
-{
+TEST(PrintSelProgramTest, TypesWithoutTheirFormsStayDisabled) {
     TPrintSelForm form;
     auto* model = qobject_cast<QStandardItemModel*>(form.Controls()->ReportType->model());
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->rowCount(), TPrintSelForm::ReportTypeCount);
-    for (int type = 0; type < TPrintSelForm::ReportTypeCount; ++type) EXPECT_FALSE(model->item(type)->isEnabled());
+    for (int type = 0; type < TPrintSelForm::ReportTypeCount; ++type)
+        EXPECT_FALSE(model->item(type)->isEnabled());
     EXPECT_FALSE(form.HasAvailableReport()) << "until the report forms are part of the program";
 }

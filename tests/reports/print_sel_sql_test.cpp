@@ -7,15 +7,13 @@
 
 namespace {
 
-QStringList memosOf(const TestPrintSelForm::Run& run)
-{
+QStringList memosOf(const TestPrintSelForm::Run& run) {
     return run.memos;
 }
 
 }  // namespace
 
-TEST_F(PrintSelTest, TheWorkedExampleSelectsItsRowsInGroupOrder)
-{
+TEST_F(PrintSelTest, TheWorkedExampleSelectsItsRowsInGroupOrder) {
     setSettings({{"UD", "1"}, {"UL", "1"}});
     addEmployee(QStringLiteral("A100"), QStringLiteral("BAKER"));
     addEmployee(QStringLiteral("A150"), QStringLiteral("ADAMS"));
@@ -31,7 +29,11 @@ TEST_F(PrintSelTest, TheWorkedExampleSelectsItsRowsInGroupOrder)
     addTrx({"before start", "A150", at(12, 1, 7, 59), at(12, 1, 12, 0)});
     addTrx({"after cutoff", "B200", at(12, 13, 17, 0), at(12, 13, 17, 30)});
     addTrx({"out of range", "B300", at(12, 2, 8, 0), at(12, 2, 12, 0)});
-    addTrx({"biweekly", "A100", at(12, 5, 8, 0), at(12, 5, 12, 0), {{"Pay Period", QStringLiteral("B")}}});
+    addTrx({"biweekly",
+            "A100",
+            at(12, 5, 8, 0),
+            at(12, 5, 12, 0),
+            {{"Pay Period", QStringLiteral("B")}}});
     addTrx({"open", "A150", at(12, 13, 8, 0), std::nullopt});
     addTrx({"not on file", "A130", at(12, 2, 8, 0), at(12, 2, 12, 0)});
 
@@ -73,10 +75,12 @@ TEST_F(PrintSelTest, TheWorkedExampleSelectsItsRowsInGroupOrder)
                                        {"Start", engine::toDays(at(12, 1, 8, 0, 0))},
                                        {"StartingEmpl", QStringLiteral("A100")},
                                        {"EndingEmpl", QStringLiteral("B200")}}));
-    EXPECT_EQ(memosOf(run), QStringList({"adams 2nd", "baker 2nd", "baker to cutoff", "carter D2", "baker L2"}));
+    EXPECT_EQ(memosOf(run),
+              QStringList({"adams 2nd", "baker 2nd", "baker to cutoff", "carter D2", "baker L2"}));
     EXPECT_EQ(run.groupCaption, QStringLiteral("GROUP: LOC, DEPT, NAME"));
     EXPECT_EQ(run.title, QStringLiteral("Hours Worked"));
-    EXPECT_EQ(run.caption, QStringLiteral("Cutoff Date: 12/13/2026 (Sun) 05:20P [Pay Period: W-Weekly]"));
+    EXPECT_EQ(run.caption,
+              QStringLiteral("Cutoff Date: 12/13/2026 (Sun) 05:20P [Pay Period: W-Weekly]"));
     EXPECT_EQ(run.legend, QStringLiteral("Week 49"));
     EXPECT_TRUE(run.showDeptGroups);
     EXPECT_TRUE(run.showLocGroups);
@@ -92,8 +96,7 @@ struct BoundaryCase {
     bool selected;
 };
 
-TEST_F(PrintSelTest, TheStartCountsFromSecondZeroAndTheCutoffToSecondFiftyNine)
-{
+TEST_F(PrintSelTest, TheStartCountsFromSecondZeroAndTheCutoffToSecondFiftyNine) {
     addEmployee(QStringLiteral("E1"), QStringLiteral("EMPLOYEE"));
     const BoundaryCase cases[] = {
         {"out at :59 of the cutoff minute", at(12, 13, 8, 0), at(12, 13, 17, 20, 59), true},
@@ -112,8 +115,7 @@ TEST_F(PrintSelTest, TheStartCountsFromSecondZeroAndTheCutoffToSecondFiftyNine)
     for (const auto& row : cases) EXPECT_EQ(selected.contains(row.memo), row.selected) << row.memo;
 }
 
-TEST_F(PrintSelTest, HistoryStartsAtOneMinutePastMidnightOfTheCutoffsYear)
-{
+TEST_F(PrintSelTest, HistoryStartsAtOneMinutePastMidnightOfTheCutoffsYear) {
     addEmployee(QStringLiteral("E1"), QStringLiteral("EMPLOYEE"));
     addTrx({"at 12:00:30", "E1", at(1, 1, 0, 0, 30), at(1, 1, 8, 0)}, true);
     addTrx({"at 12:01", "E1", at(1, 1, 0, 1), at(1, 1, 8, 0)}, true);
@@ -129,19 +131,21 @@ TEST_F(PrintSelTest, HistoryStartsAtOneMinutePastMidnightOfTheCutoffsYear)
     const auto& run = lastRun();
     EXPECT_EQ(run.memos, QStringList({"at 12:01"}));
     EXPECT_TRUE(run.sql.contains(QStringLiteral("   FROM \"TRXHIST\" T ")));
-    EXPECT_FALSE(run.sql.join(' ').contains(QStringLiteral("Trx Open"))) << "the history has no open flag";
-    EXPECT_EQ(run.caption, QStringLiteral("01/01/26 (Thu) 12:01A - 12/13/26 (Sun) 05:20P [Pay Period: L-All]"));
+    EXPECT_FALSE(run.sql.join(' ').contains(QStringLiteral("Trx Open")))
+        << "the history has no open flag";
+    EXPECT_EQ(run.caption,
+              QStringLiteral("01/01/26 (Thu) 12:01A - 12/13/26 (Sun) 05:20P [Pay Period: L-All]"));
 }
 
-TEST_F(PrintSelTest, AHistoryCaptionWithoutAStartReadsEarliest)
-{
+TEST_F(PrintSelTest, AHistoryCaptionWithoutAStartReadsEarliest) {
     openDialog();
     chooseType(TPrintSelForm::HoursWorked);
     c()->History->click();
     c()->StartingPicker->setDateTime(engine::fromDays(0));
     c()->CutoffPicker->setDateTime(at(12, 13, 0, 5));
     pressOK();
-    EXPECT_EQ(lastRun().caption, QStringLiteral("Earliest - 12/13/26 (Sun) 12:05A [Pay Period: L-All]"));
+    EXPECT_EQ(lastRun().caption,
+              QStringLiteral("Earliest - 12/13/26 (Sun) 12:05A [Pay Period: L-All]"));
 }
 
 // A range as typed, and the rows that it takes.
@@ -156,12 +160,13 @@ struct RangeCase {
 
 class PrintSelRangeTest : public PrintSelTest, public ::testing::WithParamInterface<RangeCase> {};
 
-TEST_P(PrintSelRangeTest, RangesLimitOnlyByTheirNonEmptyEndsAndAreAlwaysValues)
-{
-    for (const char* id : {"A1", "B2", "C3", "O'NEIL", "Q\"R"}) addEmployee(QString::fromLatin1(id), QStringLiteral("NAME"));
+TEST_P(PrintSelRangeTest, RangesLimitOnlyByTheirNonEmptyEndsAndAreAlwaysValues) {
+    for (const char* id : {"A1", "B2", "C3", "O'NEIL", "Q\"R"})
+        addEmployee(QString::fromLatin1(id), QStringLiteral("NAME"));
     addTrx({"A1", "A1", at(12, 2, 8, 0), at(12, 2, 9, 0), {{"Location", QStringLiteral("MAIN")}}});
     addTrx({"B2", "B2", at(12, 2, 8, 0), at(12, 2, 9, 0)});
-    addTrx({"C3", "C3", at(12, 2, 8, 0), at(12, 2, 9, 0), {{"Department", QStringLiteral("ZONE")}}});
+    addTrx(
+        {"C3", "C3", at(12, 2, 8, 0), at(12, 2, 9, 0), {{"Department", QStringLiteral("ZONE")}}});
     addTrx({"O'NEIL", "O'NEIL", at(12, 2, 8, 0), at(12, 2, 9, 0)});
     addTrx({"Q\"R", "Q\"R", at(12, 2, 8, 0), at(12, 2, 9, 0)});
 
@@ -194,11 +199,14 @@ const RangeCase kRanges[] = {
 INSTANTIATE_TEST_SUITE_P(Ranges, PrintSelRangeTest, ::testing::ValuesIn(kRanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PrintSelTest, PayPeriodAllTakesEveryPayPeriodAndACodeOnlyItsOwn)
-{
+TEST_F(PrintSelTest, PayPeriodAllTakesEveryPayPeriodAndACodeOnlyItsOwn) {
     addEmployee(QStringLiteral("E1"), QStringLiteral("EMPLOYEE"));
     addTrx({"weekly", "E1", at(12, 2, 8, 0), at(12, 2, 9, 0)});
-    addTrx({"biweekly", "E1", at(12, 3, 8, 0), at(12, 3, 9, 0), {{"Pay Period", QStringLiteral("B")}}});
+    addTrx({"biweekly",
+            "E1",
+            at(12, 3, 8, 0),
+            at(12, 3, 9, 0),
+            {{"Pay Period", QStringLiteral("B")}}});
     openDialog();
     chooseType(TPrintSelForm::HoursWorked);
     choosePeriod(at(12, 1, 0, 0), at(12, 31, 0, 0));
@@ -208,12 +216,12 @@ TEST_F(PrintSelTest, PayPeriodAllTakesEveryPayPeriodAndACodeOnlyItsOwn)
         choosePayPeriod(QString::fromLatin1(code));
         m_form->OKButtonClick();
         EXPECT_EQ(lastRun().memos, selected) << code;
-        EXPECT_EQ(lastRun().sql.join(' ').contains(QStringLiteral("Pay Period")), QLatin1String(code) != "L");
+        EXPECT_EQ(lastRun().sql.join(' ').contains(QStringLiteral("Pay Period")),
+                  QLatin1String(code) != "L");
     }
 }
 
-TEST_F(PrintSelTest, ClockedInReadsTheOpenRowsOfTheCurrentTableWhateverHistorySays)
-{
+TEST_F(PrintSelTest, ClockedInReadsTheOpenRowsOfTheCurrentTableWhateverHistorySays) {
     addEmployee(QStringLiteral("E1"), QStringLiteral("ONE"));
     addEmployee(QStringLiteral("E2"), QStringLiteral("TWO"));
     addEmployee(QStringLiteral("E3"), QStringLiteral("THREE"));
@@ -241,28 +249,27 @@ TEST_F(PrintSelTest, ClockedInReadsTheOpenRowsOfTheCurrentTableWhateverHistorySa
     EXPECT_TRUE(run.caption.startsWith(QStringLiteral("Cutoff Date: 12/13/2026")));
 }
 
-TEST_F(PrintSelTest, TwoEmployeesOfOneNameNeverInterleave)
-{
+TEST_F(PrintSelTest, TwoEmployeesOfOneNameNeverInterleave) {
     addEmployee(QStringLiteral("S2"), QStringLiteral("SMITH"));
     addEmployee(QStringLiteral("S1"), QStringLiteral("SMITH"));
     addTrx({"S2 first", "S2", at(12, 2, 8, 0), at(12, 2, 9, 0)});
     addTrx({"S1 first", "S1", at(12, 2, 10, 0), at(12, 2, 11, 0)});
     addTrx({"S2 second", "S2", at(12, 3, 8, 0), at(12, 3, 9, 0)});
     addTrx({"S1 second", "S1", at(12, 3, 10, 0), at(12, 3, 11, 0)});
-    for (int type : {TPrintSelForm::TimeSheets, TPrintSelForm::HoursWorked, TPrintSelForm::HoursWorkedSummary,
-                     TPrintSelForm::WorkClassSummary}) {
+    for (int type : {TPrintSelForm::TimeSheets, TPrintSelForm::HoursWorked,
+                     TPrintSelForm::HoursWorkedSummary, TPrintSelForm::WorkClassSummary}) {
         openDialog();
         chooseType(type);
         choosePeriod(at(12, 1, 0, 0), at(12, 31, 0, 0));
         c()->GroupBy->setCurrentIndex(1);  // EMPLOYEE NAME
         m_form->OKButtonClick();
-        EXPECT_EQ(lastRun().memos, QStringList({"S1 first", "S1 second", "S2 first", "S2 second"})) << type;
+        EXPECT_EQ(lastRun().memos, QStringList({"S1 first", "S1 second", "S2 first", "S2 second"}))
+            << type;
         EXPECT_TRUE(lastRun().groupCaption.endsWith(QStringLiteral("NAME"))) << type;
     }
 }
 
-TEST_F(PrintSelTest, TheExceptionsReportTakesOverriddenEditedAndZoneChangedRows)
-{
+TEST_F(PrintSelTest, TheExceptionsReportTakesOverriddenEditedAndZoneChangedRows) {
     addEmployee(QStringLiteral("E1"), QStringLiteral("ONE"));
     addTrx({"plain", "E1", at(12, 2, 8, 0), at(12, 2, 9, 0)});
     addTrx({"in override", "E1", at(12, 3, 8, 0), at(12, 3, 9, 0), {{"In Time Override", true}}});
@@ -290,8 +297,7 @@ struct OrderCase {
 
 class PrintSelOrderTest : public PrintSelTest, public ::testing::WithParamInterface<OrderCase> {};
 
-TEST_P(PrintSelOrderTest, SortColumnsGroupCaptionAndGroupBands)
-{
+TEST_P(PrintSelOrderTest, SortColumnsGroupCaptionAndGroupBands) {
     const OrderCase& p = GetParam();
     setSettings({{"UD", p.departments ? "1" : "0"}, {"UL", p.locations ? "1" : "0"}});
     addEmployee(QStringLiteral("E1"), QStringLiteral("ONE"));
@@ -313,24 +319,112 @@ TEST_P(PrintSelOrderTest, SortColumnsGroupCaptionAndGroupBands)
 }
 
 const OrderCase kOrders[] = {
-    {"HoursWorkedByName", true, true, 1, 1, {"\"LOCATION\",", "\"DEPARTMENT\",", "\"EMPLOYEE NAME\",", "\"EMPLOYEE ID\",", "\"IN TIME\""}, "GROUP: LOC, DEPT, NAME", true, true},
-    {"HoursWorkedNoDeptLoc", true, true, 1, 3, {"\"EMPLOYEE ID\",", "\"IN TIME\""}, "GROUP: EMPL ID", false, false},
-    {"HoursWorkedByMemo", true, false, 1, 2, {"\"DEPARTMENT\",", "\"MEMO\",", "\"IN TIME\""}, "GROUP: DEPT, MEMO", true, false},
-    {"WorkClassNoDeptLoc", true, true, 3, 2, {"\"WORK CLASS\",", "\"EMPLOYEE ID\",", "\"IN TIME\""}, "GROUP: WCL, EMPL ID", false, false},
-    {"WorkClassNeitherList", false, false, 3, 1, {"\"WORK CLASS\",", "\"EMPLOYEE NAME\",", "\"EMPLOYEE ID\",", "\"IN TIME\""}, "GROUP: WCL, NAME", false, false},
-    {"SummaryByID", false, true, 2, 0, {"\"LOCATION\",", "\"EMPLOYEE ID\",", "\"IN TIME\""}, "GROUP: LOC, EMPL ID", false, true},
-    {"TimeSheetDepartmentsOnly", true, false, 0, 0, {"\"DEFAULT DEPARTMENT\",", "\"EMPLOYEE ID\",", "\"IN TIME\",", "DEPARTMENT"}, "GROUP: HOME DEPT, EMPL ID", true, false},
-    {"TimeSheetBothByName", true, true, 0, 1, {"\"DEFAULT LOCATION\",", "\"DEFAULT DEPARTMENT\",", "\"EMPLOYEE NAME\",", "\"EMPLOYEE ID\",", "\"IN TIME\",", "LOCATION, DEPARTMENT"}, "GROUP: HOME LOC, HOME DEPT, NAME", true, true},
-    {"TimeSheetNeitherList", false, false, 0, 0, {"\"EMPLOYEE ID\",", "\"IN TIME\""}, "GROUP: EMPL ID", false, false},
-    {"ClockedInLocationsOnly", false, true, 4, 1, {"\"LOCATION\",", "\"EMPLOYEE NAME\",", "\"EMPLOYEE ID\",", "\"IN TIME\""}, "GROUP: LOC, NAME", false, true},
-    {"ExceptionsNeitherList", false, false, 5, 0, {"\"EMPLOYEE ID\",", "\"IN TIME\""}, "GROUP: EMPL ID", false, false},
+    {"HoursWorkedByName",
+     true,
+     true,
+     1,
+     1,
+     {"\"LOCATION\",", "\"DEPARTMENT\",", "\"EMPLOYEE NAME\",", "\"EMPLOYEE ID\",", "\"IN TIME\""},
+     "GROUP: LOC, DEPT, NAME",
+     true,
+     true},
+    {"HoursWorkedNoDeptLoc",
+     true,
+     true,
+     1,
+     3,
+     {"\"EMPLOYEE ID\",", "\"IN TIME\""},
+     "GROUP: EMPL ID",
+     false,
+     false},
+    {"HoursWorkedByMemo",
+     true,
+     false,
+     1,
+     2,
+     {"\"DEPARTMENT\",", "\"MEMO\",", "\"IN TIME\""},
+     "GROUP: DEPT, MEMO",
+     true,
+     false},
+    {"WorkClassNoDeptLoc",
+     true,
+     true,
+     3,
+     2,
+     {"\"WORK CLASS\",", "\"EMPLOYEE ID\",", "\"IN TIME\""},
+     "GROUP: WCL, EMPL ID",
+     false,
+     false},
+    {"WorkClassNeitherList",
+     false,
+     false,
+     3,
+     1,
+     {"\"WORK CLASS\",", "\"EMPLOYEE NAME\",", "\"EMPLOYEE ID\",", "\"IN TIME\""},
+     "GROUP: WCL, NAME",
+     false,
+     false},
+    {"SummaryByID",
+     false,
+     true,
+     2,
+     0,
+     {"\"LOCATION\",", "\"EMPLOYEE ID\",", "\"IN TIME\""},
+     "GROUP: LOC, EMPL ID",
+     false,
+     true},
+    {"TimeSheetDepartmentsOnly",
+     true,
+     false,
+     0,
+     0,
+     {"\"DEFAULT DEPARTMENT\",", "\"EMPLOYEE ID\",", "\"IN TIME\",", "DEPARTMENT"},
+     "GROUP: HOME DEPT, EMPL ID",
+     true,
+     false},
+    {"TimeSheetBothByName",
+     true,
+     true,
+     0,
+     1,
+     {"\"DEFAULT LOCATION\",", "\"DEFAULT DEPARTMENT\",", "\"EMPLOYEE NAME\",", "\"EMPLOYEE ID\",",
+      "\"IN TIME\",", "LOCATION, DEPARTMENT"},
+     "GROUP: HOME LOC, HOME DEPT, NAME",
+     true,
+     true},
+    {"TimeSheetNeitherList",
+     false,
+     false,
+     0,
+     0,
+     {"\"EMPLOYEE ID\",", "\"IN TIME\""},
+     "GROUP: EMPL ID",
+     false,
+     false},
+    {"ClockedInLocationsOnly",
+     false,
+     true,
+     4,
+     1,
+     {"\"LOCATION\",", "\"EMPLOYEE NAME\",", "\"EMPLOYEE ID\",", "\"IN TIME\""},
+     "GROUP: LOC, NAME",
+     false,
+     true},
+    {"ExceptionsNeitherList",
+     false,
+     false,
+     5,
+     0,
+     {"\"EMPLOYEE ID\",", "\"IN TIME\""},
+     "GROUP: EMPL ID",
+     false,
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Orders, PrintSelOrderTest, ::testing::ValuesIn(kOrders),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PrintSelTest, TheExportSortsByEmployeeAndRunsInPlaceOfAReport)
-{
+TEST_F(PrintSelTest, TheExportSortsByEmployeeAndRunsInPlaceOfAReport) {
     addEmployee(QStringLiteral("E1"), QStringLiteral("ONE"));
     addTrx({"row", "E1", at(12, 2, 8, 0), at(12, 2, 9, 0)});
     openDialog();
@@ -343,8 +437,7 @@ TEST_F(PrintSelTest, TheExportSortsByEmployeeAndRunsInPlaceOfAReport)
     EXPECT_FALSE(m_form->isVisible());
 }
 
-TEST_F(PrintSelTest, TheArchiveCriteriaBoundTheInTimeAndTakeClosedRowsOnly)
-{
+TEST_F(PrintSelTest, TheArchiveCriteriaBoundTheInTimeAndTakeClosedRowsOnly) {
     addEmployee(QStringLiteral("E1"), QStringLiteral("ONE"));
     addTrx({"overnight", "E1", at(12, 13, 23, 50), at(12, 14, 7, 10)});
     addTrx({"inside", "E1", at(12, 13, 8, 0), at(12, 13, 9, 0)});
@@ -363,7 +456,8 @@ TEST_F(PrintSelTest, TheArchiveCriteriaBoundTheInTimeAndTakeClosedRowsOnly)
         CopySqlTo(query, sql, params);
         query.open();
         QStringList memos;
-        for (query.first(); !query.eof(); query.next()) memos << query.fieldByName(QStringLiteral("Memo")).asString();
+        for (query.first(); !query.eof(); query.next())
+            memos << query.fieldByName(QStringLiteral("Memo")).asString();
         return memos;
     };
     EXPECT_EQ(select(TCutoffColumn::InTime), QStringList({"inside", "overnight"}));
