@@ -290,24 +290,10 @@ void TPrintSelForm::ReportTypeExit() {
 void TPrintSelForm::FillGroupBy(int type) {
     ui->GroupBy->clear();
     QStringList items;
-    const bool groups = ShowDeptGroups || ShowLocGroups;
-    switch (type) {
-        case TimeSheets:
-        case EmployeesClockedIn:
-        case ExceptionsReport:
-            items << kEmployeeID << kEmployeeName;
-            break;
-        case HoursWorked:
-            items << kEmployeeID << kEmployeeName << kMemo;
-            break;
-        case HoursWorkedSummary:
-        case WorkClassSummary:
-            items << kEmployeeID << kEmployeeName;
-            break;
-        default:
-            break;
-    }
-    if (groups && type >= HoursWorked && type <= WorkClassSummary)
+    if (type >= TimeSheets && type <= ExceptionsReport) items << kEmployeeID << kEmployeeName;
+    if (type == HoursWorked) items << kMemo;
+    // The summaries and the hours worked can leave out their location and department groups.
+    if ((ShowDeptGroups || ShowLocGroups) && type >= HoursWorked && type <= WorkClassSummary)
         items << kEmployeeID + QLatin1Char(' ') + kNoDeptLoc
               << kEmployeeName + QLatin1Char(' ') + kNoDeptLoc;
     ui->GroupBy->addItems(items);
