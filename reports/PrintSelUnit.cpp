@@ -72,25 +72,19 @@ bool IsInside(const QWidget* widget, const QWidget* panel) {
 // Option boxes left by the setup of each type (On ticked and enabled, Off unticked
 // and disabled, Free unticked and enabled, Rounding and Shading on when rounding is
 // set up or shading is on in the settings, else off).
+// clang-format off
 const TPrintSelForm::TOptionRow TPrintSelForm::kOptionsOfType[ReportTypeCount] = {
     // subtotal, page eject employee, page eject department, signature, rounding, shade, archive
-    {TOption::On, TOption::On, TOption::Off, TOption::On, TOption::Rounding, TOption::Shading,
-     TOption::Off},
-    {TOption::Free, TOption::Free, TOption::Free, TOption::Off, TOption::Rounding, TOption::Shading,
-     TOption::Free},
-    {TOption::Off, TOption::Off, TOption::Off, TOption::Off, TOption::Rounding, TOption::Off,
-     TOption::Off},
-    {TOption::Free, TOption::Free, TOption::Free, TOption::Off, TOption::Rounding, TOption::Shading,
-     TOption::Off},
-    {TOption::Off, TOption::Off, TOption::Off, TOption::Off, TOption::Off, TOption::Shading,
-     TOption::Off},
-    {TOption::Off, TOption::Off, TOption::Off, TOption::Off, TOption::Off, TOption::Shading,
-     TOption::Off},
-    {TOption::Off, TOption::Off, TOption::Off, TOption::Off, TOption::Off, TOption::Off,
-     TOption::Off},
-    {TOption::Off, TOption::Off, TOption::Off, TOption::Off, TOption::Off, TOption::Off,
-     TOption::Off},
+    {TOption::On,   TOption::On,   TOption::Off,  TOption::On,  TOption::Rounding, TOption::Shading, TOption::Off},
+    {TOption::Free, TOption::Free, TOption::Free, TOption::Off, TOption::Rounding, TOption::Shading, TOption::Free},
+    {TOption::Off,  TOption::Off,  TOption::Off,  TOption::Off, TOption::Rounding, TOption::Off,     TOption::Off},
+    {TOption::Free, TOption::Free, TOption::Free, TOption::Off, TOption::Rounding, TOption::Shading, TOption::Off},
+    {TOption::Off,  TOption::Off,  TOption::Off,  TOption::Off, TOption::Off,      TOption::Shading, TOption::Off},
+    {TOption::Off,  TOption::Off,  TOption::Off,  TOption::Off, TOption::Off,      TOption::Shading, TOption::Off},
+    {TOption::Off,  TOption::Off,  TOption::Off,  TOption::Off, TOption::Off,      TOption::Off,     TOption::Off},
+    {TOption::Off,  TOption::Off,  TOption::Off,  TOption::Off, TOption::Off,      TOption::Off,     TOption::Off},
 };
+// clang-format on
 
 TPrintSelForm::TPrintSelForm(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TPrintSelForm>()) {
