@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QStatusBar>
 
@@ -163,6 +164,10 @@ void TPrintSelForm::UpdateReportTypeItems() {
 // Showing and activation
 
 void TPrintSelForm::showEvent(QShowEvent* event) {
+    // Centred on the screen, wherever the window that opened it stands.
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen()->availableGeometry().center());
+    move(frame.topLeft());
     FormShow();
     QDialog::showEvent(event);
     FormActivate();

@@ -419,6 +419,14 @@ TEST_F(PrintSelTest, HintsGoToTheStatusBar) {
     EXPECT_EQ(c()->StatusBar->currentMessage(), c()->ReportType->toolTip());
 }
 
+TEST_F(PrintSelTest, TheDialogIsCentredOnTheScreen) {
+    openDialog();
+    const QPoint offset =
+        m_form->frameGeometry().center() - m_form->screen()->availableGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2);
+    EXPECT_EQ(m_form->windowTitle(), QStringLiteral("Print"));
+}
+
 TEST_F(PrintSelTest, TheLegendIsTypedInAFixedPitchFace) {
     openDialog();
     EXPECT_TRUE(QFontInfo(c()->ReportLegend->font()).fixedPitch());
