@@ -32,6 +32,7 @@
 #include "reports/FileMaintUnit.h"
 #include "reports/JobEditUnit.h"
 #include "reports/LocEditUnit.h"
+#include "reports/PrintSelUnit.h"
 #include "reports/WorkClassEditUnit.h"
 
 namespace {
@@ -77,7 +78,7 @@ void CreateForms(Forms& forms)
     forms.Create(ColumnSelectionForm);
     // ListPrototype
     forms.Create(PasswordForm);
-    // PrintSelForm
+    forms.Create(PrintSelForm);
     // HrsWorkedBasicReport
     // EditForm
     // FileMaintenancePrintForm

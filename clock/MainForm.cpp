@@ -52,6 +52,7 @@
 #include "platform/ui/lookup_combo.h"
 #include "platform/ui/lookup_list.h"
 #include "reports/FileMaintUnit.h"
+#include "reports/PrintSelUnit.h"
 #include "ui_MainForm.h"
 
 
@@ -406,8 +407,11 @@ void TMain::UpdateDialogButtons()
 
 QDialog* TMain::DialogOf(TClockDialog which) const
 {
-    // Dialogs not part of the program yet answer none.
+    // Dialogs not part of the program yet answer none; the report selection is
+    // there once it has a report to offer.
     switch (which) {
+        case TClockDialog::Reports:
+            return PrintSelForm && PrintSelForm->HasAvailableReport() ? PrintSelForm : nullptr;
         case TClockDialog::MaintainLists:
             return FileMaintForm;
         case TClockDialog::Settings:
