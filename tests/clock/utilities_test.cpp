@@ -272,6 +272,7 @@ TEST_F(UtilitiesTest, AWorkstationPausedBetweenItsLockTestAndItsOpenNeverWorksBe
     // another workstation take the lock.
     StandInDialog edit;
     m_main->Dialogs[TClockDialog::Edit] = &edit;
+    m_main->EnableTrayMenu(true);  // the item of a dialog that is there is enabled
     m_main->TrayAvailable = true;
     m_main->TrayIcon->setVisible(true);
     SettingsForm->MinimizeToTray = true;
