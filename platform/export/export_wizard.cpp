@@ -7,7 +7,7 @@
 
 #include "platform/export/export_error.h"
 #include "platform/export/export_job.h"
-#include "platform/export/export_spec.h"
+#include "platform/export/export_definition.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/prompts.h"
 #include "ui_export_wizard.h"
@@ -17,7 +17,7 @@ namespace exporter {
 namespace {
 
 const QString kCaption = QStringLiteral("Export");
-const QString kSpecFilter = QStringLiteral("Export specifications (*.json);;All files (*)");
+const QString kDefinitionFilter = QStringLiteral("Export definitions (*.json);;All files (*)");
 const QString kTab = QStringLiteral("Tab");
 
 const QStringList kRecordSeparators = {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r")};
@@ -30,11 +30,11 @@ ExportWizard::ExportWizard(const RowSource& rows, QWidget* parent)
     m_ui->setupUi(this);
     setOption(QWizard::HaveCustomButton1);
     setOption(QWizard::HaveCustomButton2);
-    setButtonText(QWizard::CustomButton1, QStringLiteral("&Save Specification..."));
-    setButtonText(QWizard::CustomButton2, QStringLiteral("L&oad Specification..."));
+    setButtonText(QWizard::CustomButton1, QStringLiteral("&Save Definition..."));
+    setButtonText(QWizard::CustomButton2, QStringLiteral("L&oad Definition..."));
     connect(this, &QWizard::customButtonClicked, this, [this](int which) {
-        if (which == QWizard::CustomButton1) saveSpecification();
-        if (which == QWizard::CustomButton2) loadSpecification();
+        if (which == QWizard::CustomButton1) saveDefinition();
+        if (which == QWizard::CustomButton2) loadDefinition();
     });
 
     for (int c = 0; c < rows.columnCount(); ++c) {
@@ -238,23 +238,23 @@ bool ExportWizard::validateCurrentPage()
     }
 }
 
-void ExportWizard::saveSpecification()
+void ExportWizard::saveDefinition()
 {
-    const auto path = ui::pickSaveFile(QStringLiteral("Save Export Specification"), QString(), kSpecFilter, this);
+    const auto path = ui::pickSaveFile(QStringLiteral("Save Export Definition"), QString(), kDefinitionFilter, this);
     if (!path) return;
     try {
-        saveExportSpec(*path, settings());
+        saveExportDefinition(*path, settings());
     } catch (const ExportError& e) {
         showError(e.message());
     }
 }
 
-void ExportWizard::loadSpecification()
+void ExportWizard::loadDefinition()
 {
-    const auto path = ui::pickOpenFile(QStringLiteral("Load Export Specification"), QString(), kSpecFilter, this);
+    const auto path = ui::pickOpenFile(QStringLiteral("Load Export Definition"), QString(), kDefinitionFilter, this);
     if (!path) return;
     try {
-        applySettings(loadExportSpec(*path));
+        applySettings(loadExportDefinition(*path));
     } catch (const ExportError& e) {
         showError(e.message());
     }

@@ -37,8 +37,8 @@ public:
     // rows do not have are ignored.
     void applySettings(const ExportSettings& settings);
 
-    void saveSpecification();
-    void loadSpecification();
+    void saveDefinition();
+    void loadDefinition();
 
     void accept() override;
     bool validateCurrentPage() override;

@@ -258,9 +258,9 @@ TEST_F(ExportWizardTest, CancelWhileWritingWritesNothingAndSaysNothing)
     EXPECT_TRUE(everyFile(folder.path()).isEmpty());
 }
 
-TEST_F(ExportWizardTest, ASavedSpecificationLoadsBackToTheSameChoices)
+TEST_F(ExportWizardTest, ASavedDefinitionLoadsBackToTheSameChoices)
 {
-    const QString spec = folder.filePath(QStringLiteral("mine.json"));
+    const QString definition = folder.filePath(QStringLiteral("mine.json"));
     ExportWizard first(rows);
     open(first, ExportFormat::Xml);
     next(first);
@@ -279,7 +279,7 @@ TEST_F(ExportWizardTest, ASavedSpecificationLoadsBackToTheSameChoices)
     child<QComboBox>(first, "DBaseDateTimeCombo")->setCurrentIndex(1);
     {
         qctest::ScriptedResponder responder;
-        responder.expectSaveFile(spec);
+        responder.expectSaveFile(definition);
         click(first.button(QWizard::CustomButton1));
     }
 
@@ -287,7 +287,7 @@ TEST_F(ExportWizardTest, ASavedSpecificationLoadsBackToTheSameChoices)
     open(second, ExportFormat::Text);
     {
         qctest::ScriptedResponder responder;
-        responder.expectOpenFile(spec);
+        responder.expectOpenFile(definition);
         click(second.button(QWizard::CustomButton2));
     }
     auto saved = first.settings();

@@ -6,10 +6,10 @@
 
 namespace exporter {
 
-// An export specification in a file the user names: format, columns and
+// An export definition in a file the user names: format, columns and
 // options (not the target file). Both throw ExportError with a message for the
 // user; loading takes missing entries from the defaults.
-void saveExportSpec(const QString& path, const ExportSettings& settings);
-ExportSettings loadExportSpec(const QString& path);
+void saveExportDefinition(const QString& path, const ExportSettings& settings);
+ExportSettings loadExportDefinition(const QString& path);
 
 }  // namespace exporter

@@ -1,4 +1,4 @@
-#include "platform/export/export_spec.h"
+#include "platform/export/export_definition.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -74,7 +74,7 @@ struct Reader {
 
 }  // namespace
 
-void saveExportSpec(const QString& path, const ExportSettings& settings)
+void saveExportDefinition(const QString& path, const ExportSettings& settings)
 {
     QJsonObject options;
     ExportOptions copy = settings.options;
@@ -88,20 +88,20 @@ void saveExportSpec(const QString& path, const ExportSettings& settings)
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson()) < 0 || !file.commit()) {
-        throw ExportError(QStringLiteral("The export specification could not be saved: %1").arg(file.errorString()));
+        throw ExportError(QStringLiteral("The export definition could not be saved: %1").arg(file.errorString()));
     }
 }
 
-ExportSettings loadExportSpec(const QString& path)
+ExportSettings loadExportDefinition(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw ExportError(QStringLiteral("The export specification could not be read: %1").arg(file.errorString()));
+        throw ExportError(QStringLiteral("The export definition could not be read: %1").arg(file.errorString()));
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        throw ExportError(QStringLiteral("\"%1\" is not an export specification.").arg(path));
+        throw ExportError(QStringLiteral("\"%1\" is not an export definition.").arg(path));
     }
     const QJsonObject root = document.object();
     ExportSettings settings;
