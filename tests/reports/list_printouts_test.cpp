@@ -1,6 +1,7 @@
 // The list printouts, chosen in the print selection as a supervisor does and
 // written to PDF files read back with the poppler tools.
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -32,6 +33,12 @@ struct Choice {
     bool excludeDormant = false;
     bool filtered = false;
 };
+
+// Clicks a radio button or check box on its box, as a user aims at it.
+void tick(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
 
 // The filter dialog's condition for one field, typed as a user types it.
 struct Typed {
@@ -84,9 +91,9 @@ protected:
         Ui::TFileMaintenancePrintForm* ui = form->Controls();
         QRadioButton* button = c.kind == Kind::ById ? ui->ListByID : c.kind == Kind::Alpha ? ui->AlphaList
                                                                                            : ui->ScreenPrint;
-        QTest::mouseClick(button, Qt::LeftButton);
-        if (c.excludeDormant) QTest::mouseClick(ui->ExcludeDormant, Qt::LeftButton);
-        if (c.filtered) QTest::mouseClick(ui->Filtered, Qt::LeftButton);
+        tick(button);
+        if (c.excludeDormant) tick(ui->ExcludeDormant);
+        if (c.filtered) tick(ui->Filtered);
         QTest::mouseClick(ui->OKButton, Qt::LeftButton);
     }
 
@@ -163,3 +170,172 @@ TEST_F(ListPrintoutsTest, AlphabeticalDepartmentsWithoutDormantOnes)
     EXPECT_FALSE(FileMaintenancePrintForm->DeptListQry.isActive());
 }
 
+
+// Each list by ID and alphabetically: title, group caption, headings and order.
+TEST_F(ListPrintoutsTest, EveryListByIdAndAlphabetically)
+{
+    addDept(QStringLiteral("D2"), QStringLiteral("BETA"));
+    addDept(QStringLiteral("D1"), QStringLiteral("GAMMA"));
+    addDept(QStringLiteral("D3"), QStringLiteral("ALPHA"));
+    addLoc(QStringLiteral("L2"), QStringLiteral("NORTH"));
+    addLoc(QStringLiteral("L1"), QStringLiteral("SOUTH"), true);
+    addLoc(QStringLiteral("L3"), QStringLiteral("EAST"));
+    for (const auto& [id, description, type] : {std::tuple{"W2", "WELDING", "R"}, std::tuple{"W1", "PAINTING", "O"}})
+        addRow(WCDM->WC, {{"Work Class ID", id}, {"Description", description}, {"Work Class Type", type}});
+    // Job titles are stored as typed: the alphabetical order ignores case.
+    for (const auto& [id, title] : {std::pair{"J1", "Zebra keeper"}, std::pair{"J2", "apple picker"},
+                                    std::pair{"J3", "Mango grower"}})
+        addRow(JobDM->Job, {{"Job Title ID", id}, {"Job Title", title}, {"Job Description", "SECRET DUTIES"}});
+    addEmployee(QStringLiteral("E2"), QStringLiteral("ADAMS, ANN"));
+    addEmployee(QStringLiteral("E1"), QStringLiteral("YOUNG, BOB"));
+
+    struct Case {
+        const char* list;
+        Kind kind;
+        const char* title;
+        const char* headings;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"Dept", Kind::ById, "Department Listing by ID", "ID Dormant Description", {"D1 GAMMA", "D2 BETA", "D3 ALPHA"}},
+        {"Dept", Kind::Alpha, "Alphabetical Department Listing", "ID Dormant Description",
+         {"D3 ALPHA", "D2 BETA", "D1 GAMMA"}},
+        {"Loc", Kind::ById, "Location Listing by ID", "ID Dormant Description", {"L1 SOUTH", "L2 NORTH", "L3 EAST"}},
+        {"Loc", Kind::Alpha, "Alphabetical Location Listing", "ID Dormant Description",
+         {"L3 EAST", "L2 NORTH", "L1 SOUTH"}},
+        {"WC", Kind::ById, "Work Class Listing by ID", "ID Dormant Description Typ", {"W1 PAINTING O", "W2 WELDING R"}},
+        {"WC", Kind::Alpha, "Alphabetical Work Class Listing", "ID Dormant Description Typ",
+         {"W1 PAINTING O", "W2 WELDING R"}},
+        {"JobTitle", Kind::ById, "Job Title Listing by ID", "ID Dormant Description",
+         {"J1 Zebra keeper", "J2 apple picker", "J3 Mango grower"}},
+        {"JobTitle", Kind::Alpha, "Alphabetical Job Title Listing", "ID Dormant Description",
+         {"J2 apple picker", "J3 Mango grower", "J1 Zebra keeper"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " " + c.title);
+        const QString name = QStringLiteral("listing%1.pdf").arg(++n);
+        const QStringList pages = printListing(QString::fromLatin1(c.list), {c.kind, false, false}, name);
+        ASSERT_EQ(pages.size(), 1);
+        const QStringList lines = pageLines(pages[0]);
+        EXPECT_TRUE(lines[1].contains(QString::fromLatin1(c.title))) << lines[1].toStdString();
+        EXPECT_TRUE(lines[1].startsWith(c.kind == Kind::ById ? QStringLiteral("GROUP: ID")
+                                                             : QStringLiteral("GROUP: ALPHABETICAL")));
+        EXPECT_EQ(lines[2].simplified(), QString::fromLatin1(c.headings));
+        EXPECT_EQ(detailLines(pages), c.rows);
+        EXPECT_FALSE(pages[0].contains(QStringLiteral("SECRET DUTIES")));
+    }
+
+    // The employees, in both orders.
+    const QStringList byId = printListing(QStringLiteral("Empl"), {Kind::ById, false, false}, QStringLiteral("e1.pdf"));
+    const QStringList alpha = printListing(QStringLiteral("Empl"), {Kind::Alpha, false, false}, QStringLiteral("e2.pdf"));
+    ASSERT_EQ(byId.size(), 1);
+    ASSERT_EQ(alpha.size(), 1);
+    EXPECT_TRUE(byId[0].contains(QStringLiteral("Employee Listing by ID")));
+    EXPECT_TRUE(alpha[0].contains(QStringLiteral("Alphabetical Employee Listing")));
+    EXPECT_LT(byId[0].indexOf(QStringLiteral("YOUNG, BOB")), byId[0].indexOf(QStringLiteral("ADAMS, ANN")));
+    EXPECT_LT(alpha[0].indexOf(QStringLiteral("ADAMS, ANN")), alpha[0].indexOf(QStringLiteral("YOUNG, BOB")));
+}
+
+// The dialog resets to a listing by ID with both boxes unticked and enabled;
+// choosing a screen print unticks and disables them, a listing enables them again.
+TEST_F(ListPrintoutsTest, ScreenPrintDisablesTheBoxesAndAListingEnablesThemUnticked)
+{
+    int answer = -1;
+    withDialog([&] { answer = FileMaintenancePrintForm->PrintListing(QStringLiteral("Dept")); },
+               [&](QWidget* dialog) {
+                   auto* ui = static_cast<TFileMaintenancePrintForm*>(dialog)->Controls();
+                   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("File Maintenance Listing - Departments"));
+                   EXPECT_TRUE(ui->ListByID->isChecked());
+                   for (QCheckBox* box : {ui->ExcludeDormant, ui->Filtered}) {
+                       EXPECT_TRUE(box->isEnabled());
+                       EXPECT_FALSE(box->isChecked());
+                       tick(box);
+                   }
+                   tick(ui->ScreenPrint);
+                   for (QCheckBox* box : {ui->ExcludeDormant, ui->Filtered}) {
+                       EXPECT_FALSE(box->isEnabled());
+                       EXPECT_FALSE(box->isChecked());
+                   }
+                   tick(ui->AlphaList);
+                   for (QCheckBox* box : {ui->ExcludeDormant, ui->Filtered}) {
+                       EXPECT_TRUE(box->isEnabled());
+                       EXPECT_FALSE(box->isChecked());
+                   }
+                   QTest::mouseClick(ui->CancelButton, Qt::LeftButton);
+               });
+    EXPECT_EQ(answer, 0);
+
+    // Ticked boxes of the last showing do not come back.
+    withDialog([&] { FileMaintenancePrintForm->PrintListing(QStringLiteral("JobTitle")); },
+               [&](QWidget* dialog) {
+                   auto* ui = static_cast<TFileMaintenancePrintForm*>(dialog)->Controls();
+                   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("File Maintenance Lilsting - Job Titles"));
+                   tick(ui->ExcludeDormant);
+                   QTest::mouseClick(ui->CancelButton, Qt::LeftButton);
+               });
+    withDialog([&] { FileMaintenancePrintForm->PrintListing(QStringLiteral("Other")); },
+               [&](QWidget* dialog) {
+                   auto* ui = static_cast<TFileMaintenancePrintForm*>(dialog)->Controls();
+                   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("File Maintenance Listing"));
+                   EXPECT_FALSE(ui->ExcludeDormant->isChecked());
+                   QTest::mouseClick(ui->OKButton, Qt::LeftButton);
+               });
+}
+
+// The screen print from the list maintenance: one page holding the window's image.
+TEST_F(ListPrintoutsTest, ScreenPrintOfTheMaintenanceWindow)
+{
+    openForm(QStringLiteral("Dept"));
+    ASSERT_TRUE(FileMaintForm->Controls()->PrintButton->isEnabled());
+    const QString path = pdf(QStringLiteral("screen.pdf"));
+    m_responder.expectPrinter(true, [path](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+    });
+    withDialog([&] { QTest::mouseClick(FileMaintForm->Controls()->PrintButton, Qt::LeftButton); },
+               [&](QWidget* dialog) { choose(dialog, {Kind::Screen, false, false}); });
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(pdfInfo(path, QStringLiteral("Pages")), QStringLiteral("1"));
+    const QStringList images =
+        QString::fromUtf8(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_GE(images.size(), 3);  // two heading lines, then the image
+
+    // Cancelled at the printer: nothing.
+    const QString other = pdf(QStringLiteral("none.pdf"));
+    m_responder.expectPrinter(false);
+    withDialog([&] { QTest::mouseClick(FileMaintForm->Controls()->PrintButton, Qt::LeftButton); },
+               [&](QWidget* dialog) { choose(dialog, {Kind::Screen, false, false}); });
+    EXPECT_FALSE(QFile::exists(other));
+    FileMaintForm->close();
+}
+
+// Rows alternate unshaded and shaded from the first row of every printout when
+// the setting is on; nothing is shaded when it is off.
+TEST_F(ListPrintoutsTest, AlternateLineShading)
+{
+    for (int i = 1; i <= 6; ++i) addLoc(QStringLiteral("L%1").arg(i), QStringLiteral("PLACE %1").arg(i));
+    const auto shadedRows = [&](const QString& file) {
+        const std::vector<Word> words = pdfWords(file);
+        const QImage page = pdfPageImage(file, 1, 72, m_out.filePath(QStringLiteral("page")));
+        std::vector<bool> shaded;
+        for (const Word& w : words) {
+            if (!w.text.startsWith(QStringLiteral("L")) || w.text.size() != 2) continue;
+            // A point in the row, right of the text, left of the description.
+            const int x = int(w.xMax) + 4, y = int((w.yMin + w.yMax) / 2);
+            shaded.push_back(qGray(page.pixel(x, y)) < 250);
+        }
+        return shaded;
+    };
+    SettingsForm->ShadeLines = false;
+    printListing(QStringLiteral("Loc"), {Kind::ById, false, false}, QStringLiteral("plain.pdf"));
+    EXPECT_EQ(shadedRows(pdf(QStringLiteral("plain.pdf"))), std::vector<bool>(6, false));
+
+    SettingsForm->ShadeLines = true;
+    const std::vector<bool> alternate{false, true, false, true, false, true};
+    printListing(QStringLiteral("Loc"), {Kind::ById, false, false}, QStringLiteral("shaded1.pdf"));
+    EXPECT_EQ(shadedRows(pdf(QStringLiteral("shaded1.pdf"))), alternate);
+    printListing(QStringLiteral("Loc"), {Kind::ById, false, false}, QStringLiteral("shaded2.pdf"));
+    EXPECT_EQ(shadedRows(pdf(QStringLiteral("shaded2.pdf"))), alternate);
+}
