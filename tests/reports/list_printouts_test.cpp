@@ -339,3 +339,113 @@ TEST_F(ListPrintoutsTest, AlternateLineShading)
     printListing(QStringLiteral("Loc"), {Kind::ById, false, false}, QStringLiteral("shaded2.pdf"));
     EXPECT_EQ(shadedRows(pdf(QStringLiteral("shaded2.pdf"))), alternate);
 }
+
+namespace {
+
+// Dark pixels inside a box of a page drawn at 72 dots per inch (one per point).
+int darkPixels(const QImage& page, const QRectF& box)
+{
+    int dark = 0;
+    for (int y = int(box.top()); y <= int(box.bottom()); ++y)
+        for (int x = int(box.left()); x <= int(box.right()); ++x)
+            if (qGray(page.pixel(x, y)) < 128) ++dark;
+    return dark;
+}
+
+}  // namespace
+
+// The second line of an employee holds only what is set; the password is never
+// printed.
+TEST_F(ListPrintoutsTest, EmployeeSecondLineShowsWhatIsSet)
+{
+    const QString hash = QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHQ$aGFzaGhhc2g");
+    struct Case {
+        const char* id;
+        const char* ssn;
+        QTime in, out;
+        double limit;
+        const char* second;  // the second line, empty for none
+    };
+    const Case cases[] = {
+        {"E1", "", QTime(0, 0), QTime(0, 0), 0.5, ""},
+        {"E2", "123-45-6789", QTime(8, 0), QTime(0, 0, 1), 1, "SSN 123-45-6789 In 08:00a Out 12:00a Limit 1"},
+        {"E3", "", QTime(0, 0), QTime(17, 30), 40, "Out 05:30p Limit 40"},
+        {"E4", "999", QTime(13, 5), QTime(0, 0), 0, "SSN 999 In 01:05p"},
+    };
+    for (const Case& c : cases)
+        addEmployee(QString::fromLatin1(c.id), QStringLiteral("WORKER %1").arg(QString::fromLatin1(c.id)),
+                    {{"SSN", c.ssn},
+                     {"Clock In Time", c.in},
+                     {"Clock Out Time", c.out},
+                     {"Limit Hours", c.limit},
+                     {"Pay Period", "W"},
+                     {"Default Work Class", "WELD"},
+                     {"Employee Password", hash}});
+
+    const QStringList pages = printListing(QStringLiteral("Empl"), {Kind::ById, false, false});
+    ASSERT_EQ(pages.size(), 1);
+    const QStringList lines = pageLines(pages[0]);
+    EXPECT_FALSE(pages.join(QString()).contains(QStringLiteral("$argon2")));
+    const int headings = lines.indexOf(QRegularExpression(QStringLiteral("ID/SSN\\s.*")));
+    ASSERT_GE(headings, 0) << pages[0].toStdString();
+    EXPECT_EQ(lines[headings].simplified(), QStringLiteral("ID/SSN Name PP DP WC LO Dor Work Class Department Location"));
+    EXPECT_TRUE(lines[headings - 1].simplified().contains(QStringLiteral("Allowed Defaults")));
+    EXPECT_TRUE(lines[headings - 2].simplified().contains(QStringLiteral("Override")));
+    QStringList printed = lines.mid(headings + 1);
+    for (QString& line : printed) line = line.simplified();
+    QStringList expected;
+    for (const Case& c : cases) {
+        expected << QStringLiteral("%1 WORKER %1 W WELD").arg(QString::fromLatin1(c.id));
+        if (*c.second) expected << QString::fromLatin1(c.second);
+    }
+    EXPECT_EQ(printed, expected);
+}
+
+// The "LO" box follows "Can Override Location" alone.
+TEST_F(ListPrintoutsTest, EmployeeOverrideMarksFollowTheirFlags)
+{
+    addEmployee(QStringLiteral("E1"), QStringLiteral("ONLY LOCATION"),
+                {{"Can Override Dept", false}, {"Can Override Work Class", false}, {"Can Override Location", true}});
+    addEmployee(QStringLiteral("E2"), QStringLiteral("ALL BUT LOCATION"),
+                {{"Can Override Dept", true}, {"Can Override Work Class", true}, {"Can Override Location", false}});
+    printListing(QStringLiteral("Empl"), {Kind::ById, false, false});
+    const QImage page = pdfPageImage(pdf(), 1, 72, m_out.filePath(QStringLiteral("page")));
+    std::map<QString, std::vector<bool>> ticks;
+    std::map<QString, double> columns;  // heading centres, in points
+    const std::vector<Word> words = pdfWords(pdf());
+    for (const Word& w : words)
+        if (w.text == QLatin1String("DP") || w.text == QLatin1String("WC") || w.text == QLatin1String("LO"))
+            columns[w.text] = (w.xMin + w.xMax) / 2;
+    ASSERT_EQ(columns.size(), 3u);
+    for (const Word& w : words) {
+        if (w.text != QLatin1String("E1") && w.text != QLatin1String("E2")) continue;
+        for (const QString& mark : {QStringLiteral("DP"), QStringLiteral("WC"), QStringLiteral("LO")}) {
+            // The inside of the box, its border left out.
+            const QRectF inside(columns[mark] - 2.5, w.yMin + 2.5, 5, 4);
+            ticks[w.text].push_back(darkPixels(page, inside) > 0);
+        }
+    }
+    EXPECT_EQ(ticks[QStringLiteral("E1")], (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(ticks[QStringLiteral("E2")], (std::vector<bool>{true, true, false}));
+}
+
+// An employee whose two lines would straddle a page starts the next one whole.
+TEST_F(ListPrintoutsTest, EmployeesAreNeverSplitAcrossPages)
+{
+    for (int i = 1; i <= 45; ++i)
+        addEmployee(QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("WORKER %1").arg(i),
+                    {{"SSN", QStringLiteral("SSN-%1").arg(i)}});
+    const QStringList pages = printListing(QStringLiteral("Empl"), {Kind::ById, false, false});
+    ASSERT_GE(pages.size(), 2);
+    int employees = 0;
+    for (const QString& page : pages) {
+        const QStringList lines = pageLines(page);
+        const int ids = int(lines.filter(QRegularExpression(QStringLiteral("^E\\d{3}\\s+WORKER"))).size());
+        const int ssns = int(lines.filter(QRegularExpression(QStringLiteral("^SSN\\s+SSN-"))).size());
+        EXPECT_EQ(ids, ssns);
+        EXPECT_GT(ids, 0);
+        employees += ids;
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("PAGE: %1").arg(&page - &pages[0] + 1)));
+    }
+    EXPECT_EQ(employees, 45);
+}
