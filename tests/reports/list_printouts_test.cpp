@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -448,4 +449,160 @@ TEST_F(ListPrintoutsTest, EmployeesAreNeverSplitAcrossPages)
         EXPECT_TRUE(lines[0].contains(QStringLiteral("PAGE: %1").arg(&page - &pages[0] + 1)));
     }
     EXPECT_EQ(employees, 45);
+}
+
+namespace {
+
+QPushButton* dialogButton(QWidget* dialog, QDialogButtonBox::StandardButton which)
+{
+    auto* box = dialog->findChild<QDialogButtonBox*>();
+    return box ? box->button(which) : nullptr;
+}
+
+// Picks a field in the filter dialog and types its value on the value tab.
+void typeFilter(QWidget* dialog, const Typed& typed, bool range = false, const QString& to = {})
+{
+    auto* fields = dialog->findChild<QListWidget*>(QStringLiteral("FieldList"));
+    const QList<QListWidgetItem*> items = fields->findItems(typed.field, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << typed.field.toStdString();
+    QTest::mouseClick(fields->viewport(), Qt::LeftButton, {}, fields->visualItemRect(items[0]).center());
+    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("Tabs"));
+    tabs->setCurrentIndex(range ? 1 : 0);
+    if (range) {
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("FromEdit")), typed.value);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("ToEdit")), to);
+    } else {
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("ValueEdit")), typed.value);
+    }
+}
+
+}  // namespace
+
+class FilteredListingTest : public ListPrintoutsTest {
+protected:
+    // Chooses a filtered listing and acts on the filter dialog it shows.
+    int printFiltered(const QString& list, const std::function<void(QWidget*)>& onFilter)
+    {
+        std::unique_ptr<qctest::ModalDialogDriver> filterDriver;
+        int answer = -1;
+        withDialog([&] { answer = FileMaintenancePrintForm->PrintListing(list); },
+                   [&](QWidget* dialog) {
+                       filterDriver = std::make_unique<qctest::ModalDialogDriver>(onFilter);
+                       choose(dialog, {Kind::ById, false, true});
+                   });
+        EXPECT_TRUE(filterDriver && filterDriver->done()) << "no filter dialog";
+        return answer;
+    }
+
+    void addJobs()
+    {
+        const std::pair<const char*, const char*> jobs[] = {
+            {"J1", "say \"hi\" to all"}, {"J2", "it's mine"},      {"J3", "100% cotton"},
+            {"J4", "cotton candy"},      {"J5", "north or south"}, {"J6", "null island"},
+            {"J7", ""},
+        };
+        for (const auto& [id, title] : jobs) {
+            QVariantMap row{{"Job Title ID", id}};
+            if (*title) row.insert(QStringLiteral("Job Title"), QString::fromUtf8(title));
+            addRow(JobDM->Job, row);
+        }
+    }
+};
+
+// Values with quotes, "%", operator words and "null" select exactly their rows.
+TEST_F(FilteredListingTest, ValuesSelectExactlyTheirRows)
+{
+    addJobs();
+    struct Case {
+        const char* value;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {"\"hi\"", {"J1"}},
+        {"it's", {"J2"}},
+        {"100%", {"J3"}},
+        {"cotton or island", {"J3", "J4", "J6"}},
+        {"cotton and candy", {"J4"}},
+        {"null", {"J7"}},
+        {"x' = '' --", {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const QString name = QStringLiteral("f%1.pdf").arg(++n);
+        if (c.ids.isEmpty()) {
+            m_responder.expectMessage(kNoRecords, ui::IDOK);
+        } else {
+            expectPdfOutput(pdf(name));
+        }
+        printFiltered(QStringLiteral("JobTitle"), [&](QWidget* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Select Filter Options"));
+            typeFilter(dialog, {QStringLiteral("Job Title"), QString::fromUtf8(c.value)});
+            QTest::mouseClick(dialogButton(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        m_responder.verifyAndClear();
+        if (c.ids.isEmpty()) continue;
+        const QStringList pages = pdfPages(pdf(name));
+        ASSERT_EQ(pages.size(), 1);
+        QStringList ids;
+        for (const QString& line : detailLines(pages)) ids << line.section(QLatin1Char(' '), 0, 0);
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_TRUE(pageLines(pages[0])[2].contains(QStringLiteral("(Filtered View)")));
+    }
+}
+
+// A range on one field and a value on another hold together; non-matching rows
+// turn a condition round.
+TEST_F(FilteredListingTest, RangeAndNonMatchingRows)
+{
+    addJobs();
+    expectPdfOutput(pdf());
+    printFiltered(QStringLiteral("JobTitle"), [&](QWidget* dialog) {
+        typeFilter(dialog, {QStringLiteral("Job Title ID"), QStringLiteral("J2")}, true, QStringLiteral("J6"));
+        typeFilter(dialog, {QStringLiteral("Job Title"), QStringLiteral("cotton")});
+        QTest::mouseClick(dialog->findChild<QCheckBox*>(QStringLiteral("NonMatching")), Qt::LeftButton, {},
+                          QPoint(6, 6));
+        auto* summary = dialog->findChild<QListWidget*>(QStringLiteral("Summary"));
+        EXPECT_EQ(summary->count(), 2);
+        QTest::mouseClick(dialogButton(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    QStringList ids;
+    for (const QString& line : detailLines(pdfPages(pdf()))) ids << line.section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(ids, (QStringList{"J2", "J5", "J6"}));
+}
+
+// Cancelling the filter prints nothing and says nothing; a date not written
+// year-month-day is named and the dialog stays open.
+TEST_F(FilteredListingTest, CancelledFilterAndUnreadableDate)
+{
+    addDept(QStringLiteral("D1"));
+    printFiltered(QStringLiteral("Dept"), [&](QWidget* dialog) {
+        QTest::mouseClick(dialogButton(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    EXPECT_FALSE(FileMaintenancePrintForm->DeptListQry.isActive());
+
+    m_responder.expectMessage(QRegularExpression(QStringLiteral("Date Last Updated.*year-month-day")), ui::IDOK);
+    printFiltered(QStringLiteral("Dept"), [&](QWidget* dialog) {
+        typeFilter(dialog, {QStringLiteral("Date Last Updated"), QStringLiteral("12/31/2024")});
+        QTest::mouseClick(dialogButton(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+        EXPECT_TRUE(dialog->isVisible());
+        QTest::mouseClick(dialogButton(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    m_responder.verifyAndClear();
+}
+
+// The employees' filter offers every field in table order but the password.
+TEST_F(FilteredListingTest, EmployeeFieldsWithoutThePassword)
+{
+    addEmployee(QStringLiteral("E1"), QStringLiteral("ANN"));
+    printFiltered(QStringLiteral("Empl"), [&](QWidget* dialog) {
+        auto* fields = dialog->findChild<QListWidget*>(QStringLiteral("FieldList"));
+        QStringList names;
+        for (int i = 0; i < fields->count(); ++i) names << fields->item(i)->text();
+        EXPECT_FALSE(names.contains(QStringLiteral("Employee Password")));
+        EXPECT_EQ(names.first(), QStringLiteral("Employee ID"));
+        EXPECT_EQ(names.indexOf(QStringLiteral("Employee Name")), 1);
+        EXPECT_EQ(names.size(), EmplDM->Empl.fieldCount() - 1);
+        QTest::mouseClick(dialogButton(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
 }
