@@ -606,3 +606,64 @@ TEST_F(FilteredListingTest, EmployeeFieldsWithoutThePassword)
         QTest::mouseClick(dialogButton(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
     });
 }
+
+// Values of numbers, times, flags and dates are read for their field's type.
+TEST_F(FilteredListingTest, ValuesAreReadForTheirFieldsType)
+{
+    addEmployee(QStringLiteral("E1"), QStringLiteral("ANN"),
+                {{"Limit Hours", 8}, {"Clock In Time", QTime(8, 0)}, {"Can Override Location", true}});
+    addEmployee(QStringLiteral("E2"), QStringLiteral("BOB"), {{"Limit Hours", 2.5}, {"Can Override Location", false}});
+    addEmployee(QStringLiteral("E3"), QStringLiteral("100% SURE"), {{"Limit Hours", 10}});
+    // The day the rows were stamped with, as the table holds it.
+    const QString today = engine::fromDays(EmplDM->Empl.fieldByName(QStringLiteral("Date Last Updated")).value().toDouble())
+                              .toString(QStringLiteral("yyyy-MM-dd"));
+    struct Case {
+        const char* field;
+        QString value;
+        QString to;  // set: a range from value to this
+        bool plain;
+        QStringList ids;  // empty: the message of no rows
+    };
+    const Case cases[] = {
+        {"Limit Hours", "8", {}, false, {"E1"}},
+        {"Limit Hours", "5", "10", false, {"E1", "E3"}},
+        {"Clock In Time", "08:00", {}, false, {"E1"}},
+        {"Can Override Location", "false", {}, false, {"E2"}},
+        {"Date Last Updated", today, {}, false, {"E1", "E2", "E3"}},
+        {"Date Last Updated", "2000-01-01", {}, false, {}},
+        {"Employee Name", "100%", {}, true, {"E3"}},
+        {"Employee Name", "1%E", {}, false, {"E3"}},
+        {"Employee Name", "1%E", {}, true, {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value.toStdString());
+        const QString name = QStringLiteral("t%1.pdf").arg(++n);
+        if (c.ids.isEmpty())
+            m_responder.expectMessage(kNoRecords, ui::IDOK);
+        else
+            expectPdfOutput(pdf(name));
+        printFiltered(QStringLiteral("Empl"), [&](QWidget* dialog) {
+            typeFilter(dialog, {QString::fromLatin1(c.field), c.value}, !c.to.isEmpty(), c.to);
+            if (c.plain) {
+                auto* smart = dialog->findChild<QCheckBox*>(QStringLiteral("SmartMode"));
+                QTest::mouseClick(smart, Qt::LeftButton, {}, QPoint(6, smart->height() / 2));
+            }
+            QTest::mouseClick(dialogButton(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        m_responder.verifyAndClear();
+        if (c.ids.isEmpty()) continue;
+        QStringList ids;
+        for (const QString& line : pageLines(pdfPages(pdf(name)).value(0)))
+            if (QRegularExpression(QStringLiteral("^E\\d\\s")).match(line).hasMatch()) ids << line.left(2);
+        EXPECT_EQ(ids, c.ids);
+    }
+
+    m_responder.expectMessage(QRegularExpression(QStringLiteral("Limit Hours")), ui::IDOK);
+    printFiltered(QStringLiteral("Empl"), [&](QWidget* dialog) {
+        typeFilter(dialog, {QStringLiteral("Limit Hours"), QStringLiteral("eight")});
+        QTest::mouseClick(dialogButton(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+        EXPECT_TRUE(dialog->isVisible());
+        QTest::mouseClick(dialogButton(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+}
