@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,11 +12,14 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTest>
 
 #include "../platform/report/pdf_reader.h"
 #include "list_forms_fixture.h"
 #include "platform/ui/filter_dialog.h"
+#include "platform/ui/help_router.h"
 #include "platform/ui/message_box.h"
 #include "reports/FileMaintListReports.h"
 #include "reports/FileMaintPrintUnit.h"
@@ -169,6 +173,12 @@ TEST_F(ListPrintoutsTest, AlphabeticalDepartmentsWithoutDormantOnes)
     EXPECT_EQ(pdfInfo(pdf(), QStringLiteral("Title")), QStringLiteral("Alphabetical Department Listing"));
     EXPECT_EQ(FileMaintenancePrintForm->GroupText, QStringLiteral("GROUP: ALPHABETICAL"));
     EXPECT_FALSE(FileMaintenancePrintForm->DeptListQry.isActive());
+    const QStringList sql = FileMaintenancePrintForm->ListingSql().split(QLatin1Char('\n'));
+    ASSERT_EQ(sql.size(), 3);
+    EXPECT_TRUE(sql[0].startsWith(QStringLiteral("SELECT \"Department ID\", \"Description\"")));
+    EXPECT_TRUE(sql[0].endsWith(QStringLiteral(" FROM \"DEPT\"")));
+    EXPECT_EQ(sql[1], QStringLiteral("WHERE NOT COALESCE(\"DEPARTMENT DORMANT\", 0)"));
+    EXPECT_EQ(sql[2], QStringLiteral("  ORDER BY \"DESCRIPTION\" COLLATE NOCASE"));
 }
 
 
@@ -304,11 +314,11 @@ TEST_F(ListPrintoutsTest, ScreenPrintOfTheMaintenanceWindow)
     EXPECT_GE(images.size(), 3);  // two heading lines, then the image
 
     // Cancelled at the printer: nothing.
-    const QString other = pdf(QStringLiteral("none.pdf"));
+    const QStringList before = QDir(m_out.path()).entryList(QDir::Files);
     m_responder.expectPrinter(false);
     withDialog([&] { QTest::mouseClick(FileMaintForm->Controls()->PrintButton, Qt::LeftButton); },
                [&](QWidget* dialog) { choose(dialog, {Kind::Screen, false, false}); });
-    EXPECT_FALSE(QFile::exists(other));
+    EXPECT_EQ(QDir(m_out.path()).entryList(QDir::Files), before);
     FileMaintForm->close();
 }
 
@@ -666,4 +676,63 @@ TEST_F(FilteredListingTest, ValuesAreReadForTheirFieldsType)
         EXPECT_TRUE(dialog->isVisible());
         QTest::mouseClick(dialogButton(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
     });
+}
+
+// Help opens its own page; hints follow the settings into the status bar.
+TEST_F(ListPrintoutsTest, HelpAndHints)
+{
+    QTemporaryDir help;
+    QFile page(help.filePath(QStringLiteral("10550.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    QList<QUrl> opened;
+    const ui::ShellOpener previousOpener = ui::setShellOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    const QString previousFolder = ui::helpFolder();
+    ui::setHelpFolder(help.path());
+
+    SettingsForm->ShowHints = true;
+    withDialog([&] { FileMaintenancePrintForm->PrintListing(QStringLiteral("Loc")); },
+               [&](QWidget* dialog) {
+                   auto* ui = static_cast<TFileMaintenancePrintForm*>(dialog)->Controls();
+                   EXPECT_EQ(ui->ReportType->toolTip(), QStringLiteral("Report Type"));
+                   QStatusTipEvent tip(ui->ReportType->statusTip());
+                   QApplication::sendEvent(ui->ReportType, &tip);
+                   EXPECT_EQ(ui->StatusBar1->currentMessage(),
+                             QStringLiteral("Select the type of listing you want to create."));
+                   QTest::mouseClick(ui->HelpButton, Qt::LeftButton);
+                   QTest::mouseClick(ui->CancelButton, Qt::LeftButton);
+               });
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].path().endsWith(QStringLiteral("10550.html")));
+
+    SettingsForm->ShowHints = false;
+    withDialog([&] { FileMaintenancePrintForm->PrintListing(QStringLiteral("Loc")); },
+               [&](QWidget* dialog) {
+                   auto* ui = static_cast<TFileMaintenancePrintForm*>(dialog)->Controls();
+                   EXPECT_TRUE(ui->ReportType->toolTip().isEmpty());
+                   QTest::mouseClick(ui->CancelButton, Qt::LeftButton);
+               });
+    ui::setHelpFolder(previousFolder);
+    ui::setShellOpener(previousOpener);
+}
+
+// The page header and the fields print in the printer font's face; the column
+// headings keep the report's own.
+TEST_F(ListPrintoutsTest, PrinterFontFaceForTheVariableLabels)
+{
+    addDept(QStringLiteral("D1"));
+    TFont font = DesignFont();
+    font.Name = QStringLiteral("Liberation Serif");
+    SettingsForm->PrinterFont = font;
+    printListing(QStringLiteral("Dept"), {Kind::ById, false, false});
+    const QString fonts = QString::fromUtf8(runTool(QStringLiteral("pdffonts"), {pdf()}));
+    EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSerif-Bold"))) << fonts.toStdString();  // the header
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^LiberationSerif\\s"), QRegularExpression::MultilineOption)
+                    .match(fonts)
+                    .hasMatch())
+        << fonts.toStdString();  // the fields
+    EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationMono-Bold"))) << fonts.toStdString();  // the headings
 }
