@@ -1,8 +1,8 @@
 #include "reports/FileMaintListPrototypeUnit.h"
 
 #include "data/DMUnit.h"
-#include "data/SettingsUnit.h"
 #include "data/Setfonts.h"
+#include "data/SettingsUnit.h"
 #include "platform/ui/classic_format.h"
 #include "reports/FileMaintPrintUnit.h"
 
@@ -34,24 +34,20 @@ TFileMaintListPrototypeForm::TFileMaintListPrototypeForm(QObject* parent) : QObj
     const double width = Report.printableWidth();
     report::Band& header = Report.pageHeader;
     header.height = kHeadingTop + 2 * kLineHeight + 4;
-    DateTimeLabel = &AddHeaderLabel(header, QStringLiteral("svarDateTime"), 0, width / 3,
-                                    report::Align::Left);
+    DateTimeLabel = &AddHeaderLabel(header, QStringLiteral("svarDateTime"), 0, width / 3, report::Align::Left);
     DateTimeLabel->source = [this] {
         return ui::formatDateTime(Report.runStartTime(), QStringLiteral("mm/dd/yyyy  hh:mmA/P"));
     };
     ReportTitle = &AddHeaderLabel(header, QStringLiteral("ReportTitle"), 0, width, report::Align::Center);
     PageNoPrint = &AddHeaderLabel(header, QStringLiteral("PageNoPrint"), 0, 0, report::Align::Left);
     PageNoPrint->beforePrint = [this] { PageNoPrintBeforePrint(); };
-    GroupBy = &AddHeaderLabel(header, QStringLiteral("GroupBy"), kLineHeight, width / 3,
-                              report::Align::Left);
-    Subheading1 = &AddHeaderLabel(header, QStringLiteral("Subheading1"), kLineHeight, width,
-                                  report::Align::Center);
+    GroupBy = &AddHeaderLabel(header, QStringLiteral("GroupBy"), kLineHeight, width / 3, report::Align::Left);
+    Subheading1 = &AddHeaderLabel(header, QStringLiteral("Subheading1"), kLineHeight, width, report::Align::Center);
     UserLabel = &AddHeaderLabel(header, QStringLiteral("UserLabel"), kLineHeight, 0, report::Align::Left);
-    Subheading2 = &AddHeaderLabel(header, QStringLiteral("Subheading2"), 2 * kLineHeight, width,
-                                  report::Align::Center, 11);
+    Subheading2 =
+        &AddHeaderLabel(header, QStringLiteral("Subheading2"), 2 * kLineHeight, width, report::Align::Center, 11);
     Report.pageFooter.height = 12;
-    Report.pageFooter.addShape(QStringLiteral("FooterLine"), report::Shape::Kind::HorizontalLine, 0, 6,
-                               width / 4, 1);
+    Report.pageFooter.addShape(QStringLiteral("FooterLine"), report::Shape::Kind::HorizontalLine, 0, 6, width / 4, 1);
     Report.reportFooter.height = 0;
 
     Report.beforePrint = [this] { ReportBeforePrint(); };
@@ -127,8 +123,8 @@ report::Label& TFileMaintListPrototypeForm::AddHeading(const QString& name, doub
     return label;
 }
 
-report::Label& TFileMaintListPrototypeForm::AddField(const QString& name, double left, double top,
-                                                     double width, const QString& fieldName)
+report::Label& TFileMaintListPrototypeForm::AddField(const QString& name, double left, double top, double width,
+                                                     const QString& fieldName)
 {
     report::Label& label = Report.detail.addLabel(name, left, top, width, kLineHeight);
     label.variableLabel = true;

@@ -48,11 +48,9 @@ protected:
     report::Label& AddHeading(const QString& name, double left, double width, const QString& text,
                               double top = kHeadingTop);
     // A field of the current row, printed on the detail band.
-    report::Label& AddField(const QString& name, double left, double top, double width,
-                            const QString& fieldName);
+    report::Label& AddField(const QString& name, double left, double top, double width, const QString& fieldName);
     // A boxed check mark of a flag of the current row.
-    report::CheckMark& AddFlag(const QString& name, double left, double top,
-                               const QString& fieldName);
+    report::CheckMark& AddFlag(const QString& name, double left, double top, const QString& fieldName);
 
 private:
     void PlaceFlushRight(report::Label& label);

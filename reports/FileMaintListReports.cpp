@@ -122,19 +122,18 @@ TEmplListForm::TEmplListForm(QObject* parent) : TFileMaintListPrototypeForm(pare
     report::Label& overrideBlock =
         AddHeading(QStringLiteral("OverrideHeading"), kOverrideDept - 4, 64, QStringLiteral("Override"), top);
     overrideBlock.alignment = report::Align::Center;
-    report::Label& allowed = AddHeading(QStringLiteral("AllowedHeading"), kOverrideDept - 4, 64,
-                                        QStringLiteral("Allowed"), top + kLine);
+    report::Label& allowed =
+        AddHeading(QStringLiteral("AllowedHeading"), kOverrideDept - 4, 64, QStringLiteral("Allowed"), top + kLine);
     allowed.alignment = report::Align::Center;
     AddHeading(QStringLiteral("DPHeading"), kOverrideDept - 2, 18, QStringLiteral("DP"), last);
     AddHeading(QStringLiteral("WCHeading"), kOverrideWC - 2, 18, QStringLiteral("WC"), last);
     AddHeading(QStringLiteral("LOHeading"), kOverrideLoc - 2, 18, QStringLiteral("LO"), last);
     AddHeading(QStringLiteral("DorHeading"), kDormant - 4, 24, QStringLiteral("Dor"), last);
-    report::Label& defaults = AddHeading(QStringLiteral("DefaultsHeading"), kWorkClass, 3 * 90 - 2,
-                                         QStringLiteral("Defaults"), top + kLine);
+    report::Label& defaults =
+        AddHeading(QStringLiteral("DefaultsHeading"), kWorkClass, 3 * 90 - 2, QStringLiteral("Defaults"), top + kLine);
     defaults.alignment = report::Align::Center;
     AddHeading(QStringLiteral("WorkClassHeading"), kWorkClass, kCodeWidth, QStringLiteral("Work Class"), last);
-    AddHeading(QStringLiteral("DepartmentHeading"), kDepartment, kCodeWidth, QStringLiteral("Department"),
-               last);
+    AddHeading(QStringLiteral("DepartmentHeading"), kDepartment, kCodeWidth, QStringLiteral("Department"), last);
     AddHeading(QStringLiteral("LocationHeading"), kLocation, kCodeWidth, QStringLiteral("Location"), last);
 
     // Both lines and the rule are one band, so they always share a page.
@@ -148,23 +147,23 @@ TEmplListForm::TEmplListForm(QObject* parent) : TFileMaintListPrototypeForm(pare
     AddFlag(QStringLiteral("LOCheck"), kOverrideLoc, 0, QStringLiteral("Can Override Location"));
     AddFlag(QStringLiteral("DorCheck"), kDormant, 0, QStringLiteral("Employee Dormant"));
     AddField(QStringLiteral("WorkClassField"), kWorkClass, 0, kCodeWidth, QStringLiteral("Default Work Class"));
-    AddField(QStringLiteral("DepartmentField"), kDepartment, 0, kCodeWidth,
-             QStringLiteral("Default Department"));
+    AddField(QStringLiteral("DepartmentField"), kDepartment, 0, kCodeWidth, QStringLiteral("Default Department"));
     AddField(QStringLiteral("LocationField"), kLocation, 0, kCodeWidth, QStringLiteral("Default Location"));
 
     const auto secondLine = [&](const QString& name, double left, double width, const QString& caption,
                                 std::function<bool()> printWhen) -> report::Label& {
-        report::Label& label = detail.addLabel(name + QStringLiteral("Label"), left, kSecondLine, width,
-                                               kLine, caption);
+        report::Label& label =
+            detail.addLabel(name + QStringLiteral("Label"), left, kSecondLine, width, kLine, caption);
         label.printWhen = printWhen;
         return label;
     };
     secondLine(QStringLiteral("SSN"), kEmplId, 40, QStringLiteral("SSN"), [this] { return SSNLabelPrintWhen(); });
-    AddField(QStringLiteral("SSNField"), kName, kSecondLine, kNameWidth, QStringLiteral("SSN")).printWhen =
-        [this] { return SSNLabelPrintWhen(); };
+    AddField(QStringLiteral("SSNField"), kName, kSecondLine, kNameWidth, QStringLiteral("SSN")).printWhen = [this] {
+        return SSNLabelPrintWhen();
+    };
 
-    const auto clockTime = [&](const QString& name, double left, const QString& caption,
-                               const QString& fieldName, std::function<bool()> printWhen) {
+    const auto clockTime = [&](const QString& name, double left, const QString& caption, const QString& fieldName,
+                               std::function<bool()> printWhen) {
         secondLine(name, left, 30, caption, printWhen);
         report::Label& time = AddField(name + QStringLiteral("Field"), left + 30, kSecondLine, 58, fieldName);
         time.source = [this, fieldName] {

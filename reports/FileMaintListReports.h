@@ -10,8 +10,8 @@ public:
     void DetailBandBeforePrint();
 
 protected:
-    TSimpleListReport(const QString& idField, const QString& dormantField,
-                      const QString& descriptionField, QObject* parent);
+    TSimpleListReport(const QString& idField, const QString& dormantField, const QString& descriptionField,
+                      QObject* parent);
 };
 
 class TDeptListForm : public TSimpleListReport {

@@ -45,17 +45,17 @@ const TFileMaintenancePrintForm::ListKind* TFileMaintenancePrintForm::FindList(c
          []() -> TFileMaintListPrototypeForm* { return EmplListForm; }, "Employee Listing by ID", "EMPLOYEE ID",
          "Alphabetical Employee Listing", "EMPLOYEE NAME", "EMPLOYEE DORMANT", "EMPL"},
         {"Dept", "File Maintenance Listing - Departments", &TFileMaintenancePrintForm::DeptListQry,
-         []() -> TFileMaintListPrototypeForm* { return DeptListForm; }, "Department Listing by ID",
-         "DEPARTMENT ID", "Alphabetical Department Listing", "DESCRIPTION", "DEPARTMENT DORMANT", "DEPT"},
+         []() -> TFileMaintListPrototypeForm* { return DeptListForm; }, "Department Listing by ID", "DEPARTMENT ID",
+         "Alphabetical Department Listing", "DESCRIPTION", "DEPARTMENT DORMANT", "DEPT"},
         {"Loc", "File Maintenance Listing - Locations", &TFileMaintenancePrintForm::LocListQry,
          []() -> TFileMaintListPrototypeForm* { return LocListForm; }, "Location Listing by ID", "LOCATION ID",
          "Alphabetical Location Listing", "DESCRIPTION", "LOCATION DORMANT", "LOC"},
         {"WC", "File Maintenance Listing - Work Classes", &TFileMaintenancePrintForm::WCListQry,
-         []() -> TFileMaintListPrototypeForm* { return WCListForm; }, "Work Class Listing by ID",
-         "WORK CLASS ID", "Alphabetical Work Class Listing", "DESCRIPTION", "WORK CLASS DORMANT", "WC"},
+         []() -> TFileMaintListPrototypeForm* { return WCListForm; }, "Work Class Listing by ID", "WORK CLASS ID",
+         "Alphabetical Work Class Listing", "DESCRIPTION", "WORK CLASS DORMANT", "WC"},
         {"JobTitle", "File Maintenance Lilsting - Job Titles", &TFileMaintenancePrintForm::JobQry,
-         []() -> TFileMaintListPrototypeForm* { return JobTitleListForm; }, "Job Title Listing by ID",
-         "JOB TITLE ID", "Alphabetical Job Title Listing", "JOB TITLE", "JOB TITLE DORMANT", "JOB"},
+         []() -> TFileMaintListPrototypeForm* { return JobTitleListForm; }, "Job Title Listing by ID", "JOB TITLE ID",
+         "Alphabetical Job Title Listing", "JOB TITLE", "JOB TITLE DORMANT", "JOB"},
     };
     for (const ListKind& list : lists)
         if (listName == QLatin1String(list.name)) return &list;
@@ -110,8 +110,7 @@ void TFileMaintenancePrintForm::PrintList(const ListKind& list, bool alphabetica
     try {
         if (OpenListQuery(query, QString::fromLatin1(alphabetical ? list.alphaTitle : list.byIdTitle),
                           QString::fromLatin1(alphabetical ? list.alphaOrder : list.byIdOrder),
-                          QString::fromLatin1(list.dormantField), QString::fromLatin1(list.table),
-                          alphabetical)) {
+                          QString::fromLatin1(list.dormantField), QString::fromLatin1(list.table), alphabetical)) {
             if (TFileMaintListPrototypeForm* report = list.report()) report->Print(query, this);
         }
     } catch (...) {
@@ -127,15 +126,13 @@ QString TFileMaintenancePrintForm::SelectClause(const QString& tableName) const
     const engine::TableDef def = DM->DB.tableDef(tableName);
     QStringList fields;
     for (const engine::FieldDef& field : def.fields)
-        if (field.name.compare(kPasswordField, Qt::CaseInsensitive) != 0)
-            fields << engine::quoteIdentifier(field.name);
-    return QStringLiteral("SELECT %1 FROM %2").arg(fields.join(QStringLiteral(", ")),
-                                                  engine::quoteIdentifier(tableName));
+        if (field.name.compare(kPasswordField, Qt::CaseInsensitive) != 0) fields << engine::quoteIdentifier(field.name);
+    return QStringLiteral("SELECT %1 FROM %2")
+        .arg(fields.join(QStringLiteral(", ")), engine::quoteIdentifier(tableName));
 }
 
-bool TFileMaintenancePrintForm::OpenListQuery(engine::Query& query, const QString& title,
-                                              const QString& orderField, const QString& dormantField,
-                                              const QString& tableName, bool alphabetical)
+bool TFileMaintenancePrintForm::OpenListQuery(engine::Query& query, const QString& title, const QString& orderField,
+                                              const QString& dormantField, const QString& tableName, bool alphabetical)
 {
     // The listing is kept as parts (select, conditions, order) so that the
     // filter's conditions join the others with every value bound.
@@ -160,8 +157,7 @@ bool TFileMaintenancePrintForm::OpenListQuery(engine::Query& query, const QStrin
         if (!filter.execute()) return false;
         const ui::FilterConditions chosen = filter.conditions();
         conditions << chosen.conditions;
-        for (auto it = chosen.params.begin(); it != chosen.params.end(); ++it)
-            query.setParam(it.key(), it.value());
+        for (auto it = chosen.params.begin(); it != chosen.params.end(); ++it) query.setParam(it.key(), it.value());
         FilterCaption = QStringLiteral("(Filtered View)");
     }
     ListingTitle = title;

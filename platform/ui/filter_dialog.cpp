@@ -129,7 +129,9 @@ QString likeText(const QString& text, bool keepWildcards)
 class FieldCompiler {
 public:
     FieldCompiler(const engine::FieldDef& field, Binder& binder)
-        : m_field(field), m_id(engine::quoteIdentifier(field.name)), m_binder(binder),
+        : m_field(field),
+          m_id(engine::quoteIdentifier(field.name)),
+          m_binder(binder),
           m_text(engine::isTextType(field.type))
     {
     }
@@ -255,8 +257,8 @@ FilterDialog::Compiled FilterDialog::compile(const QList<engine::FieldDef>& fiel
         const auto found = filters.constFind(field.name);
         if (found == filters.constEnd() || found->isEmpty()) continue;
         FieldCompiler compiler(field, binder);
-        const QString condition =
-            found->range ? compiler.range(found->from.trimmed(), found->to.trimmed()) : valueCondition(compiler, *found);
+        const QString condition = found->range ? compiler.range(found->from.trimmed(), found->to.trimmed())
+                                               : valueCondition(compiler, *found);
         if (condition.isEmpty()) {
             out.error = compiler.error;
             out.conditions = {};
@@ -368,7 +370,8 @@ FilterDialog::FilterDialog(QWidget* parent) : QDialog(parent)
         updateSummary();
     };
     for (QLineEdit* e : {m_value, m_from, m_to}) connect(e, &QLineEdit::textEdited, this, edited);
-    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{m_exact, m_start, m_anywhere, m_smart, m_nonMatching})
+    for (QAbstractButton* b :
+         std::initializer_list<QAbstractButton*>{m_exact, m_start, m_anywhere, m_smart, m_nonMatching})
         connect(b, &QAbstractButton::toggled, this, edited);
     connect(m_tabs, &QTabWidget::currentChanged, this, edited);
 }

@@ -71,8 +71,7 @@ public:
         FilterConditions conditions;
         QString error;
     };
-    static Compiled compile(const QList<engine::FieldDef>& fields,
-                            const QHash<QString, FieldFilter>& filters);
+    static Compiled compile(const QList<engine::FieldDef>& fields, const QHash<QString, FieldFilter>& filters);
 
     void accept() override;
 

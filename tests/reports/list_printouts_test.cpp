@@ -11,9 +11,9 @@
 #include <QPrinter>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QTabWidget>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTabWidget>
 #include <QTest>
 
 #include "../platform/report/pdf_reader.h"
@@ -94,8 +94,9 @@ protected:
     {
         auto* form = static_cast<TFileMaintenancePrintForm*>(dialog);
         Ui::TFileMaintenancePrintForm* ui = form->Controls();
-        QRadioButton* button = c.kind == Kind::ById ? ui->ListByID : c.kind == Kind::Alpha ? ui->AlphaList
-                                                                                           : ui->ScreenPrint;
+        QRadioButton* button = c.kind == Kind::ById    ? ui->ListByID
+                               : c.kind == Kind::Alpha ? ui->AlphaList
+                                                       : ui->ScreenPrint;
         tick(button);
         if (c.excludeDormant) tick(ui->ExcludeDormant);
         if (c.filtered) tick(ui->Filtered);
@@ -163,7 +164,8 @@ TEST_F(ListPrintoutsTest, AlphabeticalDepartmentsWithoutDormantOnes)
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("ACME TOOLS"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("PAGE: 1")));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}\\s+\\d\\d:\\d\\d[AP]")).match(lines[0]).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}\\s+\\d\\d:\\d\\d[AP]")).match(lines[0]).hasMatch())
         << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("GROUP: ALPHABETICAL")));
     EXPECT_TRUE(lines[1].contains(QStringLiteral("Alphabetical Department Listing")));
@@ -181,7 +183,6 @@ TEST_F(ListPrintoutsTest, AlphabeticalDepartmentsWithoutDormantOnes)
     EXPECT_EQ(sql[2], QStringLiteral("  ORDER BY \"DESCRIPTION\" COLLATE NOCASE"));
 }
 
-
 // Each list by ID and alphabetically: title, group caption, headings and order.
 TEST_F(ListPrintoutsTest, EveryListByIdAndAlphabetically)
 {
@@ -194,8 +195,8 @@ TEST_F(ListPrintoutsTest, EveryListByIdAndAlphabetically)
     for (const auto& [id, description, type] : {std::tuple{"W2", "WELDING", "R"}, std::tuple{"W1", "PAINTING", "O"}})
         addRow(WCDM->WC, {{"Work Class ID", id}, {"Description", description}, {"Work Class Type", type}});
     // Job titles are stored as typed: the alphabetical order ignores case.
-    for (const auto& [id, title] : {std::pair{"J1", "Zebra keeper"}, std::pair{"J2", "apple picker"},
-                                    std::pair{"J3", "Mango grower"}})
+    for (const auto& [id, title] :
+         {std::pair{"J1", "Zebra keeper"}, std::pair{"J2", "apple picker"}, std::pair{"J3", "Mango grower"}})
         addRow(JobDM->Job, {{"Job Title ID", id}, {"Job Title", title}, {"Job Description", "SECRET DUTIES"}});
     addEmployee(QStringLiteral("E2"), QStringLiteral("ADAMS, ANN"));
     addEmployee(QStringLiteral("E1"), QStringLiteral("YOUNG, BOB"));
@@ -209,17 +210,32 @@ TEST_F(ListPrintoutsTest, EveryListByIdAndAlphabetically)
     };
     const Case cases[] = {
         {"Dept", Kind::ById, "Department Listing by ID", "ID Dormant Description", {"D1 GAMMA", "D2 BETA", "D3 ALPHA"}},
-        {"Dept", Kind::Alpha, "Alphabetical Department Listing", "ID Dormant Description",
+        {"Dept",
+         Kind::Alpha,
+         "Alphabetical Department Listing",
+         "ID Dormant Description",
          {"D3 ALPHA", "D2 BETA", "D1 GAMMA"}},
         {"Loc", Kind::ById, "Location Listing by ID", "ID Dormant Description", {"L1 SOUTH", "L2 NORTH", "L3 EAST"}},
-        {"Loc", Kind::Alpha, "Alphabetical Location Listing", "ID Dormant Description",
+        {"Loc",
+         Kind::Alpha,
+         "Alphabetical Location Listing",
+         "ID Dormant Description",
          {"L3 EAST", "L2 NORTH", "L1 SOUTH"}},
         {"WC", Kind::ById, "Work Class Listing by ID", "ID Dormant Description Typ", {"W1 PAINTING O", "W2 WELDING R"}},
-        {"WC", Kind::Alpha, "Alphabetical Work Class Listing", "ID Dormant Description Typ",
+        {"WC",
+         Kind::Alpha,
+         "Alphabetical Work Class Listing",
+         "ID Dormant Description Typ",
          {"W1 PAINTING O", "W2 WELDING R"}},
-        {"JobTitle", Kind::ById, "Job Title Listing by ID", "ID Dormant Description",
+        {"JobTitle",
+         Kind::ById,
+         "Job Title Listing by ID",
+         "ID Dormant Description",
          {"J1 Zebra keeper", "J2 apple picker", "J3 Mango grower"}},
-        {"JobTitle", Kind::Alpha, "Alphabetical Job Title Listing", "ID Dormant Description",
+        {"JobTitle",
+         Kind::Alpha,
+         "Alphabetical Job Title Listing",
+         "ID Dormant Description",
          {"J2 apple picker", "J3 Mango grower", "J1 Zebra keeper"}},
     };
     int n = 0;
@@ -239,7 +255,8 @@ TEST_F(ListPrintoutsTest, EveryListByIdAndAlphabetically)
 
     // The employees, in both orders.
     const QStringList byId = printListing(QStringLiteral("Empl"), {Kind::ById, false, false}, QStringLiteral("e1.pdf"));
-    const QStringList alpha = printListing(QStringLiteral("Empl"), {Kind::Alpha, false, false}, QStringLiteral("e2.pdf"));
+    const QStringList alpha =
+        printListing(QStringLiteral("Empl"), {Kind::Alpha, false, false}, QStringLiteral("e2.pdf"));
     ASSERT_EQ(byId.size(), 1);
     ASSERT_EQ(alpha.size(), 1);
     EXPECT_TRUE(byId[0].contains(QStringLiteral("Employee Listing by ID")));
@@ -305,19 +322,22 @@ TEST_F(ListPrintoutsTest, ScreenPrintOfTheMaintenanceWindow)
         printer.setOutputFileName(path);
     });
     withDialog([&] { QTest::mouseClick(FileMaintForm->Controls()->PrintButton, Qt::LeftButton); },
-               [&](QWidget* dialog) { choose(dialog, {Kind::Screen, false, false}); });
+               [&](QWidget* dialog) {
+                   choose(dialog, {Kind::Screen, false, false});
+               });
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_EQ(pdfInfo(path, QStringLiteral("Pages")), QStringLiteral("1"));
-    const QStringList images =
-        QString::fromUtf8(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}))
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList images = QString::fromUtf8(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}))
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_GE(images.size(), 3);  // two heading lines, then the image
 
     // Cancelled at the printer: nothing.
     const QStringList before = QDir(m_out.path()).entryList(QDir::Files);
     m_responder.expectPrinter(false);
     withDialog([&] { QTest::mouseClick(FileMaintForm->Controls()->PrintButton, Qt::LeftButton); },
-               [&](QWidget* dialog) { choose(dialog, {Kind::Screen, false, false}); });
+               [&](QWidget* dialog) {
+                   choose(dialog, {Kind::Screen, false, false});
+               });
     EXPECT_EQ(QDir(m_out.path()).entryList(QDir::Files), before);
     FileMaintForm->close();
 }
@@ -399,7 +419,8 @@ TEST_F(ListPrintoutsTest, EmployeeSecondLineShowsWhatIsSet)
     EXPECT_FALSE(pages.join(QString()).contains(QStringLiteral("$argon2")));
     const int headings = lines.indexOf(QRegularExpression(QStringLiteral("ID/SSN\\s.*")));
     ASSERT_GE(headings, 0) << pages[0].toStdString();
-    EXPECT_EQ(lines[headings].simplified(), QStringLiteral("ID/SSN Name PP DP WC LO Dor Work Class Department Location"));
+    EXPECT_EQ(lines[headings].simplified(),
+              QStringLiteral("ID/SSN Name PP DP WC LO Dor Work Class Department Location"));
     EXPECT_TRUE(lines[headings - 1].simplified().contains(QStringLiteral("Allowed Defaults")));
     EXPECT_TRUE(lines[headings - 2].simplified().contains(QStringLiteral("Override")));
     QStringList printed = lines.mid(headings + 1);
@@ -507,8 +528,12 @@ protected:
     void addJobs()
     {
         const std::pair<const char*, const char*> jobs[] = {
-            {"J1", "say \"hi\" to all"}, {"J2", "it's mine"},      {"J3", "100% cotton"},
-            {"J4", "cotton candy"},      {"J5", "north or south"}, {"J6", "null island"},
+            {"J1", "say \"hi\" to all"},
+            {"J2", "it's mine"},
+            {"J3", "100% cotton"},
+            {"J4", "cotton candy"},
+            {"J5", "north or south"},
+            {"J6", "null island"},
             {"J7", ""},
         };
         for (const auto& [id, title] : jobs) {
@@ -528,13 +553,8 @@ TEST_F(FilteredListingTest, ValuesSelectExactlyTheirRows)
         QStringList ids;
     };
     const Case cases[] = {
-        {"\"hi\"", {"J1"}},
-        {"it's", {"J2"}},
-        {"100%", {"J3"}},
-        {"cotton or island", {"J3", "J4", "J6"}},
-        {"cotton and candy", {"J4"}},
-        {"null", {"J7"}},
-        {"x' = '' --", {}},
+        {"\"hi\"", {"J1"}},           {"it's", {"J2"}}, {"100%", {"J3"}},   {"cotton or island", {"J3", "J4", "J6"}},
+        {"cotton and candy", {"J4"}}, {"null", {"J7"}}, {"x' = '' --", {}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -625,8 +645,9 @@ TEST_F(FilteredListingTest, ValuesAreReadForTheirFieldsType)
     addEmployee(QStringLiteral("E2"), QStringLiteral("BOB"), {{"Limit Hours", 2.5}, {"Can Override Location", false}});
     addEmployee(QStringLiteral("E3"), QStringLiteral("100% SURE"), {{"Limit Hours", 10}});
     // The day the rows were stamped with, as the table holds it.
-    const QString today = engine::fromDays(EmplDM->Empl.fieldByName(QStringLiteral("Date Last Updated")).value().toDouble())
-                              .toString(QStringLiteral("yyyy-MM-dd"));
+    const QString today =
+        engine::fromDays(EmplDM->Empl.fieldByName(QStringLiteral("Date Last Updated")).value().toDouble())
+            .toString(QStringLiteral("yyyy-MM-dd"));
     struct Case {
         const char* field;
         QString value;
@@ -733,6 +754,6 @@ TEST_F(ListPrintoutsTest, PrinterFontFaceForTheVariableLabels)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^LiberationSerif\\s"), QRegularExpression::MultilineOption)
                     .match(fonts)
                     .hasMatch())
-        << fonts.toStdString();  // the fields
+        << fonts.toStdString();                                                                 // the fields
     EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationMono-Bold"))) << fonts.toStdString();  // the headings
 }
