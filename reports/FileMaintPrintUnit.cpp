@@ -1,5 +1,6 @@
 #include "reports/FileMaintPrintUnit.h"
 
+#include <QPrinter>
 #include <QShowEvent>
 
 #include "data/DMUnit.h"
@@ -94,7 +95,7 @@ int TFileMaintenancePrintForm::PrintListing(const QString& listName)
     if (exec() != QDialog::Accepted) return kNothingMore;
 
     if (ui->ScreenPrint->isChecked())
-        return ui::pickPrinter(m_printer, windowTitle(), this) ? kScreenPrint : kNothingMore;
+        return ui::pickPrinter(PrintDialog(), windowTitle(), this) ? kScreenPrint : kNothingMore;
     if (!list) return kNothingMore;
     const bool alphabetical = ui->AlphaList->isChecked();
     GroupText = alphabetical ? QStringLiteral("GROUP: ALPHABETICAL") : QStringLiteral("GROUP: ID");
@@ -174,6 +175,12 @@ bool TFileMaintenancePrintForm::OpenListQuery(engine::Query& query, const QStrin
         return false;
     }
     return true;
+}
+
+QPrinter& TFileMaintenancePrintForm::PrintDialog()
+{
+    if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
 }
 
 void TFileMaintenancePrintForm::ReportTypeClick()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QPrinter>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -15,6 +14,7 @@ class TFileMaintenancePrintForm;
 namespace ui {
 class FilterDialog;
 }
+class QPrinter;
 class TFileMaintListPrototypeForm;
 
 // "File Maintenance Listing": what to print of the list maintenance's active list:
@@ -53,8 +53,8 @@ public:
     void FormActivate();
     void HelpButtonClick();
 
-    // The printer the screen print goes to.
-    QPrinter& PrintDialog() { return m_printer; }
+    // The printer the screen print goes to, as last chosen.
+    QPrinter& PrintDialog();
     ui::FilterDialog& FilterDialog() { return *m_filterDialog; }
     Ui::TFileMaintenancePrintForm* Controls() const { return ui.get(); }
 
@@ -74,7 +74,7 @@ private:
 
     std::unique_ptr<Ui::TFileMaintenancePrintForm> ui;
     std::unique_ptr<ui::FilterDialog> m_filterDialog;
-    QPrinter m_printer;
+    std::unique_ptr<QPrinter> m_printer;  // made at the first screen print
     QString m_listingSql;
 };
 
