@@ -740,15 +740,38 @@ TEST_F(ListPrintoutsTest, HelpAndHints)
     ui::setShellOpener(previousOpener);
 }
 
-// The page header and the fields print in the printer font's face; the column
+// The page header and the fields print in the printer font's face and colour; the column
 // headings keep the report's own.
-TEST_F(ListPrintoutsTest, PrinterFontFaceForTheVariableLabels)
+TEST_F(ListPrintoutsTest, PrinterFontFaceAndColourForTheVariableLabels)
 {
     addDept(QStringLiteral("D1"));
     TFont font = DesignFont();
     font.Name = QStringLiteral("Liberation Serif");
+    font.Color = 0x0000FF;  // red
     SettingsForm->PrinterFont = font;
     printListing(QStringLiteral("Dept"), {Kind::ById, false, false});
+
+    // The fields take the colour; the headings stay black.
+    const QString prefix = m_out.filePath(QStringLiteral("colour"));
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                         QStringLiteral("-singlefile"), pdf(), prefix});
+    const QImage page(prefix + QStringLiteral(".png"));
+    const auto colourOf = [&](const QString& text) {
+        for (const Word& w : pdfWords(pdf()))
+            if (w.text == text) {
+                QColor darkest = Qt::white;
+                for (int y = int(w.yMin); y <= int(w.yMax); ++y)
+                    for (int x = int(w.xMin); x <= int(w.xMax); ++x)
+                        if (qGray(page.pixel(x, y)) < qGray(darkest.rgb())) darkest = page.pixelColor(x, y);
+                return darkest;
+            }
+        return QColor();
+    };
+    const QColor field = colourOf(QStringLiteral("D1"));
+    EXPECT_GT(field.red(), 150);
+    EXPECT_LT(field.green(), 100);
+    const QColor heading = colourOf(QStringLiteral("Dormant"));
+    EXPECT_LT(heading.red(), 100);
     const QString fonts = QString::fromUtf8(runTool(QStringLiteral("pdffonts"), {pdf()}));
     EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSerif-Bold"))) << fonts.toStdString();  // the header
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^LiberationSerif\\s"), QRegularExpression::MultilineOption)
