@@ -30,21 +30,12 @@ void Query::setRequestLive(bool live)
 
 void Query::bindParams(Statement::Run& run) const
 {
-    for (int i = 1; i <= run.parameterCount(); ++i) {
-        const QString name = run.parameterName(i).mid(1);
-        if (!m_params.contains(name))
-            throw EngineError(SqlError, QStringLiteral("Parameter %1 has no value").arg(name));
-        run.bind(i, m_params.value(name));
-    }
+    run.bindNamed(m_params);
 }
 
 int Query::execSql()
 {
-    const auto tables = database().acquireTablesOf(m_sql);
-    Statement::Run run(database().prepare(m_sql));
-    bindParams(run);
-    run.execute();
-    return database().changes();
+    return database().execute(m_sql, m_params);
 }
 
 void Query::doOpen()
