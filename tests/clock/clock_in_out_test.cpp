@@ -765,7 +765,7 @@ TEST_F(ClockInOutTest, AClockEventStoredElsewhereSincePreparationIsRefused)
     press();
     m_responder.verifyAndClear();
     ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
-    EXPECT_EQ(f("Workstation ID").asString(), QStringLiteral("PEER"));
+    EXPECT_EQ(f("In Time").asFloat(), local(8, 0)) << "the other workstation's clock-in stands";
 
     leaveID(QStringLiteral("E1"));
     ASSERT_EQ(caption(), QStringLiteral("OUT"));
@@ -829,7 +829,7 @@ TEST_F(ClockInOutTest, TwoWorkstationsClockingAtOnceStoreEachEventOnce)
     for (const QString& employee : ids) {
         ASSERT_TRUE(onlyRow(employee)) << employee.toStdString() << " has exactly one row";
         EXPECT_TRUE(f("Trx Open").asBoolean());
-        const bool peerWon = f("Workstation ID").asString() == QLatin1String("PEER");
+        const bool peerWon = f("In Time").asFloat() == peerIn;
         EXPECT_EQ(peerWon, ins.at(employee) != Outcome::Stored) << employee.toStdString();
         EXPECT_EQ(peerIns[employee] == QLatin1String("ok"), peerWon)
             << employee.toStdString() << ": " << peerIns[employee].toStdString();
