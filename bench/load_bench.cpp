@@ -81,6 +81,7 @@ public:
         m_base = statusKb("VmRSS:");
     }
     double mb() const { return double(statusKb("VmHWM:") - m_base) / 1024.0; }
+    double residentMb() const { return double(statusKb("VmRSS:") - m_base) / 1024.0; }
 
 private:
     qint64 m_base;
@@ -312,6 +313,7 @@ void readAllIntoStore(benchmark::State& state)
         timer.start();
         const engine::ResultStore store = engine::readAll(db, kSelectAll);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.counters["resident_MB"] = peak.residentMb();
         state.counters["store_MB"] = double(store.memoryBytes()) / (1024.0 * 1024.0);
         reportRead(state, seconds, s.directSeconds, peak.mb(), s.raw, store.rowCount());
     }
