@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/engine/engine_error.h"
+#include "platform/engine/result_columns.h"
 
 namespace engine {
 
@@ -91,31 +92,7 @@ Field& DataSet::fieldByName(const QString& name) const
 QVector<QVariant> DataSet::valuesFromStorage(const QVector<QVariant>& stored) const
 {
     QVector<QVariant> values(int(m_fields.size()));
-    for (int i = 0; i < values.size() && i < stored.size(); ++i) {
-        const Field& f = *m_fields[size_t(i)];
-        const QVariant& raw = stored[i];
-        if (isNullValue(raw)) continue;
-        switch (f.type()) {
-            case FieldType::Boolean:
-                values[i] = raw.toLongLong() != 0;
-                break;
-            case FieldType::String:
-            case FieldType::Memo:
-                values[i] = raw.typeId() == QMetaType::QByteArray ? QString::fromUtf8(raw.toByteArray()) : raw.toString();
-                break;
-            case FieldType::Blob:
-                values[i] = raw.toByteArray();
-                break;
-            case FieldType::SmallInt:
-            case FieldType::Integer:
-            case FieldType::AutoInc:
-                values[i] = raw.toLongLong();
-                break;
-            default:
-                values[i] = raw.toDouble();
-                break;
-        }
-    }
+    for (int i = 0; i < values.size() && i < stored.size(); ++i) values[i] = fieldValueOf(m_fields[size_t(i)]->def(), stored[i]);
     return values;
 }
 
@@ -131,7 +108,10 @@ void DataSet::setCurrent(const std::optional<Row>& row)
     if (row) {
         m_row = *row;
         m_hasRow = true;
-        m_values = valuesFromStorage(row->values);
+        // In place: a walk over many rows allocates nothing for the fields' values.
+        m_values.resize(int(m_fields.size()));
+        for (int i = 0; i < m_values.size(); ++i)
+            m_values[i] = fieldValueOf(m_fields[size_t(i)]->def(), row->values.value(i));
         m_eof = m_bof = false;
     } else {
         m_row = {};
@@ -224,6 +204,7 @@ void DataSet::edit()
     if (isEditing()) return;
     if (!canModify()) throw EngineError(InvalidState, QStringLiteral("This data set cannot be modified"));
     if (!m_hasRow) throw EngineError(InvalidState, QStringLiteral("There is no current row to edit"));
+    m_refusedAsChanged = false;
     setState(State::Edit);
 }
 
@@ -262,13 +243,17 @@ void DataSet::post()
     if (!isEditing()) return;
     const bool inserting = m_state == State::Insert;
     Row stored;
-    {
+    try {
         TransactionScope transaction(database());
         if (beforePost) beforePost(*this);
         validateForPost();
         stored = inserting ? writeInsert(m_values) : writeUpdate(m_row, m_values);
         transaction.commit();
+    } catch (const EngineError& error) {
+        if (error.code() == RecordChanged) m_refusedAsChanged = true;
+        throw;
     }
+    m_refusedAsChanged = false;
     afterWrite();
     m_beforeAppend.reset();
     m_state = State::Browse;
@@ -282,10 +267,17 @@ void DataSet::cancel()
 {
     if (!isEditing()) return;
     const bool inserting = m_state == State::Insert;
+    const bool reread = !inserting && m_refusedAsChanged;
+    m_refusedAsChanged = false;
     m_state = State::Browse;
     if (inserting) {
         setCurrent(m_beforeAppend);
         m_beforeAppend.reset();
+    } else if (reread) {
+        // The row was changed or deleted elsewhere: what it holds now, so that the
+        // next edit starts from it.
+        if (auto stored = fetchStored(m_row)) setCurrent(stored);
+        else loseCurrentRow(false);
     } else {
         m_values = valuesFromStorage(m_row.values);
     }
@@ -327,15 +319,50 @@ void DataSet::repositionAfterLoss(const Row& lost)
     }
 }
 
+void DataSet::loseCurrentRow(bool report)
+{
+    const Row lost = m_row;
+    if (isEditing()) setState(State::Browse);
+    forgetRow(lost);
+    if (!reportsLostRows()) {
+        repositionAfterLoss(lost);
+        return;
+    }
+    setCurrent(std::nullopt);
+    notifyContentChanged();
+    if (report)
+        throw EngineError(RecordChanged,
+                          QStringLiteral("The record no longer exists: another workstation deleted it"));
+}
+
 void DataSet::refresh()
 {
     requireActive();
-    if (isEditing()) throw EngineError(InvalidState, QStringLiteral("Post or cancel the pending change first"));
-    if (m_hasRow) {
-        if (auto row = fetchRow(m_row.rowId)) setCurrent(row);
-        else repositionAfterLoss(m_row);
-    } else {
+    if (m_state == State::Insert)
+        throw EngineError(InvalidState, QStringLiteral("Post or cancel the pending change first"));
+    if (!m_hasRow) {
         setCurrent(fetchFirst(false));
+        notifyContentChanged();
+        return;
+    }
+    auto stored = fetchStored(m_row);
+    if (!stored) {
+        loseCurrentRow(true);
+        notifyContentChanged();
+        return;
+    }
+    if (m_state == State::Edit) {
+        // The caller's changes stay; every other field takes what the table holds now.
+        const QVector<QVariant> asRead = valuesFromStorage(m_row.values);
+        QVector<QVariant> merged = valuesFromStorage(stored->values);
+        for (int i = 0; i < merged.size() && i < m_values.size(); ++i)
+            if (m_values[i] != asRead.value(i)) merged[i] = m_values[i];
+        m_row = *stored;
+        m_values = merged;
+        m_refusedAsChanged = false;
+        notifyRowChanged();
+    } else {
+        setCurrent(stored);
     }
     notifyContentChanged();
 }
