@@ -496,7 +496,8 @@ TEST_F(TableTest, AWriteToAReadOnlyFolderNamesTheFolderAndTheReason)
         EXPECT_EQ(code, engine::IoError);
         EXPECT_TRUE(message.startsWith(QStringLiteral("The data folder ") + folder() + QStringLiteral(" cannot be written: ")))
             << message.toStdString();
-        EXPECT_TRUE(message.contains(QStringLiteral("permission denied")) || message.contains(QStringLiteral("read-only")))
+        EXPECT_TRUE(message.contains(QStringLiteral("permission denied"), Qt::CaseInsensitive) ||
+                    message.contains(QStringLiteral("read-only"), Qt::CaseInsensitive))
             << message.toStdString();
         dept->cancel();
     }
