@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/os/exclusive_lock_file.h"
+
 namespace engine {
 
 namespace {
@@ -49,6 +51,7 @@ bool TableLock::acquire(const QString& lockFilePath, Mode mode)
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0 && mode == Mode::Shared) fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
+    os::shareWithFolderWriters(fd, path);
     if (!setLock(fd, mode == Mode::Exclusive ? F_WRLCK : F_RDLCK)) {
         ::close(fd);
         return false;

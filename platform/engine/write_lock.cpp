@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/engine/engine_error.h"
+#include "platform/os/exclusive_lock_file.h"
 
 namespace engine {
 
@@ -69,6 +70,7 @@ bool WriteLock::acquire(const QString& directory, int timeoutMs)
         throw EngineError(IoError, QStringLiteral("The data folder %1 cannot be written: %2")
                                        .arg(directory, QString::fromLocal8Bit(std::strerror(error))));
     }
+    os::shareWithFolderWriters(fd, path.toLocal8Bit());
     // Open-file-description locks: one per connection, never dropped by another
     // descriptor of the file, gone with the process. Waiting polls in short steps; a
     // connection that has waited long polls more often than one that just came, and

@@ -57,9 +57,8 @@ int openFile(const QByteArray& path, int flags)
     return fd;
 }
 
-// The users who may write the folder must be able to open the lock file: a
-// file only its creator can open would look free to them while it is held, and
-// held for ever once left behind. The creator's umask does not decide that.
+}  // namespace
+
 void shareWithFolderWriters(int fd, const QByteArray& path)
 {
     struct stat file {};
@@ -72,8 +71,6 @@ void shareWithFolderWriters(int fd, const QByteArray& path)
     if (folder.st_mode & S_IWOTH) mode |= S_IROTH | S_IWOTH;
     if ((file.st_mode & 0777) != mode) ::fchmod(fd, mode);
 }
-
-}  // namespace
 
 ExclusiveLockFile::~ExclusiveLockFile()
 {

@@ -1,0 +1,55 @@
+// Lock files in a shared data folder open for every user who may write there,
+// whatever the umask of the workstation that made them.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/engine/table_lock.h"
+#include "platform/engine/write_lock.h"
+
+namespace {
+
+mode_t rightsOf(const QString& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 0777;
+}
+
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : m_previous(::umask(mask)) {}
+    ~UmaskScope() { ::umask(m_previous); }
+
+private:
+    mode_t m_previous;
+};
+
+TEST(LockRights, TableAndWriteLocksTakeTheRightsOfTheFolderWritersNotTheUmask)
+{
+    struct Case {
+        mode_t folder;
+        mode_t expected;
+    };
+    for (const Case c : {Case{0777, 0666}, Case{0770, 0660}, Case{0700, 0600}}) {
+        SCOPED_TRACE(c.folder);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), c.folder), 0);
+        const UmaskScope strict(077);
+
+        engine::TableLock table;
+        const QString tableLockPath = engine::TableLock::lockFileFor(dir.path(), QStringLiteral("TRX.DAT"));
+        ASSERT_TRUE(table.acquire(tableLockPath, engine::TableLock::Mode::Shared));
+        EXPECT_EQ(rightsOf(tableLockPath), c.expected);
+
+        engine::WriteLock write;
+        ASSERT_TRUE(write.acquire(dir.path(), 1000));
+        EXPECT_EQ(rightsOf(engine::WriteLock::lockFileFor(dir.path())), c.expected);
+    }
+}
+
+}  // namespace
