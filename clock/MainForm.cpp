@@ -12,23 +12,20 @@
 #include <QCloseEvent>
 #include <QDateTimeEdit>
 #include <QDialog>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSessionManager>
-#include <QStandardItemModel>
 #include <QStatusBar>
-#include <QTableView>
 #include <QTimer>
 #include <QUrl>
 
 
 #include "clock/AboutUnit.h"
 #include "clock/ConfirmClockInOutUnit.h"
-#include "clock/EntryCombo.h"
 #include "clock/ProductLogo.h"
 #include "clock/SplashUnit.h"
 #include "data/DMUnit.h"
@@ -43,7 +40,9 @@
 #include "data/WCDMUnit.h"
 #include "platform/engine/day_count.h"
 #include "platform/engine/engine_error.h"
+#include "platform/ui/date_time_picker.h"
 #include "platform/ui/help_router.h"
+#include "platform/ui/lookup_combo.h"
 #include "reports/FileMaintUnit.h"
 #include "ui_MainForm.h"
 
@@ -53,7 +52,6 @@ TMain* Main = nullptr;
 namespace {
 
 constexpr int kGranted = 1;
-constexpr int kLookupKey = 6;  // Ctrl+F
 constexpr int kHintHidePause = 5000;
 
 const QString kInvalidEmployee = QStringLiteral("Invalid Employee ID Selected.");
@@ -162,6 +160,19 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TMa
     connect(ui->HelpButton, &QToolButton::clicked, this, &TMain::HelpButtonClick);
     connect(ui->CancelButton, &QPushButton::clicked, this, &TMain::CancelButtonClick);
     connect(ui->EmployeeID, &QComboBox::editTextChanged, this, &TMain::EmployeeIDChange);
+    // The entry gates and Ctrl+F: whatever the input path, a refused gate
+    // leaves the control as it was.
+    ui->WorkClass->setEntryGate([this] { return WorkClassEnter(); });
+    ui->Department->setEntryGate([this] { return DepartmentEnter(); });
+    ui->Location->setEntryGate([this] { return LocationEnter(); });
+    ui->DateTimePicker->setEntryGate([this] { return DateTimePickerEnter(); });
+    const auto lookupKey = [this](int& key, QObject* sender) { return DBLookupKeyPress(key, sender); };
+    for (ui::LookupCombo* combo : {ui->WorkClass, ui->Department, ui->Location}) combo->setLookupKey(lookupKey);
+    ui->DateTimePicker->setLookupKey(lookupKey);
+    // The description beside a list follows a choice made in its drop-down.
+    connect(ui->WorkClass, &QComboBox::textActivated, this, [this](const QString& v) { ShowWorkClassDescription(v); });
+    connect(ui->Department, &QComboBox::textActivated, this, [this](const QString& v) { ShowDeptDescription(v); });
+    connect(ui->Location, &QComboBox::textActivated, this, [this](const QString& v) { ShowLocationDescription(v); });
     connect(ui->Memo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         const QString text = ui->Memo->currentText();
         if (!text.isEmpty() && ui->Memo->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
@@ -358,6 +369,7 @@ void TMain::UpdateDialogButtons()
         {ui->ChangePasswordButton, TClockDialog::ChangePassword},
     };
     for (const auto& [button, dialog] : buttons) button->setEnabled(DialogOf(dialog) != nullptr);
+    EnableTrayMenu(true);
 }
 
 QDialog* TMain::DialogOf(TClockDialog which) const
@@ -386,8 +398,17 @@ bool TMain::IsDatabaseLocked()
 
 void TMain::EnableTrayMenu(bool value)
 {
-    for (QAction* action : {MenuRestore, MenuReports, MenuMaintainLists, MenuSettings, MenuEdit, MenuUtility, MenuExit})
-        action->setEnabled(value);
+    // An item whose dialog is not part of the program stays disabled, as its button does.
+    const std::pair<QAction*, std::optional<TClockDialog>> items[] = {
+        {MenuRestore, std::nullopt},
+        {MenuReports, TClockDialog::Reports},
+        {MenuMaintainLists, TClockDialog::MaintainLists},
+        {MenuSettings, TClockDialog::Settings},
+        {MenuEdit, TClockDialog::Edit},
+        {MenuUtility, TClockDialog::Utility},
+        {MenuExit, std::nullopt},
+    };
+    for (const auto& [action, dialog] : items) action->setEnabled(value && (!dialog || DialogOf(*dialog)));
 }
 
 void TMain::FocusEmployeeID()
@@ -407,6 +428,10 @@ void TMain::EmployeeIDEnter()
 {
     const bool lookup = !SettingsForm->DisableEmployeeLookup;
     ui->EmployeeID->setDropDownButtonVisible(lookup);
+    if (lookup)
+        ui->EmployeeID->setLookupKey([this](int& key, QObject* sender) { return DBLookupKeyPress(key, sender); });
+    else
+        ui->EmployeeID->setLookupKey(nullptr);
     // The list offers the employees not flagged dormant; a dormant one's ID
     // is still taken when typed.
     if (lookup && EmplDM->EmplDormantFiltered.isActive()) {
@@ -418,8 +443,16 @@ void TMain::EmployeeIDEnter()
         }
     }
     ClearEntry();
-    // The last employee's ID is replaced by whatever the next one types.
+    // The last employee's ID is replaced by whatever the next one types. Once
+    // more after the focus change is through: the ID's own leaving, still
+    // under way when the focus comes back to it, drops the selection.
     ui->EmployeeID->lineEdit()->selectAll();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (ui->EmployeeID->hasFocus()) ui->EmployeeID->lineEdit()->selectAll();
+        },
+        Qt::QueuedConnection);
 }
 
 void TMain::EmployeeIDChange(const QString& text)
@@ -447,6 +480,9 @@ void TMain::MemoNotInList(const QString& text)
 
 void TMain::EmployeeIDExit(QWidget* next)
 {
+    // The focus that the preparation moves away from the ID is no second leaving.
+    if (m_leavingEmployeeID) return;
+    const QScopedValueRollback leaving(m_leavingEmployeeID, true);
     // Towards the Cancel button or a supervisor button the ID is dropped.
     for (QWidget* w : {static_cast<QWidget*>(ui->CancelButton), static_cast<QWidget*>(ui->ReportButton),
                        static_cast<QWidget*>(ui->MaintainListsButton), static_cast<QWidget*>(ui->SettingsButton),
@@ -582,38 +618,19 @@ void TMain::LoadDefaultLocation()
     focusCombo(ui->Location);
 }
 
-void TMain::FillLookupList(TEntryCombo* combo, engine::Table& table, std::initializer_list<TListColumn> columns)
+void TMain::FillLookupList(ui::LookupCombo* combo, engine::Table& table, std::initializer_list<TListColumn> columns)
 {
-    auto* model = qobject_cast<QStandardItemModel*>(combo->model());
-    if (!model) {
-        model = new QStandardItemModel(combo);
-        auto* view = new QTableView(combo);
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->verticalHeader()->hide();
-        view->setShowGrid(false);
-        combo->setModel(model);
-        combo->setView(view);
-    }
-    const QSignalBlocker blocker(combo);
-    const QString shown = combo->currentText();
-    model->clear();
-    QStringList titles;
-    for (const TListColumn& column : columns) titles << QString::fromLatin1(column.title);
-    model->setHorizontalHeaderLabels(titles);
+    QList<ui::LookupCombo::Column> titles;
+    for (const TListColumn& column : columns) titles.push_back({QString::fromLatin1(column.title), column.width});
+    QList<QStringList> rows;
     for (table.first(); !table.eof(); table.next()) {
-        QList<QStandardItem*> row;
+        QStringList row;
         for (const TListColumn& column : columns)
-            row << new QStandardItem(table.fieldByName(QString::fromLatin1(column.field)).asString());
-        model->appendRow(row);
+            row << table.fieldByName(QString::fromLatin1(column.field)).asString();
+        rows.push_back(row);
     }
-    if (auto* view = qobject_cast<QTableView*>(combo->view())) {
-        const int charWidth = combo->fontMetrics().averageCharWidth();
-        int i = 0;
-        for (const TListColumn& column : columns) view->setColumnWidth(i++, charWidth * column.width + 8);
-        view->setMinimumWidth(view->horizontalHeader()->length() + 4);
-    }
-    combo->setCurrentIndex(-1);
-    combo->setEditText(shown);
+    combo->setColumns(titles);
+    combo->setRows(rows);
 }
 
 void TMain::FillEntryLists()
@@ -640,29 +657,44 @@ void TMain::PrepareClockIn()
     LoadDefaultLocation();
 }
 
+void TMain::ShowWorkClassDescription(const QString& value)
+{
+    ui->WorkClassDescription->setText(
+        WCDM->FindWorkClass(value) ? WCDM->WC.fieldByName(QStringLiteral("Description")).asString() : QString());
+}
+
+void TMain::ShowDeptDescription(const QString& value)
+{
+    ui->DeptDescription->setText(
+        DeptDM->FindDepartment(value) ? DeptDM->Dept.fieldByName(QStringLiteral("Description")).asString()
+                                      : QString());
+}
+
+void TMain::ShowLocationDescription(const QString& value)
+{
+    ui->LocationDescription->setText(
+        LocDM->FindLocation(value) ? LocDM->Loc.fieldByName(QStringLiteral("Description")).asString() : QString());
+}
+
 void TMain::LoadTrxWorkClass()
 {
     const QString value = TrxDM->TrxWorkClass->asString();
     ui->WorkClass->setEditText(value);
-    ui->WorkClassDescription->setText(
-        WCDM->FindWorkClass(value) ? WCDM->WC.fieldByName(QStringLiteral("Description")).asString() : QString());
+    ShowWorkClassDescription(value);
 }
 
 void TMain::LoadTrxDepartment()
 {
     const QString value = TrxDM->TrxDepartment->asString();
     ui->Department->setEditText(value);
-    ui->DeptDescription->setText(
-        DeptDM->FindDepartment(value) ? DeptDM->Dept.fieldByName(QStringLiteral("Description")).asString()
-                                      : QString());
+    ShowDeptDescription(value);
 }
 
 void TMain::LoadTrxLocation()
 {
     const QString value = TrxDM->TrxLocation->asString();
     ui->Location->setEditText(value);
-    ui->LocationDescription->setText(
-        LocDM->FindLocation(value) ? LocDM->Loc.fieldByName(QStringLiteral("Description")).asString() : QString());
+    ShowLocationDescription(value);
 }
 
 void TMain::PrepareClockOut()
@@ -864,24 +896,24 @@ bool TMain::StoreClockEvent(bool clockIn)
     return false;
 }
 
-void TMain::WorkClassEnter()
+bool TMain::WorkClassEnter()
 {
-    EntryGate(SettingsForm->OverrideWorkClass, QStringLiteral("Work Class Override"));
+    return EntryGate(SettingsForm->OverrideWorkClass, QStringLiteral("Work Class Override"));
 }
 
-void TMain::DepartmentEnter()
+bool TMain::DepartmentEnter()
 {
-    EntryGate(SettingsForm->OverrideDept, QStringLiteral("Department Override"));
+    return EntryGate(SettingsForm->OverrideDept, QStringLiteral("Department Override"));
 }
 
-void TMain::LocationEnter()
+bool TMain::LocationEnter()
 {
-    EntryGate(SettingsForm->OverrideLoc, QStringLiteral("Locaton Override"));
+    return EntryGate(SettingsForm->OverrideLoc, QStringLiteral("Locaton Override"));
 }
 
-void TMain::DateTimePickerEnter()
+bool TMain::DateTimePickerEnter()
 {
-    EntryGate(SettingsForm->OverrideTime, QStringLiteral("Override Time"));
+    return EntryGate(SettingsForm->OverrideTime, QStringLiteral("Override Time"));
 }
 
 bool TMain::EntryGate(bool gateOn, const QString& actionName)
@@ -950,8 +982,15 @@ bool TMain::FormKeyPress(QObject* receiver, int key, Qt::KeyboardModifiers modif
 {
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     if (isEnterKey(key) && receiver == ui->EmployeeID) {
-        // Enter leaves the ID as Tab does.
-        QMetaObject::invokeMethod(this, [this] { focusNextChild(); }, Qt::QueuedConnection);
+        // Enter leaves the ID and prepares the entry, whichever control would
+        // be the next tab stop (a disabled list can make it a supervisor
+        // button, and leaving towards one of those drops the ID).
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (focusWidget() == ui->EmployeeID) EmployeeIDExit(nullptr);
+            },
+            Qt::QueuedConnection);
         return true;
     }
     if (isEnterKey(key) && receiver == ui->InOutButtonPanel) {
@@ -979,15 +1018,6 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
             auto* keyEvent = static_cast<QKeyEvent*>(event);
             QObject* receiver = watched;
             if (watched == ui->EmployeeID->lineEdit()) receiver = ui->EmployeeID;
-            const bool lookupControl =
-                receiver == ui->WorkClass || receiver == ui->Department || receiver == ui->Location ||
-                receiver == ui->DateTimePicker ||
-                (receiver == ui->EmployeeID && !SettingsForm->DisableEmployeeLookup);
-            if (lookupControl && keyEvent->key() == Qt::Key_F &&
-                keyEvent->modifiers() == Qt::ControlModifier) {
-                int key = kLookupKey;
-                if (DBLookupKeyPress(key, receiver)) return true;
-            }
             if (FormKeyPress(receiver, keyEvent->key(), keyEvent->modifiers())) return true;
             break;
         }
@@ -997,10 +1027,6 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
             if (watched == ui->EmployeeID) EmployeeIDEnter();
             if (watched == ui->InOutButtonPanel) InOutButtonPanelEnter();
-            if (watched == ui->WorkClass) WorkClassEnter();
-            if (watched == ui->Department) DepartmentEnter();
-            if (watched == ui->Location) LocationEnter();
-            if (watched == ui->DateTimePicker) DateTimePickerEnter();
             break;
         }
         case QEvent::FocusOut: {

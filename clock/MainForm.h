@@ -15,9 +15,11 @@ class QDialog;
 class QMenu;
 class QSessionManager;
 class QTimer;
-class TEntryCombo;
 namespace engine {
 class Table;
+}
+namespace ui {
+class LookupCombo;
 }
 
 namespace Ui {
@@ -105,15 +107,19 @@ public:
     void LoadTrxWorkClass();
     void LoadTrxDepartment();
     void LoadTrxLocation();
+    // The description of a list value beside its combo; empty when not on file.
+    void ShowWorkClassDescription(const QString& value);
+    void ShowDeptDescription(const QString& value);
+    void ShowLocationDescription(const QString& value);
     void ClearEntry();
     void InOutButtonClick();
     void CancelButtonClick();
     void TimeUpdateTimerTimer();
-    // The supervisor gates for changing the entry.
-    void WorkClassEnter();
-    void DepartmentEnter();
-    void LocationEnter();
-    void DateTimePickerEnter();
+    // The supervisor gates for changing the entry; false when refused.
+    bool WorkClassEnter();
+    bool DepartmentEnter();
+    bool LocationEnter();
+    bool DateTimePickerEnter();
     void FullTextMemoButtonClick();
 
     // The override tests, for the moment they are called.
@@ -218,7 +224,7 @@ private:
         const char* title;
         int width;
     };
-    void FillLookupList(TEntryCombo* combo, engine::Table& table, std::initializer_list<TListColumn> columns);
+    void FillLookupList(ui::LookupCombo* combo, engine::Table& table, std::initializer_list<TListColumn> columns);
     void FillEntryLists();
     // Entry gate of a control: false (focus on the In/Out button) when refused.
     bool EntryGate(bool gateOn, const QString& actionName);
@@ -252,6 +258,7 @@ private:
     std::vector<Hint> m_hints;
     TRunState m_runState = TRunState::Starting;
     bool m_closePosted = false;
+    bool m_leavingEmployeeID = false;
 };
 
 extern TMain* Main;

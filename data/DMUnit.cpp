@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QKeyEvent>
 
 #include "data/DeptDMUnit.h"
 #include "data/EmplDMUnit.h"
@@ -18,6 +17,7 @@
 #include "platform/engine/engine_error.h"
 #include "platform/os/identity.h"
 #include "platform/os/folders.h"
+#include "platform/ui/date_time_picker.h"
 #include "platform/ui/message_box.h"
 
 TDM* DM = nullptr;
@@ -179,9 +179,9 @@ bool TDM::HandleLookupKey(int& key, QObject* sender)
     if (key != 6) return false;
     if (auto* picker = qobject_cast<QDateTimeEdit*>(sender)) {
         if (!picker->calendarPopup()) return false;
-        // The picker opens its calendar on Alt+Down, as a user would press it.
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
-        QApplication::sendEvent(picker, &press);
+        // The calendar opens and nothing else changes (Alt+Down would step the
+        // date); a picker behind a refused gate stays closed.
+        ui::openCalendarPopup(picker);
         key = 0;
         return true;
     }

@@ -3,6 +3,8 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QTableView>
@@ -79,6 +81,24 @@ QFont::StyleHint styleHintFor(const TFont& font)
     return QFont::AnyStyle;
 }
 
+// An installed face that Qt itself takes as fixed pitch, for a fixed-pitch face
+// that is not installed: the desktop's own choice for "monospace" need not be
+// one. Empty when there is none.
+QString installedFixedPitchFamily()
+{
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family : families) {
+        if (!QFontDatabase::isFixedPitch(family)) continue;
+        if (QFontInfo(QFont(family)).fixedPitch()) return family;
+    }
+    return {};
+}
+
+bool isInstalled(const QString& family)
+{
+    return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+}
+
 // Whether a widget lies inside another window than the form, or inside an entry
 // control of the form (the line edit of a combo box, the header of a grid).
 bool belongsToOtherControl(const QWidget* form, const QWidget* widget)
@@ -124,7 +144,13 @@ QFont ToQFont(const TFont& font)
     QFont result;
     result.setResolveMask(0);  // what is not set here follows the widget's parent
     if (!font.Name.isEmpty()) result.setFamily(font.Name);
-    result.setStyleHint(styleHintFor(font));
+    const QFont::StyleHint hint = styleHintFor(font);
+    result.setStyleHint(hint);
+    if (hint == QFont::Monospace && !font.Name.isEmpty() && !isInstalled(font.Name)) {
+        // The stored name stays first, so it is what is read back and saved.
+        const QString fixed = installedFixedPitchFamily();
+        if (!fixed.isEmpty()) result.setFamilies({font.Name, fixed});
+    }
     if (font.Pitch == kFixedPitch) result.setFixedPitch(true);
     if (font.Size > 0) {
         result.setPointSize(font.Size);

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "clock/AboutUnit.h"
-#include "clock/EntryCombo.h"
+#include "platform/ui/lookup_combo.h"
 #include "clock/MainForm.h"
 #include "clock/SplashUnit.h"
 #include "data/DMUnit.h"

@@ -4,7 +4,10 @@
 
 #include <gmock/gmock.h>
 
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QTableView>
+#include <QTest>
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,6 +26,7 @@
 #include "platform/engine/engine_error.h"
 #include "support/modal_dialog_driver.h"
 #include "support/test_clock.h"
+#include "support/widget_input.h"
 
 namespace {
 
@@ -145,11 +149,7 @@ protected:
     // Types the ID as an employee does and leaves it with Enter.
     void leaveID(const QString& text)
     {
-        // The screen is the active window again once a dialog over it has gone.
-        if (!m_main->isActiveWindow()) {
-            m_main->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(m_main.get(), kWaitMs));
-        }
+        activateScreen();
         if (focused() != id()) id()->setFocus(Qt::TabFocusReason);
         id()->lineEdit()->selectAll();
         QTest::keyClicks(id(), text);
@@ -157,6 +157,13 @@ protected:
         QTest::keyClick(id(), Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return focused() != id() || !m_main->statusBar()->currentMessage().isEmpty(); }, kWaitMs));
+    }
+    // The screen is the active window again once a dialog or pop-up over it has gone.
+    void activateScreen()
+    {
+        if (m_main->isActiveWindow()) return;
+        m_main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_main.get(), kWaitMs));
     }
     // Enter on the In/Out button.
     void press() { QTest::keyClick(child<QWidget>("InOutButtonPanel"), Qt::Key_Return); }
@@ -925,6 +932,218 @@ TEST_F(ConfirmFormTest, ShowsTheGroupsOfTheEventAndKeepsTheHintsOfTheLastClockOu
     seen = show(in);
     EXPECT_FALSE(seen.outPanel);
     EXPECT_TRUE(seen.okToolTip.isEmpty()) << "a clock-in leaves the hints as the last clock-out set them";
+}
+
+// --- The entry controls as people use them: keyboard, arrow, wheel ----------
+
+class EntryControlTest : public ClockInOutTest {
+protected:
+    // The ID's list is read when the ID is entered: enter it again after
+    // employees were added.
+    void reenterID()
+    {
+        activateScreen();
+        child<QWidget>("InOutButtonPanel")->setFocus(Qt::OtherFocusReason);
+        m_main->statusBar()->clearMessage();
+        id()->setFocus(Qt::TabFocusReason);
+    }
+    QTableView* listOf(const char* name) { return child<ui::LookupCombo>(name)->listView(); }
+    void clickArrow(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton, {}, qctest::arrowOf(control)); }
+};
+
+TEST_F(EntryControlTest, ATypedIDIsNeverCompletedToAnotherEmployee)
+{
+    addWorker({.id = QStringLiteral("12"), .name = QStringLiteral("DORMANT DAN"), .dormant = true});
+    addWorker({.id = QStringLiteral("123"), .name = QStringLiteral("ACTIVE ANN")});
+    reenterID();
+    ASSERT_EQ(child<ui::LookupCombo>("EmployeeID")->count(), 1) << "the list offers the active employee";
+
+    leaveID(QStringLiteral("12"));
+    EXPECT_EQ(caption(), QStringLiteral("IN"));
+    EXPECT_EQ(child<QLineEdit>("EmployeeName")->text(), QStringLiteral("DORMANT DAN"));
+    press();
+    EXPECT_EQ(rowCount(QStringLiteral("12")), 1);
+    EXPECT_EQ(rowCount(QStringLiteral("123")), 0);
+
+    leaveID(QStringLiteral("1"));
+    EXPECT_EQ(m_main->statusBar()->currentMessage(), QStringLiteral("Invalid Employee ID Selected."));
+    EXPECT_TRUE(caption().isEmpty());
+    EXPECT_EQ(id()->currentText(), QStringLiteral("1"));
+}
+
+TEST_F(EntryControlTest, AfterAnInvalidIDItIsSelectedSoTheNextTypingReplacesIt)
+{
+    addWorker({.id = QStringLiteral("E1")});
+    leaveID(QStringLiteral("NOBODY"));
+    ASSERT_EQ(m_main->statusBar()->currentMessage(), QStringLiteral("Invalid Employee ID Selected."));
+    QApplication::processEvents();
+    EXPECT_EQ(focused(), id());
+    EXPECT_EQ(id()->lineEdit()->selectedText(), QStringLiteral("NOBODY"));
+
+    // The same when the ID is left with Tab.
+    QTest::keyClick(id(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == id(); }, kWaitMs));
+    QApplication::processEvents();
+    EXPECT_EQ(id()->lineEdit()->selectedText(), QStringLiteral("NOBODY"));
+    QTest::keyClicks(id(), QStringLiteral("E1"));
+    QTest::keyClick(id(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return caption() == QStringLiteral("IN"); }, kWaitMs));
+}
+
+// Enter prepares the entry whatever the next tab stop is: here the lists are
+// disabled for an employee without rights, the memo, department and location
+// are not in use, so the next tab stop would be the Exit button.
+TEST_F(EntryControlTest, EnterInTheIDPreparesTheEntryWhateverTheNextTabStop)
+{
+    addWorker({.id = QStringLiteral("E1"), .canOverrideWorkClass = false, .canOverrideDept = false,
+               .canOverrideLocation = false});
+    addWorker({.id = QStringLiteral("E2"), .name = QStringLiteral("BEA")});
+    for (const auto& [employee, mode] : {std::pair{"E1", "IN"}, {"E2", "IN"}, {"E1", "OUT"}}) {
+        leaveID(QString::fromLatin1(employee));
+        ASSERT_EQ(caption(), QString::fromLatin1(mode)) << employee;
+        EXPECT_EQ(id()->currentText(), QString::fromLatin1(employee));
+        EXPECT_EQ(focused(), child<QWidget>("InOutButtonPanel"));
+        press();
+    }
+    EXPECT_EQ(rowCount(QStringLiteral("E2")), 1);
+}
+
+TEST_F(EntryControlTest, TheListsShowTheirColumnsAndTheDescriptionFollowsAChoice)
+{
+    SettingsForm->UseDepartments = true;
+    SettingsForm->UseLocations = true;
+    m_main->ApplyDisplaySettings();
+    addWorker({.id = QStringLiteral("E1")});
+    leaveID(QStringLiteral("E1"));
+    const struct {
+        const char* combo;
+        const char* description;
+        QStringList titles;
+        const char* chosen;
+        const char* chosenDescription;
+    } lists[] = {
+        {"WorkClass", "WorkClassDescription", {"Work Class ID", "Description", "Type"}, "WC2", "PACKING"},
+        {"Department", "DeptDescription", {"Department ID", "Description"}, "D2", "OFFICE"},
+        {"Location", "LocationDescription", {"Location ID", "Description"}, "L2", "SOUTH"},
+    };
+    for (const auto& l : lists) {
+        auto* combo = child<ui::LookupCombo>(l.combo);
+        QTableView* view = listOf(l.combo);
+        clickArrow(combo);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, kWaitMs)) << l.combo;
+        ASSERT_EQ(view->model()->columnCount(), l.titles.size()) << l.combo;
+        for (int c = 0; c < l.titles.size(); ++c) {
+            EXPECT_EQ(view->model()->headerData(c, Qt::Horizontal).toString(), l.titles[c]) << l.combo;
+            EXPECT_FALSE(view->isColumnHidden(c));
+            EXPECT_GT(view->columnWidth(c), 0);
+        }
+        EXPECT_EQ(view->model()->index(1, 1).data().toString(), QString::fromLatin1(l.chosenDescription));
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 1)).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, kWaitMs)) << l.combo;
+        EXPECT_EQ(combo->currentText(), QString::fromLatin1(l.chosen));
+        EXPECT_EQ(child<QLineEdit>(l.description)->text(), QString::fromLatin1(l.chosenDescription)) << l.combo;
+    }
+    press();
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    EXPECT_EQ(f("Work Class").asString(), QStringLiteral("WC2"));
+    EXPECT_EQ(f("Department").asString(), QStringLiteral("D2"));
+    EXPECT_EQ(f("Location").asString(), QStringLiteral("L2"));
+}
+
+TEST_F(EntryControlTest, CtrlFInThePickerOpensTheCalendarAndTheTimeStays)
+{
+    addWorker({.id = QStringLiteral("E1")});
+    leaveID(QStringLiteral("E1"));
+    const QDateTime shown = picker()->dateTime();
+    QTest::keyClick(child<QWidget>("InOutButtonPanel"), Qt::Key_Tab);  // on to the picker
+    ASSERT_EQ(focused(), picker());
+    QTest::keyClick(picker(), Qt::Key_F, Qt::ControlModifier);
+    QCalendarWidget* calendar = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (calendar = qctest::shownCalendar(picker())) != nullptr; }, kWaitMs));
+    EXPECT_EQ(calendar->selectedDate(), shown.date());
+    calendar->window()->hide();
+    EXPECT_EQ(picker()->dateTime(), shown);
+    press();
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    EXPECT_EQ(f("In Time").asFloat(), local(9, 0));
+    EXPECT_FALSE(f("In Time Override").asBoolean());
+}
+
+TEST_F(EntryControlTest, CtrlFOpensTheListOfEachLookupCombo)
+{
+    SettingsForm->UseDepartments = true;
+    SettingsForm->UseLocations = true;
+    m_main->ApplyDisplaySettings();
+    addWorker({.id = QStringLiteral("E1")});
+    leaveID(QStringLiteral("E1"));
+    for (const char* name : {"WorkClass", "Department", "Location"}) {
+        auto* combo = child<ui::LookupCombo>(name);
+        const QString value = combo->currentText();
+        activateScreen();
+        combo->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(combo, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return listOf(name)->isVisible(); }, kWaitMs)) << name;
+        combo->hidePopup();
+        EXPECT_EQ(combo->currentText(), value) << name;
+    }
+
+    reenterID();
+    QTest::keyClick(id(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listOf("EmployeeID")->isVisible(); }, kWaitMs));
+    EXPECT_EQ(id()->currentText(), QStringLiteral("E1"));
+    child<ui::LookupCombo>("EmployeeID")->hidePopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !listOf("EmployeeID")->isVisible(); }, kWaitMs));
+
+    // Without the employee lookup the ID's list stays closed.
+    SettingsForm->DisableEmployeeLookup = true;
+    reenterID();
+    QTest::keyClick(id(), Qt::Key_F, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_FALSE(listOf("EmployeeID")->isVisible());
+}
+
+// A refused supervisor gate leaves the control unchanged, whatever the input
+// path: arrow click, wheel, keys.
+TEST_P(EntryGateTest, ARefusedGateHoldsForTheMouseAndTheWheelToo)
+{
+    const GateCase& c = GetParam();
+    SettingsForm->UseDepartments = true;
+    SettingsForm->UseLocations = true;
+    m_main->ApplyDisplaySettings();
+    addWorker({.id = QStringLiteral("E1")});
+    leaveID(QStringLiteral("E1"));
+    SettingsForm->*c.setting = true;
+    QWidget* control = child<QWidget>(c.control);
+    QWidget* panel = child<QWidget>("InOutButtonPanel");
+    const QDateTime time = picker()->dateTime();
+    const auto listOpen = [&] {
+        if (auto* combo = qobject_cast<ui::LookupCombo*>(control)) return combo->listView()->isVisible();
+        return qctest::shownCalendar(control) != nullptr;
+    };
+
+    m_responder.expectText(std::nullopt, QStringLiteral("Supervisor"));
+    QTest::mouseClick(control, Qt::LeftButton, {}, qctest::arrowOf(control));
+    m_responder.verifyAndClear();
+    QApplication::processEvents();
+    EXPECT_FALSE(listOpen()) << "arrow click";
+    EXPECT_EQ(focused(), panel);
+
+    qctest::wheelDown(control);
+    qctest::wheelDown(control);
+    QTest::keyClick(control, Qt::Key_Down);
+    QTest::keyClick(control, Qt::Key_F, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_FALSE(listOpen()) << "wheel and keys";
+
+    press();
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    EXPECT_EQ(f("Work Class").asString(), QStringLiteral("WC1"));
+    EXPECT_EQ(f("Department").asString(), QStringLiteral("D1"));
+    EXPECT_EQ(f("Location").asString(), QStringLiteral("L1"));
+    EXPECT_EQ(f("In Time").asFloat(), TruncateToMinute(engine::toDays(time)));
+    for (const char* flag : {"In Time Override", "Work Class Override", "Department Override", "Location Override"})
+        EXPECT_FALSE(f(flag).asBoolean()) << flag;
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-#include "clock/EntryCombo.h"
+#include "platform/ui/lookup_combo.h"
 #include "clock_fixture.h"
 
 namespace {
@@ -168,7 +168,7 @@ TEST_F(ScreenTest, EmployeeLookupCanBeTakenAway)
     createDatabase();
     writeSetting("DL", true);
     ASSERT_TRUE(start());
-    auto* id = child<TEntryCombo>("EmployeeID");
+    auto* id = child<ui::LookupCombo>("EmployeeID");
     EXPECT_FALSE(id->dropDownButtonVisible());
     SettingsForm->DisableEmployeeLookup = false;
     child<QWidget>("DateTimePicker")->setFocus();

@@ -123,8 +123,8 @@ TEST_F(StartupTest, TheSettingsShapeTheScreen)
     EXPECT_TRUE(child<QWidget>("DeptPanel")->isVisible());
     EXPECT_FALSE(child<QWidget>("LocationPanel")->isVisible());
     EXPECT_TRUE(child<QWidget>("MemoPanel")->isVisible());
-    EXPECT_FALSE(child<TEntryCombo>("Memo")->dropDownButtonVisible());
-    EXPECT_EQ(child<TEntryCombo>("Memo")->completer(), nullptr);
+    EXPECT_FALSE(child<ui::LookupCombo>("Memo")->dropDownButtonVisible());
+    EXPECT_EQ(child<ui::LookupCombo>("Memo")->completer(), nullptr);
     EXPECT_FALSE(child<QWidget>("FullTextMemoButton")->isVisible());
     EXPECT_TRUE(child<QWidget>("ExitButton")->toolTip().isEmpty()) << "hints are off";
     EXPECT_TRUE(child<QWidget>("ExitButton")->statusTip().isEmpty());
@@ -134,8 +134,8 @@ TEST_F(StartupTest, TheSettingsShapeTheScreen)
     SettingsForm->MemoLookup = true;
     m_main->ApplyDisplaySettings();
     EXPECT_TRUE(child<QWidget>("LocationPanel")->isVisible());
-    EXPECT_TRUE(child<TEntryCombo>("Memo")->dropDownButtonVisible());
-    EXPECT_NE(child<TEntryCombo>("Memo")->completer(), nullptr);
+    EXPECT_TRUE(child<ui::LookupCombo>("Memo")->dropDownButtonVisible());
+    EXPECT_NE(child<ui::LookupCombo>("Memo")->completer(), nullptr);
     EXPECT_EQ(child<QWidget>("ExitButton")->toolTip(), QStringLiteral("Exit Application"));
     EXPECT_EQ(child<QWidget>("ExitButton")->statusTip(), QStringLiteral("Close program and exit."));
 }

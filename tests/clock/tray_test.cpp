@@ -131,6 +131,27 @@ TEST_F(TrayTest, TheMenuHoldsItsItemsInOrderWithFourHidden)
     for (const QAction* action : m_main->MinimizedPopup->actions()) EXPECT_FALSE(action->isEnabled());
 }
 
+// An item whose dialog is not in the program yet is disabled like its button,
+// also after the menu was enabled again around another dialog.
+TEST_F(TrayTest, AnItemWithoutItsDialogIsDisabledLikeItsButton)
+{
+    startInTray();
+    for (bool again : {false, true}) {
+        if (again) {
+            m_main->EnableTrayMenu(false);
+            m_main->EnableTrayMenu(true);
+        }
+        EXPECT_FALSE(m_main->MenuEdit->isEnabled());
+        EXPECT_FALSE(child<QWidget>("EditButton")->isEnabled());
+        EXPECT_TRUE(m_main->MenuRestore->isEnabled());
+        EXPECT_TRUE(m_main->MenuExit->isEnabled());
+    }
+    StandInDialog edit;
+    m_main->Dialogs[TClockDialog::Edit] = &edit;
+    m_main->EnableTrayMenu(true);
+    EXPECT_TRUE(m_main->MenuEdit->isEnabled()) << "with its dialog the item works";
+}
+
 TEST_F(TrayTest, TheMinimiseBoxGoesToTheTrayOnlyWhileTheIconIsInUse)
 {
     m_main->TrayAvailable = true;

@@ -1,10 +1,16 @@
 #include <QAbstractItemView>
+#include <QDateTimeEdit>
+#include <QTest>
+#include <functional>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 
 #include "data_fixture.h"
 #include "platform/os/identity.h"
+#include "platform/ui/date_time_picker.h"
+#include "platform/ui/lookup_combo.h"
+#include "support/widget_input.h"
 
 namespace {
 
@@ -134,20 +140,49 @@ TEST_F(DatabaseModuleTest, TheMaintenanceLockIsHeldOnceAndOnlyByALiveHolder)
     DM = m_dm.get();
 }
 
-TEST_F(DatabaseModuleTest, CtrlFOpensTheListOfACombo)
+// Ctrl+F on every kind of control it serves: the list or calendar opens and
+// the value stays as it was.
+TEST_F(DatabaseModuleTest, CtrlFOpensTheListOrCalendarAndChangesNothing)
 {
     QComboBox combo;
     combo.addItems({QStringLiteral("A"), QStringLiteral("B")});
-    combo.show();
-    int key = 6;
-    EXPECT_TRUE(DM->HandleLookupKey(key, &combo));
-    EXPECT_EQ(key, 0);
-    EXPECT_TRUE(combo.view()->isVisible());
-    combo.hidePopup();
+    ui::LookupCombo lookup;
+    lookup.setColumns({{QStringLiteral("ID"), 12}, {QStringLiteral("Description"), 35}});
+    lookup.setRows({{QStringLiteral("A"), QStringLiteral("FIRST")}, {QStringLiteral("B"), QStringLiteral("SECOND")}});
+    lookup.setEditText(QStringLiteral("B"));
+    const QDateTime start(QDate(2026, 10, 6), QTime(8, 30));
+    QDateTimeEdit edit(start);
+    edit.setCalendarPopup(true);
+    ui::DateTimePicker picker;
+    picker.setDateTime(start);
+    const auto calendarShown = [](QWidget* w) { return qctest::shownCalendar(w) != nullptr; };
+    const struct {
+        const char* kind;
+        QWidget* control;
+        std::function<bool()> opened;
+        std::function<bool()> unchanged;
+    } cases[] = {
+        {"combo", &combo, [&] { return combo.view()->isVisible(); }, [&] { return combo.currentIndex() == 0; }},
+        {"lookup combo", &lookup, [&] { return lookup.view()->isVisible(); },
+         [&] { return lookup.currentText() == QStringLiteral("B"); }},
+        {"date-time edit", &edit, [&] { return calendarShown(&edit); }, [&] { return edit.dateTime() == start; }},
+        {"date-time picker", &picker, [&] { return calendarShown(&picker); },
+         [&] { return picker.dateTime() == start; }},
+    };
+    for (const auto& c : cases) {
+        c.control->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.control)) << c.kind;
+        int key = 6;
+        EXPECT_TRUE(DM->HandleLookupKey(key, c.control)) << c.kind;
+        EXPECT_EQ(key, 0) << c.kind;
+        EXPECT_TRUE(QTest::qWaitFor(c.opened)) << c.kind;
+        EXPECT_TRUE(c.unchanged()) << c.kind;
+        c.control->hide();
+    }
 
-    QLineEdit edit;
-    key = 6;
-    EXPECT_FALSE(DM->HandleLookupKey(key, &edit));
+    QLineEdit line;
+    int key = 6;
+    EXPECT_FALSE(DM->HandleLookupKey(key, &line));
     EXPECT_EQ(key, 6);
     key = 'f';
     EXPECT_FALSE(DM->HandleLookupKey(key, &combo));

@@ -157,11 +157,13 @@ TEST(FontMapping, MissingFacesFallBackToAnInstalledFaceOfTheSameKind)
     const QStringList families = QFontDatabase::families();
     const bool haveFixed = std::any_of(families.begin(), families.end(),
                                        [](const QString& f) { return QFontDatabase::isFixedPitch(f); });
-    if (!haveFixed) GTEST_SKIP() << "no fixed-pitch face is installed";
+    ASSERT_TRUE(haveFixed) << "scripts/setup.sh installs fonts-liberation, whose Liberation Mono is fixed pitch";
     ASSERT_FALSE(families.contains(QStringLiteral("Courier New")));
     ASSERT_FALSE(families.contains(QStringLiteral("MS Sans Serif")));
 
-    EXPECT_TRUE(QFontInfo(ToQFont(makeFont(QStringLiteral("Courier New"), 0, 0, 10, false, false))).fixedPitch());
+    const QFont courier = ToQFont(makeFont(QStringLiteral("Courier New"), 0, 0, 10, false, false));
+    EXPECT_TRUE(QFontInfo(courier).fixedPitch());
+    EXPECT_EQ(courier.family(), QStringLiteral("Courier New")) << "the stored name is kept";
     EXPECT_FALSE(QFontInfo(ToQFont(DesignFont())).fixedPitch());
     EXPECT_TRUE(QFontInfo(ToQFont(makeFont(QStringLiteral("No Such Face"), 0, 2, 10, false, false))).fixedPitch())
         << "any face of fixed pitch";

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <memory>
+
+#include "platform/ui/date_time_picker.h"
+#include "platform/ui/lookup_combo.h"
+#include "support/widget_input.h"
+
+namespace {
+
+// A window with a button before and after the control, as on a form.
+template <class Control>
+class Form {
+public:
+    Form()
+    {
+        auto* layout = new QHBoxLayout(&window);
+        before = new QPushButton(QStringLiteral("Before"), &window);
+        control = new Control(&window);
+        after = new QPushButton(QStringLiteral("After"), &window);
+        layout->addWidget(before);
+        layout->addWidget(control);
+        layout->addWidget(after);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        before->setFocus(Qt::OtherFocusReason);
+    }
+    QWidget window;
+    QPushButton* before;
+    QPushButton* after;
+    Control* control;
+};
+
+using qctest::arrowOf;
+using qctest::shownCalendar;
+using qctest::wheelDown;
+
+// --- The lookup combo -------------------------------------------------------
+
+class LookupComboTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        combo()->setUpperCase(true);
+        combo()->setMaxLength(12);
+        combo()->setColumns({{QStringLiteral("Employee ID"), 12}, {QStringLiteral("Employee Name"), 35}});
+        combo()->setRows({{QStringLiteral("123"), QStringLiteral("ACTIVE, ANNA")},
+                          {QStringLiteral("456"), QStringLiteral("OTHER, OTTO")}});
+    }
+    ui::LookupCombo* combo() { return m_form.control; }
+    void enter() { combo()->setFocus(Qt::TabFocusReason); }
+
+    Form<ui::LookupCombo> m_form;
+};
+
+TEST_F(LookupComboTest, TypedTextIsNeverCompletedToAListedValue)
+{
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {{"12", "12"}, {"1", "1"}, {"4", "4"}, {"123", "123"}, {"abc", "ABC"}};
+    for (const auto& c : cases) {
+        enter();
+        ASSERT_TRUE(combo()->hasFocus());
+        combo()->lineEdit()->selectAll();
+        QTest::keyClicks(combo(), QString::fromLatin1(c.typed));
+        QTest::keyClick(combo(), Qt::Key_Return);
+        EXPECT_EQ(combo()->currentText(), QString::fromLatin1(c.kept)) << c.typed;
+        QTest::keyClick(combo(), Qt::Key_Tab);
+        EXPECT_EQ(combo()->currentText(), QString::fromLatin1(c.kept)) << c.typed;
+        EXPECT_EQ(combo()->count(), 2) << "typed text joins no list";
+    }
+}
+
+TEST_F(LookupComboTest, TheArrowOpensAListOfEveryColumnAndAChoiceTakesTheValue)
+{
+    QSignalSpy chosen(combo(), &QComboBox::textActivated);
+    QTest::mouseClick(combo(), Qt::LeftButton, {}, arrowOf(combo()));
+    QTableView* view = combo()->listView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }));
+    EXPECT_EQ(view->model()->columnCount(), 2);
+    EXPECT_FALSE(view->isColumnHidden(1));
+    const int charWidth = combo()->fontMetrics().averageCharWidth();
+    EXPECT_GE(view->columnWidth(1), charWidth * 35);
+    EXPECT_GE(view->width(), view->columnWidth(0) + view->columnWidth(1)) << "both columns in sight";
+    EXPECT_EQ(view->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Employee Name"));
+
+    // Qt takes no release that comes sooner than a double click after the opening.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    const QModelIndex second = view->model()->index(1, 1);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(second).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }));
+    EXPECT_EQ(combo()->currentText(), QStringLiteral("456"));
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).toString(), QStringLiteral("456"));
+}
+
+TEST_F(LookupComboTest, NewRowsKeepWhatIsShown)
+{
+    enter();
+    QTest::keyClicks(combo(), QStringLiteral("45"));
+    combo()->setRows({{QStringLiteral("4500"), QStringLiteral("NEW")}});
+    EXPECT_EQ(combo()->currentText(), QStringLiteral("45"));
+    EXPECT_EQ(combo()->lineEdit()->cursorPosition(), 2);
+}
+
+TEST_F(LookupComboTest, CtrlFGoesToTheLookupKeyHook)
+{
+    int seenKey = -1;
+    QObject* seenSender = nullptr;
+    combo()->setLookupKey([&](int& key, QObject* sender) {
+        seenKey = key;
+        seenSender = sender;
+        combo()->showPopup();
+        key = 0;
+        return true;
+    });
+    enter();
+    QTest::keyClicks(combo(), QStringLiteral("12"));
+    QTest::keyClick(combo(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(seenKey, ui::kLookupKeyCode);
+    EXPECT_EQ(seenSender, combo());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return combo()->listView()->isVisible(); }));
+    combo()->hidePopup();
+    EXPECT_EQ(combo()->currentText(), QStringLiteral("12")) << "the key typed nothing";
+}
+
+TEST_F(LookupComboTest, WithoutItsButtonTheListStaysClosed)
+{
+    combo()->setDropDownButtonVisible(false);
+    enter();
+    QTest::keyClick(combo(), Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(combo(), Qt::Key_F4);
+    combo()->showPopup();
+    EXPECT_FALSE(combo()->listView()->isVisible());
+}
+
+// A refused gate leaves the combo as it was, whatever the input path.
+TEST_F(LookupComboTest, ARefusedGateLeavesTheComboUnchanged)
+{
+    combo()->setEditText(QStringLiteral("123"));
+    int asked = 0;
+    combo()->setEntryGate([&] {
+        ++asked;
+        m_form.after->setFocus(Qt::OtherFocusReason);
+        return false;
+    });
+    const struct {
+        const char* path;
+        std::function<void()> act;
+    } paths[] = {
+        {"arrow click", [&] { QTest::mouseClick(combo(), Qt::LeftButton, {}, arrowOf(combo())); }},
+        {"click in the text", [&] { QTest::mouseClick(combo()->lineEdit(), Qt::LeftButton); }},
+        {"wheel", [&] { wheelDown(combo()); }},
+        {"wheel on the text", [&] { wheelDown(combo()->lineEdit()); }},
+        {"tab and type", [&] {
+             enter();
+             QTest::keyClicks(combo(), QStringLiteral("9"));
+             QTest::keyClick(combo(), Qt::Key_Down);
+             QTest::keyClick(combo(), Qt::Key_Down, Qt::AltModifier);
+         }},
+        {"pop-up asked for", [&] { combo()->showPopup(); }},
+    };
+    for (const auto& p : paths) {
+        p.act();
+        QApplication::processEvents();
+        EXPECT_FALSE(combo()->listView()->isVisible()) << p.path;
+        EXPECT_EQ(combo()->currentText(), QStringLiteral("123")) << p.path;
+    }
+    EXPECT_GE(asked, 1);
+
+    combo()->setEntryGate([] { return true; });
+    QTest::mouseClick(combo(), Qt::LeftButton, {}, arrowOf(combo()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return combo()->listView()->isVisible(); })) << "granted: the list opens";
+}
+
+// --- The date-time picker ---------------------------------------------------
+
+class DateTimePickerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        picker()->setDisplayFormat(QStringLiteral("MM/dd/yy hh:mm AP"));
+        picker()->setDateTime(kStart);
+    }
+    ui::DateTimePicker* picker() { return m_form.control; }
+    void enter() { picker()->setFocus(Qt::TabFocusReason); }
+
+    const QDateTime kStart{QDate(2026, 10, 6), QTime(8, 30)};
+    Form<ui::DateTimePicker> m_form;
+};
+
+TEST_F(DateTimePickerTest, CtrlFOpensTheCalendarAndChangesNothingElse)
+{
+    picker()->setLookupKey([&](int& key, QObject* sender) {
+        EXPECT_EQ(key, ui::kLookupKeyCode);
+        EXPECT_EQ(sender, picker());
+        key = 0;
+        return ui::openCalendarPopup(qobject_cast<QDateTimeEdit*>(sender));
+    });
+    enter();
+    for (auto section : {QDateTimeEdit::MonthSection, QDateTimeEdit::DaySection, QDateTimeEdit::HourSection}) {
+        picker()->setCurrentSection(section);
+        QTest::keyClick(picker(), Qt::Key_F, Qt::ControlModifier);
+        QCalendarWidget* calendar = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (calendar = shownCalendar(picker())) != nullptr; }));
+        EXPECT_EQ(calendar->selectedDate(), kStart.date());
+        calendar->window()->hide();
+        QApplication::processEvents();
+        EXPECT_EQ(picker()->dateTime(), kStart);
+    }
+}
+
+TEST_F(DateTimePickerTest, TwoDigitYearsAreReadFrom1950)
+{
+    const struct {
+        const char* typed;
+        int year;
+    } cases[] = {{"49", 2049}, {"50", 1950}, {"99", 1999}, {"00", 2000}, {"26", 2026}};
+    for (const auto& c : cases) {
+        picker()->setDateTime(kStart);
+        m_form.before->setFocus(Qt::OtherFocusReason);
+        enter();  // the month is selected; Tab moves to the day, then the year
+        QTest::keyClick(picker(), Qt::Key_Tab);
+        QTest::keyClick(picker(), Qt::Key_Tab);
+        QTest::keyClicks(picker(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(picker()->date().year(), c.year) << c.typed;
+        // Editing another part of the date keeps the year read.
+        m_form.before->setFocus(Qt::OtherFocusReason);
+        enter();
+        QTest::keyClick(picker(), Qt::Key_Tab);
+        QTest::keyClicks(picker(), QStringLiteral("07"));
+        EXPECT_EQ(picker()->date(), QDate(c.year, 10, 7)) << c.typed;
+    }
+    EXPECT_EQ(ui::DateTimePicker::windowedYear(50), 1950);
+    EXPECT_EQ(ui::DateTimePicker::windowedYear(49), 2049);
+}
+
+TEST_F(DateTimePickerTest, ARefusedGateLeavesThePickerUnchanged)
+{
+    int asked = 0;
+    picker()->setEntryGate([&] {
+        ++asked;
+        m_form.after->setFocus(Qt::OtherFocusReason);
+        return false;
+    });
+    picker()->setLookupKey([&](int& key, QObject*) {
+        key = 0;
+        return picker()->openCalendar();
+    });
+    const struct {
+        const char* path;
+        std::function<void()> act;
+    } paths[] = {
+        {"arrow click", [&] { QTest::mouseClick(picker(), Qt::LeftButton, {}, arrowOf(picker())); }},
+        {"wheel", [&] { wheelDown(picker()); }},
+        {"tab and keys", [&] {
+             enter();
+             QTest::keyClick(picker(), Qt::Key_Down);
+             QTest::keyClicks(picker(), QStringLiteral("05"));
+             QTest::keyClick(picker(), Qt::Key_F, Qt::ControlModifier);
+         }},
+        {"calendar asked for", [&] { picker()->openCalendar(); }},
+    };
+    for (const auto& p : paths) {
+        p.act();
+        QApplication::processEvents();
+        EXPECT_EQ(shownCalendar(picker()), nullptr) << p.path;
+        EXPECT_EQ(picker()->dateTime(), kStart) << p.path;
+    }
+    EXPECT_GE(asked, 1);
+
+    picker()->setEntryGate([] { return true; });
+    QTest::mouseClick(picker(), Qt::LeftButton, {}, arrowOf(picker()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownCalendar(picker()) != nullptr; })) << "granted: it opens";
+}
+
+}  // namespace
