@@ -25,6 +25,7 @@
 
 
 #include "clock/AboutUnit.h"
+#include "clock/ChangePasswordUnit.h"
 #include "clock/ConfirmClockInOutUnit.h"
 #include "clock/ProductLogo.h"
 #include "clock/SplashUnit.h"
@@ -43,6 +44,7 @@
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/lookup_combo.h"
+#include "platform/ui/lookup_list.h"
 #include "reports/FileMaintUnit.h"
 #include "ui_MainForm.h"
 
@@ -379,6 +381,8 @@ QDialog* TMain::DialogOf(TClockDialog which) const
     switch (which) {
         case TClockDialog::MaintainLists:
             return FileMaintForm;
+        case TClockDialog::ChangePassword:
+            return ChangePasswordForm;
         default:
             return nullptr;
     }
@@ -620,17 +624,10 @@ void TMain::LoadDefaultLocation()
 
 void TMain::FillLookupList(ui::LookupCombo* combo, engine::Table& table, std::initializer_list<TListColumn> columns)
 {
-    QList<ui::LookupCombo::Column> titles;
-    for (const TListColumn& column : columns) titles.push_back({QString::fromLatin1(column.title), column.width});
-    QList<QStringList> rows;
-    for (table.first(); !table.eof(); table.next()) {
-        QStringList row;
-        for (const TListColumn& column : columns)
-            row << table.fieldByName(QString::fromLatin1(column.field)).asString();
-        rows.push_back(row);
-    }
-    combo->setColumns(titles);
-    combo->setRows(rows);
+    QList<ui::LookupField> fields;
+    for (const TListColumn& column : columns)
+        fields.push_back({QString::fromLatin1(column.field), QString::fromLatin1(column.title), column.width});
+    ui::fillLookupList(*combo, table, fields);
 }
 
 void TMain::FillEntryLists()
