@@ -27,6 +27,7 @@
 #include "clock/AboutUnit.h"
 #include "clock/ChangePasswordUnit.h"
 #include "clock/ConfirmClockInOutUnit.h"
+#include "clock/EditUnit.h"
 #include "clock/ProductLogo.h"
 #include "clock/SplashUnit.h"
 #include "data/DMUnit.h"
@@ -376,11 +377,13 @@ void TMain::UpdateDialogButtons()
 
 QDialog* TMain::DialogOf(TClockDialog which) const
 {
-    // The report selection, settings dialog, time editing, utilities, employee
-    // time view and password change are not part of the program yet.
+    // The report selection, settings dialog, utilities and employee time view
+    // are not part of the program yet.
     switch (which) {
         case TClockDialog::MaintainLists:
             return FileMaintForm;
+        case TClockDialog::Edit:
+            return EditForm;
         case TClockDialog::ChangePassword:
             return ChangePasswordForm;
         default:
