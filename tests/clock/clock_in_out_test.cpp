@@ -26,6 +26,7 @@
 #include "platform/engine/engine_error.h"
 #include "support/modal_dialog_driver.h"
 #include "support/test_clock.h"
+#include "support/trx_peer_driver.h"
 #include "support/widget_input.h"
 
 namespace {
@@ -43,50 +44,7 @@ double local(int h, int m, int s = 0)
     return engine::toDays(QDateTime(kDay, QTime(h, m, s)));
 }
 
-// Another workstation: tests/data/peer/trx_peer.cpp in a process of its own.
-class PeerWorkstation {
-public:
-    explicit PeerWorkstation(const QString& folder)
-    {
-        m_process.setProgram(QStringLiteral(TRX_PEER));
-        m_process.setArguments({folder});
-        m_process.start();
-        if (!m_process.waitForStarted(10000)) ADD_FAILURE() << "trx_peer did not start";
-    }
-    ~PeerWorkstation()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000)) {
-            ADD_FAILURE() << "trx_peer did not exit at the end of its input";
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-    PeerWorkstation(const PeerWorkstation&) = delete;
-    PeerWorkstation& operator=(const PeerWorkstation&) = delete;
-
-    // Steps sent without waiting: the peer works through them while the test goes on.
-    void send(const QString& line) { m_process.write(line.toUtf8() + '\n'); }
-    QString answer()
-    {
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(20000)) {
-                ADD_FAILURE() << "trx_peer gave no answer; stderr: "
-                              << m_process.readAllStandardError().toStdString();
-                return QStringLiteral("<no answer>");
-            }
-        }
-        return QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-    QString step(const QString& line)
-    {
-        send(line);
-        return answer();
-    }
-
-private:
-    QProcess m_process;
-};
+using PeerWorkstation = qctest::TrxPeer;
 
 // Answers every message box with OK and notes its text; for the runs whose
 // messages depend on which workstation was first.

@@ -99,6 +99,7 @@ private:
         engine::Table& trx = TrxDM->Trx;
         if (command == QLatin1String("logging")) {
             SettingsForm->TrxLogging = first == QLatin1String("on");
+            if (SettingsForm->TrxLogging) TrxLogDM->OpenTables();  // as the clock screen has it open
             return {};
         }
         if (command == QLatin1String("clock-in") || command == QLatin1String("clock-out")) {
@@ -151,7 +152,7 @@ private:
             engine::Table& dept = table(QStringLiteral("Dept"));
             m_db.startTransaction();
             try {
-                if (!dept.locate(QStringLiteral("ID"), {third})) {
+                if (!dept.locate(QStringLiteral("Department ID"), {third})) {
                     m_db.rollback();
                     throw Refused{QStringLiteral("gone")};
                 }
