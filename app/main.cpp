@@ -26,7 +26,6 @@
 #include "data/TrxHistDMUnit.h"
 #include "data/TrxLogDMUnit.h"
 #include "data/WCDMUnit.h"
-#include "platform/ui/help_router.h"
 #include "reports/ColumnSelectionUnit.h"
 #include "reports/DeptEditUnit.h"
 #include "reports/EmplEditUnit.h"
@@ -123,7 +122,6 @@ int main(int argc, char* argv[])
     // Only the clock screen's close ends the program: it may sit in the
     // notification area while a dialog opened from there comes and goes.
     QApplication::setQuitOnLastWindowClosed(false);
-    TDataPathForm::ShowHelpContext = [](int context) { ui::showHelpContext(context); };
     TMain::InstallSessionEndHandlers();
 
     Forms forms;

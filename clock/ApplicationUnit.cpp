@@ -25,10 +25,5 @@ bool TApplication::Deliver(const std::function<bool()>& delivery)
 
 void TApplication::ShowException(const QString& message)
 {
-    // The box must not itself end the program: anything it throws is dropped.
-    try {
-        ui::showMessageBox(message, QCoreApplication::applicationName(), ui::MB_OK | ui::MB_ICONSTOP,
-                           QApplication::activeWindow());
-    } catch (...) {
-    }
+    ui::showErrorMessage(message);
 }

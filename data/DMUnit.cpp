@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 
 #include "data/DeptDMUnit.h"
 #include "data/EmplDMUnit.h"
@@ -157,10 +158,17 @@ QString TDM::GetLockFilePath() const
     return SettingsForm->DataPath + QStringLiteral("/KVD.lck");
 }
 
-bool TDM::LockFileExists() const
+bool TDM::LockFileExists()
 {
     // Only a live holder counts: a file left by a crashed workstation is no lock.
-    return os::ExclusiveLockFile::existsHeld(GetLockFilePath());
+    // One that cannot be opened to look may be held, and is never taken as free.
+    QString reason;
+    const auto state = os::ExclusiveLockFile::probe(GetLockFilePath(), &reason);
+    if (state == os::ExclusiveLockFile::State::Unreadable)
+        ShowSystemMessage(QStringLiteral("The maintenance lock file %1 cannot be opened (%2); it is taken as held "
+                                         "until every user of the data folder may read and write it.")
+                              .arg(QDir::toNativeSeparators(GetLockFilePath()), reason));
+    return state != os::ExclusiveLockFile::State::Free;
 }
 
 bool TDM::CreateLockFile()

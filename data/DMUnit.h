@@ -36,7 +36,7 @@ public:
     TDataAction HandleEngineError(int code, const QString& text);
 
     QString GetLockFilePath() const;
-    bool LockFileExists() const;
+    bool LockFileExists();
     bool CreateLockFile();
     void CloseLockFile();
 

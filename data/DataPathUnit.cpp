@@ -18,6 +18,8 @@
 #include "platform/engine/engine_error.h"
 #include "platform/engine/script.h"
 #include "platform/ini/ini_file.h"
+#include "platform/os/folders.h"
+#include "platform/ui/help_router.h"
 #include "platform/ui/prompts.h"
 #include "ui_DataPathUnit.h"
 
@@ -25,8 +27,6 @@ TDataPathForm* DataPathForm = nullptr;
 
 const char* const TDataPathForm::DataFileNames[9] = {"EMPL.DAT", "DEPT.DAT", "LOC.DAT",    "TRX.DAT", "TRXHIST.DAT",
                                                      "WC.DAT",   "MEMO.DAT", "TRXLOG.DAT", "JOB.DAT"};
-
-std::function<void(int context)> TDataPathForm::ShowHelpContext;
 
 namespace {
 
@@ -151,10 +151,8 @@ int TDataPathForm::Execute(const QString& path)
     // The choices propose folders only when no data folder is set yet.
     m_ui->InstallTypeRadios->setEnabled(path.isEmpty());
     m_ui->StatusBar1->clearMessage();
-    if (path.isEmpty())
-        m_ui->SingleUser->setFocus();
-    else
-        m_ui->PathName->setFocus();
+    // The caret waits in the path, so that typing starts at once.
+    m_ui->PathName->setFocus();
     return exec() == QDialog::Accepted ? 1 : 2;
 }
 
@@ -229,8 +227,10 @@ bool TDataPathForm::CreateDatabase()
         if (parent == dir) break;
         dir = parent;
     }
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+    QString reason;
+    if (!os::createFolder(folder, &reason)) {
         removeMadeFolders(madeFolders);
+        DM->ShowSystemMessage(FolderNotCreatedMessage(folder, reason));
         return false;
     }
 
@@ -264,7 +264,8 @@ bool TDataPathForm::CreateDatabase()
         if (!QFileInfo(path).isDir()) QFile::remove(path);
     }
     removeMadeFolders(madeFolders);
-    DM->ShowSystemMessage(error);
+    // The engine's words, and where it failed.
+    DM->ShowSystemMessage(QStringLiteral("%1\n\n(%2)").arg(error, QDir::toNativeSeparators(folder)));
     return false;
 }
 
@@ -304,9 +305,26 @@ void TDataPathForm::InstallTypeRadiosClick()
     if (m_ui->SingleUser->isChecked())
         m_ui->PathName->setText(TDM::GetMyDocumentsPath() + kProposedFolderName);
     else if (m_ui->Multiuser->isChecked())
-        m_ui->PathName->setText(TDM::GetCommonAppDataPath() + kProposedFolderName);
+        ProposeSharedFolder(TDM::GetCommonAppDataPath() + kProposedFolderName);
     else if (m_ui->Network->isChecked())
         m_ui->PathName->clear();
+}
+
+void TDataPathForm::ProposeSharedFolder(const QString& folder)
+{
+    m_ui->PathName->setText(folder);
+    // The folder for every user of this computer is the administrator's to
+    // make: an ordinary user learns why before OK fails.
+    const QString problem = os::folderCreationProblem(folder);
+    if (!problem.isEmpty())
+        DM->ShowSystemMessage(FolderNotCreatedMessage(folder, problem) +
+                              QStringLiteral("  Ask your administrator to create it, readable and writable by every "
+                                             "user of the program, or choose another folder."));
+}
+
+QString TDataPathForm::FolderNotCreatedMessage(const QString& folder, const QString& reason)
+{
+    return QStringLiteral("The folder %1 cannot be created: %2.").arg(QDir::toNativeSeparators(folder), reason);
 }
 
 void TDataPathForm::PathNameExit()
@@ -329,7 +347,7 @@ void TDataPathForm::FormActivate()
 
 void TDataPathForm::HelpButtonClick()
 {
-    if (ShowHelpContext) ShowHelpContext(HelpContext);
+    ui::showHelpContext(HelpContext, this);
 }
 
 void TDataPathForm::SetHints(bool on)

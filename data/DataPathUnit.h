@@ -59,10 +59,6 @@ public:
     // The path given to the current Execute.
     QString PreviousPath;
 
-    // Where the dialog's help requests go, with the help context number. Nothing
-    // opens while it is unset.
-    static std::function<void(int context)> ShowHelpContext;
-
 protected:
     // OK: the folder is checked, and taken or created; the dialog stays open
     // while it is refused or cannot be created.
@@ -76,6 +72,10 @@ private:
     // Steps of OK; true when a folder was set.
     bool AcceptPathName();
     void SetHints(bool on);
+    // Puts the shared folder of this computer into PathName, saying at once
+    // when this user cannot create it.
+    void ProposeSharedFolder(const QString& folder);
+    static QString FolderNotCreatedMessage(const QString& folder, const QString& reason);
 
     struct Hint {
         QPointer<QWidget> widget;

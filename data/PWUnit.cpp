@@ -14,12 +14,11 @@
 #include "data/SettingsUnit.h"
 #include "platform/ini/ini_file.h"
 #include "platform/os/clock.h"
+#include "platform/ui/help_router.h"
 #include "platform/ui/responder.h"
 #include "ui_PWUnit.h"
 
 TPasswordForm* PasswordForm = nullptr;
-std::function<void(int)> TPasswordForm::ShowHelpContext;
-
 namespace {
 
 constexpr int kGranted = 1;
@@ -256,7 +255,7 @@ void TPasswordForm::FormActivate() {
 }
 
 void TPasswordForm::HelpButtonClick() {
-    if (ShowHelpContext) ShowHelpContext(HelpContext);
+    ui::showHelpContext(HelpContext, this);
 }
 
 void TPasswordForm::showEvent(QShowEvent* event) {

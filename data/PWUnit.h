@@ -51,9 +51,6 @@ public:
     static QString MasterPasswordHash();
 
     static constexpr int HelpContext = 21050;
-    // Opens the help file at a context; set by whoever owns the help viewer.
-    static std::function<void(int context)> ShowHelpContext;
-
     int AccessResult = 2;
     // The stored hash that the open employee prompt accepts; none for a
     // supervisor prompt.

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 
 #include "data/DMUnit.h"
@@ -195,7 +196,12 @@ void TFileMaintForm::FormActivate()
         LoadGridLayouts();
         m_layoutsLoaded = true;
     }
-    PageControl1Change();
+    {
+        // Coming back to the form (a message box closing over it among others)
+        // is no new request: a failure already shown is not shown again.
+        const QScopedValueRollback activating(m_activating, true);
+        PageControl1Change();
+    }
     for (TListModule* module : {static_cast<TListModule*>(EmplDM), static_cast<TListModule*>(DeptDM),
                                 static_cast<TListModule*>(LocDM), static_cast<TListModule*>(WCDM),
                                 static_cast<TListModule*>(JobDM)}) {
@@ -224,7 +230,9 @@ void TFileMaintForm::ApplyTabVisibility()
 void TFileMaintForm::PageControl1Change()
 {
     if (QWidget* page = ui->PageControl1->currentWidget()) ActiveListName = page->objectName();
+    if (!m_activating) m_shownRefreshFailure.clear();  // the user's own request
     // Rows written by other workstations show from here on.
+    bool failed = false;
     for (engine::Table* table :
          {&EmplDM->Empl, &WCDM->WC, &DeptDM->Dept, &LocDM->Loc, &JobDM->Job}) {
         if (!table->isActive() || table->isEditing()) continue;
@@ -232,9 +240,16 @@ void TFileMaintForm::PageControl1Change()
             table->flushBuffers();
             table->refresh();
         } catch (const engine::EngineError& e) {
+            failed = true;
+            // A lasting failure is shown once per request: its message box
+            // closing activates the form again, which would show it again.
+            const QString failure = QString::number(e.code()) + QLatin1Char(' ') + e.message();
+            if (failure == m_shownRefreshFailure) continue;
+            m_shownRefreshFailure = failure;
             DM->HandleEngineError(e.code(), e.message());
         }
     }
+    if (!failed) m_shownRefreshFailure.clear();
 }
 
 void TFileMaintForm::NewButtonClick()
@@ -372,6 +387,7 @@ void TFileMaintForm::FormClose()
 {
     SaveGridLayouts();
     m_layoutsLoaded = false;
+    m_shownRefreshFailure.clear();
 }
 
 void TFileMaintForm::done(int result)

@@ -70,6 +70,8 @@ private:
 
     std::unique_ptr<Ui::TFileMaintForm> ui;
     bool m_layoutsLoaded = false;  // this showing has read the user's layouts
+    bool m_activating = false;     // the refresh comes from the form's activation
+    QString m_shownRefreshFailure;  // the refresh failure shown since the last request
 };
 
 extern TFileMaintForm* FileMaintForm;

@@ -1,5 +1,6 @@
 #include "reports/SimpleEditFormPrototypeUnit.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -18,6 +19,7 @@
 #include "platform/engine/day_count.h"
 #include "platform/engine/engine_error.h"
 #include "platform/ui/help_router.h"
+#include "platform/ui/message_box.h"
 #include "reports/FormLook.h"
 #include "ui_SimpleEditFormPrototypeUnit.h"
 #include "platform/ui/upper_case_validator.h"
@@ -80,13 +82,32 @@ void TSimpleEditFormPrototype::PrepareEdit(bool isNew, const QString& caption, Q
 
 void TSimpleEditFormPrototype::SetTabOrder()
 {
+    // The dialog walks its own chain: Qt's chain of compound inputs (editable
+    // combos, time edits) can close on itself and leave inputs unreachable.
     QList<QWidget*> inputs;
     for (QWidget* panel : {static_cast<QWidget*>(ui->Panel1), static_cast<QWidget*>(ui->Panel3)})
         for (QWidget* w : panel->findChildren<QWidget*>())
-            if (w->window() == this && w->focusPolicy() & Qt::TabFocus && !w->focusProxy()) inputs << w;
+            if (w->window() == this && w->focusPolicy() != Qt::NoFocus && !w->focusProxy()) inputs << w;
     const QList<QWidget*> buttons{ui->OKButton, ui->CancelButton, ui->HelpButton};
-    const QList<QWidget*> chain = NewRecord ? inputs + buttons : buttons + inputs;
-    for (int i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+    m_tabChain = NewRecord ? inputs + buttons : buttons + inputs;
+}
+
+bool TSimpleEditFormPrototype::focusNextPrevChild(bool next)
+{
+    QWidget* current = focusWidget();
+    while (current && !m_tabChain.contains(current)) current = current->parentWidget();
+    if (!current) return QDialog::focusNextPrevChild(next);
+    const qsizetype count = m_tabChain.size();
+    const qsizetype at = m_tabChain.indexOf(current);
+    for (qsizetype step = 1; step < count; ++step) {
+        QWidget* w = m_tabChain[((at + (next ? step : -step)) % count + count) % count];
+        // Stops only where Tab may stop: enabled, shown, a tab stop.
+        if (w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
 }
 
 void TSimpleEditFormPrototype::showEvent(QShowEvent* event)
@@ -138,7 +159,8 @@ void TSimpleEditFormPrototype::OKButtonClick()
     try {
         StoreControls();
         if (engine::Field* missing = MissingRequiredField()) {
-            DM->ShowSystemMessage(QStringLiteral("Field '%1' must have a value").arg(missing->name()));
+            // The data set's own refusal, shown as the application shows an error.
+            ui::showErrorMessage(QStringLiteral("Field '%1' must have a value").arg(missing->name()));
             FocusControlOf(missing->name());
             return;
         }
@@ -222,6 +244,15 @@ bool TSimpleEditFormPrototype::CtrlFLookup(QObject* control, QEvent* event)
 bool TSimpleEditFormPrototype::eventFilter(QObject* watched, QEvent* event)
 {
     if (CtrlFLookup(watched, event)) return true;
+    // Tab leaves a time box at once (Qt's would first step through its parts).
+    if (event->type() == QEvent::KeyPress && qobject_cast<QAbstractSpinBox*>(watched)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+            (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -255,7 +286,7 @@ void TSimpleEditFormPrototype::BindCodes(QComboBox* box, const QString& fieldNam
 {
     box->clear();
     box->setEditable(false);
-    box->addItem(QString(), QString());  // no value yet
+    // Only the texts are offered; a row without a value shows none.
     for (int i = 0; i < texts.size(); ++i) box->addItem(texts[i], codes.value(i));
     box->installEventFilter(this);
     Bind({Kind::Codes, fieldName, box, codes, nullptr, {}, {}, {}});
@@ -278,6 +309,9 @@ void TSimpleEditFormPrototype::BindLookup(QComboBox* box, const QString& fieldNa
     box->setEditable(typingAllowed);
     box->setInsertPolicy(QComboBox::NoInsert);
     if (typingAllowed) {
+        // What is typed is the value: Qt's inline completer would turn it into
+        // the first listed value that begins with it.
+        box->setCompleter(nullptr);
         box->lineEdit()->setValidator(new UpperCaseValidator(box->lineEdit()));
         box->lineEdit()->installEventFilter(this);
     }
@@ -296,12 +330,14 @@ void TSimpleEditFormPrototype::BindTime(QTimeEdit* edit, const QString& fieldNam
 
 void TSimpleEditFormPrototype::BindNumber(QSpinBox* spin, const QString& fieldName)
 {
+    spin->installEventFilter(this);
     Bind({Kind::Number, fieldName, spin, {}, nullptr, {}, {}, {}});
 }
 
 void TSimpleEditFormPrototype::BindRichText(QTextEdit* edit, const QString& fieldName)
 {
     edit->setAcceptRichText(true);
+    edit->setTabChangesFocus(true);  // Tab moves on, as in every other input
     Bind({Kind::RichText, fieldName, edit, {}, nullptr, {}, {}, {}});
 }
 
@@ -359,8 +395,7 @@ void TSimpleEditFormPrototype::LoadControls()
                 break;
             case Kind::Codes: {
                 auto* box = static_cast<QComboBox*>(b.control);
-                const int at = box->findData(field.asString());
-                box->setCurrentIndex(at >= 0 ? at : 0);
+                box->setCurrentIndex(field.isNull() ? -1 : box->findData(field.asString()));
                 break;
             }
             case Kind::Lookup: {
@@ -432,9 +467,13 @@ void TSimpleEditFormPrototype::StoreControls()
             case Kind::Flag:
                 field.setValue(static_cast<QCheckBox*>(b.control)->isChecked());
                 break;
-            case Kind::Codes:
-                field.setValue(static_cast<QComboBox*>(b.control)->currentData().toString());
+            case Kind::Codes: {
+                // Nothing chosen (a new row, or a stored code the list does not
+                // offer) leaves the field as it is.
+                auto* box = static_cast<QComboBox*>(b.control);
+                if (box->currentIndex() >= 0) field.setValue(box->currentData().toString());
                 break;
+            }
             case Kind::Lookup: {
                 auto* box = static_cast<QComboBox*>(b.control);
                 field.setValue(box->isEditable() ? box->currentText().trimmed() : box->currentText());

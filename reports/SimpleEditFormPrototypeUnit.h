@@ -82,6 +82,7 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -112,6 +113,7 @@ private:
 
     std::unique_ptr<Ui::TSimpleEditFormPrototype> ui;
     std::vector<Binding> m_bindings;
+    QList<QWidget*> m_tabChain;  // the inputs and buttons in Tab order
     bool m_started = false;   // the insert or edit of this showing has begun
     bool m_rowGone = false;   // the row was deleted elsewhere during the edit
     qint64 m_rowId = 0;       // the row being edited

@@ -1,6 +1,7 @@
 #include "platform/os/exclusive_lock_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 // Only flock() is used on these files, never fcntl() record locks: closing any
 // descriptor of a file drops every record lock the process has on it, so the
@@ -53,6 +55,22 @@ int openFile(const QByteArray& path, int flags)
         fd = ::open(path.constData(), flags | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+// The users who may write the folder must be able to open the lock file: a
+// file only its creator can open would look free to them while it is held, and
+// held for ever once left behind. The creator's umask does not decide that.
+void shareWithFolderWriters(int fd, const QByteArray& path)
+{
+    struct stat file {};
+    struct stat folder {};
+    if (::fstat(fd, &file) != 0 || file.st_uid != ::geteuid()) return;
+    const QByteArray dir = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+    if (::stat(dir.constData(), &folder) != 0) return;
+    mode_t mode = S_IRUSR | S_IWUSR;
+    if (folder.st_mode & S_IWGRP) mode |= S_IRGRP | S_IWGRP;
+    if (folder.st_mode & S_IWOTH) mode |= S_IROTH | S_IWOTH;
+    if ((file.st_mode & 0777) != mode) ::fchmod(fd, mode);
 }
 
 }  // namespace
@@ -109,6 +127,7 @@ bool ExclusiveLockFile::create(const QString& path)
             continue;
         }
 
+        shareWithFolderWriters(fd, name);
         m_fd = fd;
         m_path = path;
         return true;
@@ -131,14 +150,26 @@ void ExclusiveLockFile::close()
 
 bool ExclusiveLockFile::existsHeld(const QString& path)
 {
-    if (path.isEmpty()) return false;
+    return probe(path) != State::Free;
+}
+
+ExclusiveLockFile::State ExclusiveLockFile::probe(const QString& path, QString* reason)
+{
+    if (path.isEmpty()) return State::Free;
+    const QByteArray name = QFile::encodeName(path);
     // A descriptor of our own, so that closing it releases only the probe's lock.
-    const int fd = openFile(QFile::encodeName(path), O_RDONLY);
-    if (fd < 0) return false;  // no file (or one we may not read), no holder we can see
+    const int fd = openFile(name, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat there {};
+        if (::lstat(name.constData(), &there) != 0) return State::Free;  // no file, no holder
+        if (reason) *reason = QString::fromLocal8Bit(std::strerror(error));
+        return State::Unreadable;
+    }
     const int rc = lockNonBlocking(fd, LOCK_SH);
     const bool held = rc != 0 && errno == EWOULDBLOCK;
     ::close(fd);
-    return held;
+    return held ? State::Held : State::Free;
 }
 
 }  // namespace os

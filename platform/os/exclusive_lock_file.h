@@ -24,7 +24,9 @@ public:
     ExclusiveLockFile(ExclusiveLockFile&& other) noexcept;
     ExclusiveLockFile& operator=(ExclusiveLockFile&& other) noexcept;
 
-    // Creates the file (or takes over one left behind) and locks it. True when
+    // Creates the file (or takes over one left behind) and locks it; a file it
+    // makes may be read and written by every user who may write the folder,
+    // whatever this process's umask. True when
     // this object now holds it; false when a live holder exists, the file cannot
     // be created, or this object already holds a file.
     bool create(const QString& path);
@@ -36,9 +38,16 @@ public:
     bool held() const { return m_fd >= 0; }
     QString path() const { return m_path; }
 
-    // True only while some live process holds a lock file at that path (this one
-    // included). A file nobody holds, or no file, is false.
+    // True while some live process holds a lock file at that path (this one
+    // included), and for a file that is there but cannot be opened to look: it
+    // may be held, so it is never taken as free. A file nobody holds, or no
+    // file, is false.
     static bool existsHeld(const QString& path);
+
+    // What a look at the path finds; `reason` gets the system's words when the
+    // file is there but cannot be opened.
+    enum class State { Free, Held, Unreadable };
+    static State probe(const QString& path, QString* reason = nullptr);
 
 private:
     int m_fd = -1;

@@ -23,4 +23,12 @@ QString commonDataFolder();
 // The folder for temporary files ($TMPDIR, else /tmp).
 QString tempFolder();
 
+// Why this process could not create the folder (with its missing parents), in
+// the system's words ("Permission denied"); empty when it could, or when the
+// folder is there already. Nothing is created.
+QString folderCreationProblem(const QString& folder);
+
+// Creates the folder with its missing parents; false with the system's reason.
+bool createFolder(const QString& folder, QString* reason);
+
 }  // namespace os

@@ -1,6 +1,7 @@
 #include "platform/ui/message_box.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPushButton>
 #include <algorithm>
 
@@ -133,6 +134,15 @@ int showMessageBox(const QString& text, const QString& caption, unsigned flags, 
         if (button == clicked) return code;
     }
     return layout.escapeButton;
+}
+
+void showErrorMessage(const QString& text)
+{
+    // The box must not itself end the program: anything it throws is dropped.
+    try {
+        showMessageBox(text, QCoreApplication::applicationName(), MB_OK | MB_ICONSTOP, QApplication::activeWindow());
+    } catch (...) {
+    }
 }
 
 }  // namespace ui

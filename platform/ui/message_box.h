@@ -66,4 +66,8 @@ QString buttonCodeName(int code);
 int showMessageBox(const QString& text, const QString& caption, unsigned flags,
                    QWidget* parent = nullptr);
 
+// The application's display of an error nobody handled: the message under the
+// application's name, stop icon, OK, over the active window. Never throws.
+void showErrorMessage(const QString& text);
+
 }  // namespace ui

@@ -13,6 +13,7 @@
 #include "data/DataPathUnit.h"
 #include "data_fixture.h"
 #include "platform/ui/message_box.h"
+#include "support/help_capture.h"
 #include "support/modal_dialog_driver.h"
 #include "support/real_dialogs.h"
 
@@ -234,6 +235,10 @@ TEST_F(DataPathTest, FailedCreationLeavesTheFolderAsItWas)
     // written because a folder stands in its place.
     m_folder.write(QStringLiteral("file"), "a regular file");
     const QString underFile = dataPath() + QStringLiteral("file/db/");
+    // The message names the folder and the system's reason.
+    m_responder.expectMessage(QStringLiteral("The folder ") + underFile +
+                                  QStringLiteral(" cannot be created: Not a directory."),
+                              ui::IDOK);
     m_responder.expectMessage(kFailed, ui::IDOK);
     EXPECT_EQ(typeAndPressOk(underFile), 2);
     EXPECT_FALSE(QFileInfo::exists(underFile));
@@ -243,7 +248,8 @@ TEST_F(DataPathTest, FailedCreationLeavesTheFolderAsItWas)
     m_folder.write(QStringLiteral("half/notes.txt"), "keep");
     const auto before = folderContent(half);
 
-    m_responder.expectMessage(QRegularExpression(QStringLiteral(".")), ui::IDOK);  // the engine's own text
+    // The engine's own text, with the folder where it failed.
+    m_responder.expectMessage(QStringLiteral("(") + half + QStringLiteral(")"), ui::IDOK);
     m_responder.expectMessage(kFailed, ui::IDOK);
     m_responder.expectMessage(kCreated, ui::IDOK);
     const int result = runDialog(QString(), [&] {
@@ -322,6 +328,9 @@ TEST_F(DataPathTest, LeavingThePathCompletesIt)
 
 TEST_F(DataPathTest, InstallationTypesProposeFoldersOnlyWithoutAPreviousFolder)
 {
+    // A shared folder this user can create, whoever runs the test.
+    const QByteArray previous = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(dataPath() + QStringLiteral("shared")));
     runDialog(QString(), [&] {
         EXPECT_TRUE(child<QGroupBox>("InstallTypeRadios")->isEnabled());
         click("SingleUser");
@@ -343,6 +352,7 @@ TEST_F(DataPathTest, InstallationTypesProposeFoldersOnlyWithoutAPreviousFolder)
             EXPECT_EQ(pathName()->text(), current) << name;
         }
     });
+    qputenv("XDG_DATA_DIRS", previous);
 }
 
 TEST_F(DataPathTest, FirstRunProposalCreatesTheDatabaseInTheDocumentsFolder)
@@ -377,8 +387,7 @@ TEST_F(DataPathTest, FindPutsThePickedFolderInThePathAndCancelKeepsIt)
 
 TEST_F(DataPathTest, HintsFollowTheSettingAndHelpAsksForItsContext)
 {
-    QList<int> helpAsked;
-    TDataPathForm::ShowHelpContext = [&](int context) { helpAsked << context; };
+    qctest::HelpCapture help({10020});
     const QString longHint =
         QStringLiteral("Enter the data path (drive letter/pathname OR UNC) to your shared database folder.");
     runDialog(QStringLiteral("/srv/x/"), [&] {
@@ -397,8 +406,7 @@ TEST_F(DataPathTest, HintsFollowTheSettingAndHelpAsksForItsContext)
 
         click("HelpButton");
     });
-    TDataPathForm::ShowHelpContext = nullptr;
-    EXPECT_EQ(helpAsked, QList<int>{10020});
+    EXPECT_EQ(help.openedPages(), QStringList{QStringLiteral("10020.html")});
 }
 
 TEST_F(DataPathTest, TypingAPathAndPressingOkWithTheRealDialogs)
@@ -446,6 +454,44 @@ TEST_F(DataPathTest, FirstStartCreatesTheDatabaseAndTheNextStartFindsIt)
     ASSERT_TRUE(SettingsForm->LoadSettings());
     EXPECT_EQ(SettingsForm->DataPath, folder);
     EXPECT_TRUE(DM->OpenAllTables());
+}
+
+// The dialog opens with the caret in the path: the first keys typed are the
+// folder, and Return takes it.
+TEST_F(DataPathTest, TypingStartsInThePathAndReturnTakesIt)
+{
+    const QString folder = dataPath() + QStringLiteral("typed/");
+    m_responder.expectMessage(kCreated, ui::IDOK);
+    const int result = runDialog(QString(), [&] {
+        ASSERT_EQ(m_form.focusWidget(), pathName());
+        QTest::keyClicks(m_form.focusWidget(), folder);
+        QTest::keyClick(m_form.focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(dataFiles(folder), kNineFiles);
+}
+
+// "Multiuser/This PC" proposes the folder shared by every user of this
+// computer; when this user cannot create it, the dialog says why at once.
+TEST_F(DataPathTest, ASharedFolderThisUserCannotCreateIsExplainedWhenProposed)
+{
+    m_folder.write(QStringLiteral("file"), "a regular file");
+    const QByteArray previous = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(dataPath() + QStringLiteral("file/share")));
+    const QString proposed = TDM::GetCommonAppDataPath() + QStringLiteral("Quorvane");
+    ASSERT_TRUE(proposed.startsWith(dataPath() + QStringLiteral("file/share"))) << proposed.toStdString();
+    m_responder.expectMessage(QStringLiteral("The folder ") + proposed +
+                                  QStringLiteral(" cannot be created: Not a directory.  Ask your administrator"),
+                              ui::IDOK);
+    runDialog(QString(), [&] {
+        click("Multiuser");
+        EXPECT_EQ(pathName()->text(), proposed);
+    });
+    m_responder.verifyAndClear();
+
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(dataPath() + QStringLiteral("shared")));
+    runDialog(QString(), [&] { click("Multiuser"); });  // one it can create: no message
+    qputenv("XDG_DATA_DIRS", previous);
 }
 
 }  // namespace

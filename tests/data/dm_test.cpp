@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QAbstractItemView>
 #include <QDateTimeEdit>
 #include <QTest>
@@ -10,6 +12,7 @@
 #include "platform/os/identity.h"
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/lookup_combo.h"
+#include "platform/ui/message_box.h"
 #include "support/widget_input.h"
 
 namespace {
@@ -138,6 +141,20 @@ TEST_F(DatabaseModuleTest, TheMaintenanceLockIsHeldOnceAndOnlyByALiveHolder)
     EXPECT_TRUE(other.CreateLockFile());
     other.CloseLockFile();
     DM = m_dm.get();
+}
+
+// A lock file this workstation cannot open is held as far as it knows, and
+// the message names the file.
+TEST_F(DatabaseModuleTest, ALockFileThatCannotBeOpenedIsHeldAndNamed)
+{
+    const QByteArray path = QFile::encodeName(DM->GetLockFilePath());
+    ASSERT_EQ(::symlink(path.constData(), path.constData()), 0);  // cannot be opened, even by root
+    m_responder.expectMessage(QStringLiteral("The maintenance lock file ") + DM->GetLockFilePath() +
+                                  QStringLiteral(" cannot be opened"),
+                              ui::IDOK);
+    EXPECT_TRUE(DM->LockFileExists());
+    m_responder.verifyAndClear();
+    EXPECT_FALSE(DM->CreateLockFile());
 }
 
 // Ctrl+F on every kind of control it serves: the list or calendar opens and

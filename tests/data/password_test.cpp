@@ -17,6 +17,7 @@
 #include "data/PWUnit.h"
 #include "data_fixture.h"
 #include "platform/ui/message_box.h"
+#include "support/help_capture.h"
 #include "support/modal_dialog_driver.h"
 #include "support/real_dialogs.h"
 #include "support/test_clock.h"
@@ -395,15 +396,14 @@ TEST_F(PasswordFormTest, FontsFollowTheSettings) {
 }
 
 TEST_F(PasswordFormTest, HelpOpensItsContext) {
-    std::vector<int> asked;
-    TPasswordForm::ShowHelpContext = [&](int context) { asked.push_back(context); };
+    // Through the program's own help router, as every other Help.
+    qctest::HelpCapture help({21050});
     qctest::ModalDialogDriver driver([&](QWidget* d) {
         QTest::mouseClick(button(d, "HelpButton"), Qt::LeftButton);
         d->close();
     });
     EXPECT_EQ(PasswordForm->RequireSupervisor(QStringLiteral("Settings")), 2);
-    TPasswordForm::ShowHelpContext = nullptr;
-    EXPECT_EQ(asked, std::vector<int>{21050});
+    EXPECT_EQ(help.openedPages(), QStringList{QStringLiteral("21050.html")});
 }
 
 }  // namespace

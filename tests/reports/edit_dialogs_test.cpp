@@ -104,7 +104,12 @@ TEST_F(EditDialogsTest, RequiredFieldsAreRefusedWithTheDialogLeftOpen)
     openForm();
     for (const Case& c : cases) {
         selectTab(QString::fromLatin1(c.tab));
-        m_responder.expectMessage(QString::fromLatin1(c.message), ui::IDOK, 0u);
+        // A field the list module marks required is refused by the data set (the
+        // application's error display); one only the schema requires by the
+        // engine (a system message).
+        const bool engineRefuses = QLatin1String(c.tab) == QLatin1String("WC");
+        m_responder.expectMessage(QString::fromLatin1(c.message), ui::IDOK,
+                                  engineRefuses ? ui::MB_OK : ui::MB_OK | ui::MB_ICONSTOP);
         withDialog([] { FileMaintForm->NewButtonClick(); },
                    [&](QWidget* dialog) {
                        c.fill(dialog);
@@ -372,4 +377,140 @@ TEST_F(EditDialogsTest, RowChangedByAnotherWorkstationGives0011ThenShowsTheStore
                });
     m_responder.verifyAndClear();
     EXPECT_EQ(stored(WCDM->WC, "Work Class ID", "W1", "Description").toString(), QStringLiteral("MINE AGAIN"));
+}
+
+namespace {
+
+// The controls that Tab visits from the focus the dialog opens with, in
+// order, until it comes back round (names of the controls).
+QStringList tabWalk(QWidget* dialog)
+{
+    QStringList names;
+    QWidget* first = dialog->focusWidget();
+    for (int i = 0; i < 40 && first; ++i) {
+        QWidget* now = dialog->focusWidget();
+        if (i > 0 && now == first) break;
+        names << (now ? now->objectName() : QStringLiteral("<none>"));
+        QTest::keyClick(now, Qt::Key_Tab);
+    }
+    return names;
+}
+
+}  // namespace
+
+// Every input in the dialog's order, then the buttons for a new row; the buttons
+// first when a row is changed (its ID cannot be).
+TEST_F(EditDialogsTest, TabVisitsEveryInputInOrder)
+{
+    const QStringList buttons{QStringLiteral("OKButton"), QStringLiteral("CancelButton"), QStringLiteral("HelpButton")};
+    const struct {
+        const char* tab;
+        QStringList inputs;
+    } dialogs[] = {
+        {"Loc", {"LocIDEdit", "wwDBEdit2", "wwCheckBox1"}},
+        {"Dept", {"DeptIDEdit", "wwDBEdit2", "wwCheckBox1"}},
+        {"WC",
+         {"WCIDEdit", "wwDBEdit2", "wwDBComboBox1", "wwCheckBox1", "wwDBEdit1", "wwDBEdit3", "wwDBEdit4", "wwDBEdit5",
+          "wwDBEdit6"}},
+        {"Empl",
+         {"EmplIDEdit", "wwDBEdit2", "wwDBEdit3", "wwDBComboBox4", "wwDBEdit4", "DeptLookupCombo", "wwDBLookupCombo2",
+          "LocationLookupCombo", "JobTitleLookupCombo", "wwDBDateTimePicker1", "wwDBDateTimePicker2",
+          "wwDBSpinEdit1"}},
+    };
+    openForm();
+    for (const auto& d : dialogs) {
+        selectTab(QString::fromLatin1(d.tab));
+        withDialog([] { FileMaintForm->NewButtonClick(); },
+                   [&](QWidget* dialog) {
+                       EXPECT_EQ(tabWalk(dialog), d.inputs + buttons) << d.tab << " (New)";
+                       static_cast<TSimpleEditFormPrototype*>(dialog)->CancelButton()->click();
+                   });
+    }
+    // A row to change in each list.
+    addRow(LocDM->Loc, {{"Location ID", "L1"}, {"Description", "NORTH"}});
+    addDept(QStringLiteral("D1"));
+    addRow(WCDM->WC, {{"Work Class ID", "W1"}, {"Description", "SHOP"}, {"Work Class Type", "W"}});
+    addEmployee(QStringLiteral("E1"), QStringLiteral("ANN"));
+    for (const auto& d : dialogs) {
+        selectTab(QString::fromLatin1(d.tab));
+        FileMaintForm->FormActivate();
+        withDialog([] { FileMaintForm->EditButtonClick(); },
+                   [&](QWidget* dialog) {
+                       EXPECT_EQ(tabWalk(dialog), buttons + d.inputs.mid(1)) << d.tab << " (Edit)";
+                       static_cast<TSimpleEditFormPrototype*>(dialog)->CancelButton()->click();
+                   });
+    }
+}
+
+// Pick-only lists offer their texts only; a new row shows no choice until one
+// is made, and a stored code is shown and kept.
+TEST_F(EditDialogsTest, PickOnlyListsOfferTheirTextsOnly)
+{
+    openForm(QStringLiteral("Empl"));
+    withDialog([] { FileMaintForm->NewButtonClick(); },
+               [&](QWidget* dialog) {
+                   Ui::TEmplEditInputs* in = qobject_cast<TEmplEditForm*>(dialog)->Inputs();
+                   QStringList texts;
+                   for (int i = 0; i < in->wwDBComboBox4->count(); ++i) texts << in->wwDBComboBox4->itemText(i);
+                   EXPECT_EQ(texts, (QStringList{"Daily", "Weekly", "Biweekly", "Semi-monthly", "Monthly",
+                                                 "Quarterly", "Annual", "Other"}));
+                   type(in->EmplIDEdit, QStringLiteral("E1"));
+                   type(in->wwDBEdit2, QStringLiteral("ANN"));
+                   in->wwDBComboBox4->setFocus();
+                   QTest::keyClick(in->wwDBComboBox4, Qt::Key_End);
+                   static_cast<TSimpleEditFormPrototype*>(dialog)->OKButton()->click();
+               });
+    EXPECT_EQ(stored(EmplDM->Empl, "Employee ID", "E1", "Pay Period").toString(), QStringLiteral("O"));
+
+    selectTab(QStringLiteral("WC"));
+    withDialog([] { FileMaintForm->NewButtonClick(); },
+               [&](QWidget* dialog) {
+                   auto* box = qobject_cast<TWorkClassEditForm*>(dialog)->Inputs()->wwDBComboBox1;
+                   EXPECT_EQ(box->count(), 2);
+                   EXPECT_EQ(box->currentIndex(), -1) << "no choice yet";
+                   EXPECT_EQ(box->itemText(0), QStringLiteral("Worked Hours"));
+                   EXPECT_EQ(box->itemText(1), QStringLiteral("Non-Worked Hours"));
+                   static_cast<TSimpleEditFormPrototype*>(dialog)->CancelButton()->click();
+               });
+}
+
+// The refusal of an empty required field is the application's error display
+// (the program's name as caption, stop icon), not a system message.
+TEST_F(EditDialogsTest, AMissingRequiredValueIsShownAsTheApplicationsError)
+{
+    openForm(QStringLiteral("Loc"));
+    m_responder.expectMessage(QStringLiteral("Field 'Location ID' must have a value"), ui::IDOK,
+                              ui::MB_OK | ui::MB_ICONSTOP);
+    withDialog([] { FileMaintForm->NewButtonClick(); },
+               [&](QWidget* dialog) {
+                   auto* form = static_cast<TSimpleEditFormPrototype*>(dialog);
+                   type(qobject_cast<TLocEditForm*>(dialog)->Inputs()->wwDBEdit2, QStringLiteral("NO ID"));
+                   form->OKButton()->click();
+                   EXPECT_TRUE(form->isVisible());
+                   form->CancelButton()->click();
+               });
+    m_responder.verifyAndClear();
+    ASSERT_FALSE(m_responder.shown().empty());
+    EXPECT_EQ(m_responder.shown().back().caption, QCoreApplication::applicationName());
+}
+
+// A typed department or job title is stored as typed, never completed to a
+// listed one that begins with it.
+TEST_F(EditDialogsTest, TypedLookupValuesAreNotCompleted)
+{
+    addDept(QStringLiteral("SHOP2"));
+    openForm(QStringLiteral("Empl"));
+    withDialog([] { FileMaintForm->NewButtonClick(); },
+               [&](QWidget* dialog) {
+                   Ui::TEmplEditInputs* in = qobject_cast<TEmplEditForm*>(dialog)->Inputs();
+                   type(in->EmplIDEdit, QStringLiteral("E1"));
+                   type(in->wwDBEdit2, QStringLiteral("ANN"));
+                   in->DeptLookupCombo->setFocus();
+                   in->DeptLookupCombo->lineEdit()->selectAll();
+                   type(in->DeptLookupCombo, QStringLiteral("SHOP"));
+                   QTest::keyClick(in->DeptLookupCombo, Qt::Key_Tab);
+                   EXPECT_EQ(in->DeptLookupCombo->currentText(), QStringLiteral("SHOP"));
+                   static_cast<TSimpleEditFormPrototype*>(dialog)->OKButton()->click();
+               });
+    EXPECT_EQ(stored(EmplDM->Empl, "Employee ID", "E1", "Default Department").toString(), QStringLiteral("SHOP"));
 }

@@ -320,3 +320,38 @@ TEST_F(FileMaintTest, HoveredTabShowsTheLongPartOfItsHintInTheStatusBar)
     EXPECT_EQ(status->currentMessage(), QString());
     EXPECT_EQ(tabs->tabToolTip(0), QString());
 }
+
+namespace {
+
+// A table file spoilt under the running program: every refresh fails, for good.
+void spoil(const QString& file)
+{
+    QFile data(file);
+    ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+    const qint64 size = data.size();
+    data.seek(0);
+    data.write(QByteArray(size, 'x'));
+}
+
+}  // namespace
+
+// A failure that lasts is shown once per request of the user, not again each
+// time its own message box closing activates the form; Close still works.
+TEST_F(FileMaintTest, ALastingRefreshFailureIsShownOncePerRequest)
+{
+    openForm(QStringLiteral("Dept"));
+    spoil(dataPath() + QStringLiteral("/DEPT.DAT"));
+    m_responder.expectMessage(QRegularExpression(QStringLiteral(".")), ui::IDOK);
+    selectTab(QStringLiteral("WC"));  // the user's request
+    m_responder.verifyAndClear();
+    for (int i = 0; i < 3; ++i) {
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(FileMaintForm, &activate);  // as the closing box does
+    }
+    m_responder.verifyAndClear();  // nothing more shown
+    m_responder.expectMessage(QRegularExpression(QStringLiteral(".")), ui::IDOK);
+    selectTab(QStringLiteral("Dept"));  // a new request tells again
+    m_responder.verifyAndClear();
+    FileMaintForm->Controls()->CloseButton->click();
+    EXPECT_FALSE(FileMaintForm->isVisible());
+}

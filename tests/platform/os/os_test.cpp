@@ -4,6 +4,8 @@
 // other side catch up.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -184,6 +186,48 @@ TEST_F(OsLockFile, NoFileIsNotHeldAndAMissingFolderCannotBeLocked)
     os::ExclusiveLockFile lock;
     EXPECT_FALSE(lock.create(m_dir.filePath(QStringLiteral("missing/maintenance.lck"))));
     EXPECT_FALSE(lock.held());
+}
+
+// The users who may write the folder may open the lock file, whatever the
+// creator's umask: else, for them, a held lock would look free.
+TEST_F(OsLockFile, EveryoneWhoMayWriteTheFolderMayOpenTheFile)
+{
+    const struct {
+        QFile::Permissions folder;
+        mode_t file;
+    } cases[] = {
+        {QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner, 0600},
+        {QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup |
+             QFile::ExeGroup,
+         0660},
+        {QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup |
+             QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther,
+         0666},
+    };
+    const mode_t previous = ::umask(077);
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QFile::setPermissions(m_dir.path(), c.folder));
+        os::ExclusiveLockFile lock;
+        ASSERT_TRUE(lock.create(lockPath()));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(lockPath()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.file) << std::oct << c.file;
+    }
+    ::umask(previous);
+}
+
+// A lock file that is there but cannot be opened to look may be held: it is
+// never taken as free, and the reason is told.
+TEST_F(OsLockFile, AFileThatCannotBeOpenedCountsAsHeld)
+{
+    // As root no permission stops an open; a link to itself does.
+    ASSERT_EQ(::symlink(QFile::encodeName(lockPath()).constData(), QFile::encodeName(lockPath()).constData()), 0);
+    QString reason;
+    EXPECT_EQ(os::ExclusiveLockFile::probe(lockPath(), &reason), os::ExclusiveLockFile::State::Unreadable);
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(os::ExclusiveLockFile::existsHeld(lockPath()));
+    os::ExclusiveLockFile lock;
+    EXPECT_FALSE(lock.create(lockPath()));
 }
 
 TEST_F(OsLockFile, EndOfScopeReleasesAndDeletes)
