@@ -145,6 +145,7 @@ void TEditForm::FormActivate()
     LocalTimeZoneHours = GetTimeZoneHours();
     SetGridColumns();
     ClearEmployee();
+    EmployeeIDEnter();  // the focus may come before the window is active
     FillLists();
     ui->MemoLookupCombo->setCompletion(SettingsForm->MemoLookup);
     ui->MemoLookupCombo->setDropDownButtonVisible(SettingsForm->MemoLookup);

@@ -1,6 +1,8 @@
 // The supervisor's time editing, through the real dialog: keyboard first.
 
+#include <QCalendarWidget>
 #include <QLineEdit>
+#include <QTableView>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -11,6 +13,7 @@
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/edit_grid.h"
 #include "support/test_clock.h"
+#include "support/trx_peer_driver.h"
 
 namespace {
 
@@ -192,6 +195,8 @@ TEST_F(EditTimeTest, AnEmployeeIsLoadedByHisIDAloneWhateverTheIDHolds)
     }
     load(QStringLiteral("NOBODY"));
     EXPECT_EQ(status(), QStringLiteral("Invalid Employee ID Selected."));
+    // The program's clock screen opens this dialog for its Edit button.
+    EXPECT_EQ(m_main->RealDialogOf(TClockDialog::Edit), &m_form);
     EXPECT_EQ(focus(), idBox());
     EXPECT_EQ(grid()->gridModel()->rowCount(), 1);  // the previous rows stay on view
 }
@@ -431,6 +436,119 @@ TEST_F(EditTimeTest, ANewMemoJoinsTheListOnlyWithMemoLookupOn)
         EXPECT_EQ(MemoDM->Memo.locate(QStringLiteral("Memo"), {memo}), lookup) << memo.toStdString();
         m_form.QDialog::done(0);
     }
+}
+
+TEST_F(EditTimeTest, CtrlFOpensTheEmployeeListOnlyWhenLookupIsAllowedAndAlwaysOpensTheCalendar)
+{
+    addRow({.in = at(8, 0), .out = at(9, 0)});
+    auto* id = static_cast<ui::LookupCombo*>(idBox());
+    for (bool disabled : {true, false}) {
+        SCOPED_TRACE(disabled);
+        SettingsForm->DisableEmployeeLookup = disabled;
+        open();
+        id->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(id->dropDownButtonVisible(), !disabled);
+        QTest::keyClick(id, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(id->listView()->isVisible(), !disabled);
+        id->hidePopup();
+        m_form.QDialog::done(0);
+    }
+    open();
+    load(QStringLiteral("A100"));
+    auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("In Time")));
+    ASSERT_NE(picker, nullptr);
+    QTest::keyClick(picker, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->calendarWidget()->isVisible(); }, kWaitMs));
+    picker->calendarWidget()->window()->hide();
+}
+
+TEST_F(EditTimeTest, TwoDigitYearsTypedInTheTimeEditorAreReadFrom1950)
+{
+    addRow({.in = at(8, 0), .out = at(9, 0)});
+    open();
+    load(QStringLiteral("A100"));
+    for (const auto& [typed, year] : {std::pair{"49", 2049}, std::pair{"50", 2003}}) {
+        auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+        ASSERT_NE(picker, nullptr);
+        picker->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(picker, QString::fromLatin1(typed));
+        // 1950, not 2050: before the earliest date, so the editor holds it at 31 December 2003.
+        EXPECT_EQ(picker->date().year(), year) << typed;
+        QTest::keyClick(picker, Qt::Key_Tab);
+        EXPECT_EQ(engine::fromDays(query().fieldByName(QStringLiteral("Out Time")).asFloat()).date().year(), year);
+        grid()->cancelRow();
+    }
+}
+
+// Another workstation's clock events while the supervisor edits.
+
+QString days(double value)
+{
+    return QString::number(value, 'g', 17);
+}
+
+TEST_F(EditTimeTest, AClockOutElsewhereRefusesTheEditOfTheOpenRowUntilItIsCancelledAndReadAgain)
+{
+    SettingsForm->TrxLogging = true;
+    addRow({.in = at(8, 0)});
+    open();
+    load(QStringLiteral("A100"));
+    setText(QStringLiteral("Department"), QStringLiteral("D2"));
+    qctest::TrxPeer peer(dataPath());
+    peer.ok(QStringLiteral("clock-out A100 ") + days(at(16, 0)));
+    const int logBefore = logRows();
+
+    m_responder.expectMessage(kNotPosted, ui::IDOK);
+    EXPECT_FALSE(grid()->postRow());
+    EXPECT_EQ(query().state(), engine::DataSet::State::Edit);
+    EXPECT_EQ(query().fieldByName(QStringLiteral("Department")).asString(), QStringLiteral("D2"));
+    EXPECT_EQ(logRows(), logBefore);  // the log row went with the refused post
+    EXPECT_EQ(stored().at(0).value("Department").toString(), QStringLiteral("D1"));
+
+    // Cancelling reads the row as the other workstation left it; the retry posts.
+    QTest::keyClick(grid(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return query().isActive() && query().fieldByName(QStringLiteral("Out Time")).asFloat() > 10; }, kWaitMs));
+    setText(QStringLiteral("Department"), QStringLiteral("D2"));
+    EXPECT_TRUE(grid()->postRow());
+    const QVariantMap row = stored().at(0);
+    EXPECT_EQ(row.value("Department").toString(), QStringLiteral("D2"));
+    EXPECT_DOUBLE_EQ(row.value("Out Time").toDouble(), at(16, 0));
+    EXPECT_EQ(row.value("Trx Open").toInt(), 0);
+    EXPECT_EQ(logRows(), logBefore + 1);
+}
+
+TEST_F(EditTimeTest, OneOpenRowPerEmployeeWhoeverWritesFirstAndTheClockClosesARowOpenedHere)
+{
+    open();
+    load(QStringLiteral("A100"));
+    qctest::TrxPeer peer(dataPath());
+    // The employee clocks in while the supervisor adds an open row: the editor's post is refused.
+    newRow();
+    setTime(QStringLiteral("In Time"), at(8, 0));
+    peer.ok(QStringLiteral("clock-in A100 ") + days(at(9, 0)));
+    m_responder.expectMessage(kManyOpen, ui::IDOK);
+    EXPECT_FALSE(grid()->postRow());
+    EXPECT_EQ(query().state(), engine::DataSet::State::Insert);
+    ASSERT_EQ(stored().size(), 1);
+    EXPECT_EQ(stored().at(0).value("Source").toString(), QStringLiteral("C"));
+    QTest::keyClick(grid(), Qt::Key_Escape);
+
+    // The supervisor's open row first: the clock-in elsewhere is refused.
+    peer.ok(QStringLiteral("clock-out A100 ") + days(at(10, 0)));
+    newRow();
+    setTime(QStringLiteral("In Time"), at(11, 0));
+    EXPECT_TRUE(grid()->postRow());
+    EXPECT_EQ(stored().at(1).value("Source").toString(), QStringLiteral("E"));
+    EXPECT_EQ(peer.step(QStringLiteral("clock-in A100 ") + days(at(12, 0))), QStringLiteral("refused already-in"));
+
+    // The clock closes the row opened here.
+    peer.ok(QStringLiteral("clock-out A100 ") + days(at(13, 0)));
+    const auto rows = stored();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_DOUBLE_EQ(rows[1].value("In Time").toDouble(), at(11, 0));
+    EXPECT_DOUBLE_EQ(rows[1].value("Out Time").toDouble(), at(13, 0));
+    EXPECT_EQ(rows[1].value("Trx Open").toInt(), 0);
 }
 
 }  // namespace
