@@ -38,11 +38,14 @@ const QString kJobTitle = QStringLiteral("JobTitle");
 struct DefaultColumn {
     const char* field;
     int width;
+    const char* title = nullptr;  // the field's name when none
 };
 
 void SetDefaults(ui::DataGrid* grid, std::initializer_list<DefaultColumn> columns)
 {
-    for (const DefaultColumn& c : columns) grid->setDefaultColumn(QString::fromLatin1(c.field), c.width);
+    for (const DefaultColumn& c : columns)
+        grid->setDefaultColumn(QString::fromLatin1(c.field), c.width,
+                               c.title ? QString::fromLatin1(c.title) : QString());
 }
 
 // The grids in the order in which their layouts are read and written.
@@ -77,10 +80,11 @@ TFileMaintForm::TFileMaintForm(QWidget* parent) : QDialog(parent), ui(std::make_
                                {"Date Last Updated", 18},
                                {"User ID", 20},
                                {"Workstation ID", 15},
-                               {"Can Override Dept", 9},
-                               {"Can Override Location", 7},
-                               {"Can Override Work Class", 7},
+                               {"Can Override Dept", 9, "Dept OR?"},
+                               {"Can Override Location", 7, "OR Loc?"},
+                               {"Can Override Work Class", 7, "OR W/C?"},
                                {"Employee Dormant", 14},
+                               // "Employee Password" holds a hash, which no grid shows.
                                {"Clock In Time", 10},
                                {"Clock Out Time", 10},
                                {"Limit Hours", 10}});
@@ -358,11 +362,11 @@ void TFileMaintForm::HelpButtonClick()
 
 void TFileMaintForm::LoadGridLayouts()
 {
+    // A user without a layout of his own sees the default columns.
     const QString file = SettingsForm->GetUserIniFileName();
-    if (!QFileInfo::exists(file)) return;
     for (const char* name : kLayoutOrder) {
         const QString list = QString::fromLatin1(name);
-        GridOf(list)->loadLayout(file, SectionOf(list));
+        if (!GridOf(list)->loadLayout(file, SectionOf(list))) GridOf(list)->useDefaultLayout();
     }
 }
 

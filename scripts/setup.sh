@@ -19,6 +19,7 @@ runtime_packages=(
   xvfb xauth # the window test's virtual X server
   poppler-utils # turns report PDFs into pictures
   hunspell-en-us # the spell check's dictionary
+  tzdata # the time zones the tests set (America/New_York ...)
 )
 
 missing=()

@@ -388,12 +388,23 @@ void DataGrid::setDefaultColumn(const QString& fieldName, int widthChars, const 
 {
     m_defaultWidths.insert(fieldName.toUpper(), widthChars);
     if (!title.isEmpty()) m_model->setTitle(fieldName, title);
+    std::erase_if(m_defaultLayout,
+                  [&](const LayoutColumn& c) { return c.field.compare(fieldName, Qt::CaseInsensitive) == 0; });
+    m_defaultLayout.push_back({fieldName, widthChars, title});
     applyWidths();
+}
+
+void DataGrid::useDefaultLayout()
+{
+    takeLayout(m_defaultLayout);
 }
 
 int DataGrid::charWidth() const
 {
-    return std::max(1, m_view->fontMetrics().averageCharWidth());
+    // Digits are often wider than the average letter: a column of numbers (an
+    // SSN, a time) of its full width in characters must fit.
+    const QFontMetrics metrics = m_view->fontMetrics();
+    return std::max({1, metrics.averageCharWidth(), metrics.horizontalAdvance(QLatin1Char('0'))});
 }
 
 int DataGrid::columnWidthChars(const QString& fieldName) const
@@ -419,9 +430,24 @@ void DataGrid::applyWidths()
 {
     m_syncing = true;
     const int unit = charWidth();
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        if (const engine::Field* field = m_model->fieldAt(c))
-            m_view->setColumnWidth(c, columnWidthChars(field->name()) * unit + 8);
+    // The titles are drawn bold; a width in characters must not cut them, nor a
+    // date or a time at its full length.
+    QFont titleFont = m_view->horizontalHeader()->font();
+    titleFont.setBold(true);
+    const QFontMetrics titles(titleFont);
+    const QFontMetrics cells(m_view->font());
+    const QDateTime widest(QDate(2000, 12, 28), QTime(22, 58, 58));
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const engine::Field* field = m_model->fieldAt(c);
+        if (!field) continue;
+        int width = columnWidthChars(field->name()) * unit + 8;
+        width = std::max(width, titles.horizontalAdvance(m_model->titleOf(*field)) + 2 * unit + 8);
+        const engine::FieldType type = field->type();
+        if (type == engine::FieldType::Timestamp || type == engine::FieldType::Date ||
+            type == engine::FieldType::Time)
+            width = std::max(width, cells.horizontalAdvance(fieldDisplayText(*field, engine::toDays(widest))) + 12);
+        m_view->setColumnWidth(c, width);
+    }
     m_syncing = false;
 }
 
@@ -458,10 +484,15 @@ bool DataGrid::loadLayout(const QString& iniPath, const QString& section)
         if (parts.size() < 3 || parts[0].isEmpty()) continue;
         columns.push_back({parts[0], parts[1].toInt(), parts.mid(2).join(kDelimiter)});
     }
+    takeLayout(columns);
+    return true;
+}
+
+void DataGrid::takeLayout(const std::vector<LayoutColumn>& columns)
+{
     m_pendingLayout = columns;
     m_hasPendingLayout = true;
     if (m_model->table() && m_model->table()->isActive()) applyLayout(columns);
-    return true;
 }
 
 void DataGrid::applyLayout(const std::vector<LayoutColumn>& columns)

@@ -136,6 +136,10 @@ public:
     // the file or the section is missing. A table not yet open takes the layout when
     // it opens.
     bool loadLayout(const QString& iniPath, const QString& section);
+    // Shows the columns given to setDefaultColumn, in the order given, with their
+    // widths and titles, and hides the other fields: the layout for a user who
+    // has none of his own yet.
+    void useDefaultLayout();
 
     // Reads the columns again from the fields (after their order or visibility changed).
     void reloadColumns();
@@ -159,6 +163,8 @@ private:
     void adjustWindow();
     void applyWidths();
     void applyLayout(const std::vector<LayoutColumn>& columns);
+    // Applies the layout now, or when the table opens.
+    void takeLayout(const std::vector<LayoutColumn>& columns);
     void pickRow(int row);
     void scrollBarAction(int action);
     // Runs a move of the table's cursor; an engine error is shown, not thrown.
@@ -170,6 +176,7 @@ private:
     DataGridModel* m_model;
     DataGridDelegate* m_delegate;
     QHash<QString, int> m_defaultWidths;  // by field name, upper-cased
+    std::vector<LayoutColumn> m_defaultLayout;  // the default columns in their order
     QHash<QString, int> m_widths;         // from a loaded layout or the user's resizing
     std::vector<LayoutColumn> m_pendingLayout;
     bool m_hasPendingLayout = false;

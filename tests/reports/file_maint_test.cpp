@@ -1,9 +1,11 @@
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include "list_forms_fixture.h"
@@ -87,10 +89,8 @@ TEST_F(FileMaintTest, TitleClickSortsOnlyByColumnsWithAnIndexAndLastsUntilActiva
     EmplDM->Empl.first();
     EXPECT_EQ(column(grid, QStringLiteral("Employee Name")), QStringList({"ADAM", "MIKE", "ZED"}));
 
-    // No index of that name: the order stays, without a message.
-    clickTitle(grid, QStringLiteral("Quorvane Bastide User"));
-    EmplDM->Empl.first();
-    EXPECT_EQ(column(grid, QStringLiteral("Employee Name")), QStringList({"ADAM", "MIKE", "ZED"}));
+    // (A title without an index of its name: WorkClassShiftTitleLeavesTheOrder;
+    // every default column of this grid has one.)
 
     FileMaintForm->FormActivate();
     EmplDM->Empl.first();
@@ -354,4 +354,57 @@ TEST_F(FileMaintTest, ALastingRefreshFailureIsShownOncePerRequest)
     m_responder.verifyAndClear();
     FileMaintForm->Controls()->CloseButton->click();
     EXPECT_FALSE(FileMaintForm->isVisible());
+}
+
+// A user without a layout of his own sees each grid's default columns: these
+// and no others, in this order, with their titles.
+TEST_F(FileMaintTest, GridsShowTheirDefaultColumnsUntilTheUserHasALayout)
+{
+    const struct {
+        const char* list;
+        QStringList titles;
+    } grids[] = {
+        {"Empl",
+         {"Employee ID", "Employee Name", "SSN", "Pay Period", "Default Location", "Default Department",
+          "Default Work Class", "Date Last Updated", "User ID", "Workstation ID", "Dept OR?", "OR Loc?", "OR W/C?",
+          "Employee Dormant", "Clock In Time", "Clock Out Time", "Limit Hours"}},
+        {"Dept",
+         {"Department ID", "Description", "Department Dormant", "Date Last Updated", "User ID", "Workstation ID"}},
+        {"Loc", {"Location ID", "Description"}},
+        {"WC",
+         {"Work Class ID", "Description", "Work Class Type", "Work Class Dormant", "Workstation ID", "User ID",
+          "Date Last Updated", "Shift", "Earnings Code", "Rate Code", "User Field 1", "User Field 2"}},
+        {"JobTitle",
+         {"Job Title ID", "Job Title", "Job Description", "Job Title Dormant", "Workstation ID", "User ID",
+          "Date Last Updated"}},
+    };
+    ASSERT_FALSE(QFileInfo::exists(SettingsForm->GetUserIniFileName()));
+    openForm();
+    for (const auto& g : grids) {
+        selectTab(QString::fromLatin1(g.list));
+        EXPECT_EQ(columnTitles(FileMaintForm->GridOf(QString::fromLatin1(g.list))), g.titles) << g.list;
+    }
+}
+
+// At the default widths no title is cut, nor an SSN or a date.
+TEST_F(FileMaintTest, DefaultWidthsShowWholeTitlesSsnsAndDates)
+{
+    addEmployee(QStringLiteral("E1"), QStringLiteral("ANN"), {{"SSN", "888-88-8888"}});
+    openForm(QStringLiteral("Empl"));
+    ui::DataGrid* grid = FileMaintForm->GridOf(QStringLiteral("Empl"));
+    QTableView* view = grid->view();
+    QFont bold = view->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics titles(bold);
+    const QFontMetrics cells(view->font());
+    ASSERT_GT(grid->model()->rowCount(), 0);
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString title = grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_GT(view->columnWidth(c), titles.horizontalAdvance(title)) << title.toStdString();
+        const QString text = grid->model()->index(0, c).data().toString();
+        EXPECT_GT(view->columnWidth(c), cells.horizontalAdvance(text)) << title.toStdString() << ": " << text.toStdString();
+    }
+    const int date = grid->model()->columnOfField(QStringLiteral("Date Last Updated"));
+    ASSERT_GE(date, 0);
+    EXPECT_FALSE(grid->model()->index(0, date).data().toString().isEmpty()) << "stamped on post";
 }
