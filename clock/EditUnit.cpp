@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusTipEvent>
-#include <QTimer>
 
 #include "data/DMUnit.h"
 #include "data/DeptDMUnit.h"
@@ -45,7 +44,6 @@ const QString kWorkClass = QStringLiteral("Work Class");
 const QString kDepartment = QStringLiteral("Department");
 const QString kLocation = QStringLiteral("Location");
 const QString kMemo = QStringLiteral("Memo");
-const QString kTiebreaker = QStringLiteral("Tiebreaker");
 
 const QString kInvalidEmployee = QStringLiteral("Invalid Employee ID Selected.");
 const QString kInvalidPassword = QStringLiteral("Invalid Password Entered.");
@@ -80,13 +78,11 @@ TEditForm::TEditForm(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     TrxQry.setRequestLive(true);
     TrxQry.onNewRecord = [this](engine::DataSet& ds) { TrxQryNewRecord(ds); };
     TrxQry.beforePost = [this](engine::DataSet& ds) { TrxQryBeforePost(ds); };
-    TrxQry.afterPost = [this](engine::DataSet&) { m_refreshOnCancel = false; };
     connect(&TrxQry, &engine::DataSet::stateChanged, this, [this] {
         if (TrxQry.state() != engine::DataSet::State::Browse) return;
-        // The row was posted or cancelled: no time edit marks the next row.
+        // The row was posted or cancelled (a cancel after a refused post reads the
+        // row again from the table): no time edit marks the next row.
         InTimeEdited = OutTimeEdited = false;
-        // A cancel after a refused post: the row is read again once the cancel is done.
-        if (m_refreshOnCancel) QTimer::singleShot(0, this, &TEditForm::RefreshAfterCancel);
     });
     CountOpenTrxQry.setSql(QStringLiteral("SELECT \"In Time\" FROM \"TRX\" \n   WHERE \"Employee ID\" =  :EmplID AND "
                                           "\"Trx Open\""));
@@ -167,7 +163,6 @@ void TEditForm::ClearEmployee()
     ui->EditGrid->commitOpenEditor();
     TrxQry.close();
     InTimeEdited = OutTimeEdited = false;
-    m_refreshOnCancel = false;
     m_loadedID.clear();
     ui->CancelButton->hide();
     ui->EmployeeName->clear();
@@ -284,8 +279,6 @@ void TEditForm::OpenTrxQuery(const QString& EmployeeID, const QString& OrderFiel
     TrxQry.setSql(QStringLiteral("SELECT * FROM \"TRX\" WHERE \"Employee ID\" = :EmplID\n   ORDER BY %1%2")
                       .arg(engine::quoteIdentifier(orderName), noCase ? QStringLiteral(" COLLATE NOCASE") : QString()));
     TrxQry.setParam(QStringLiteral("EmplID"), EmployeeID);
-    m_order = orderName;
-    m_refreshOnCancel = false;
     try {
         TrxQry.setRequestLive(true);
         try {
@@ -421,17 +414,6 @@ void TEditForm::TrxQryPostError(const engine::EngineError& error)
     const bool secondOpenRow =
         error.code() == engine::KeyViolation && TrxQry.fieldByName(kOutTime).asFloat() < kEmptyTime;
     DM->ShowSystemMessage(secondOpenRow ? kManyOpen : kNotPosted);
-    if (error.code() == engine::RecordChanged) m_refreshOnCancel = true;
-}
-
-void TEditForm::RefreshAfterCancel()
-{
-    if (!m_refreshOnCancel || TrxQry.state() != engine::DataSet::State::Browse) return;
-    m_refreshOnCancel = false;
-    InTimeEdited = OutTimeEdited = false;
-    const QVariant tiebreaker = TrxQry.hasCurrentRow() ? TrxQry.fieldByName(kTiebreaker).value() : QVariant();
-    OpenTrxQuery(m_loadedID, m_order);
-    if (TrxQry.isActive() && tiebreaker.isValid()) TrxQry.locate(kTiebreaker, {tiebreaker});
 }
 
 void TEditForm::DeleteButtonClick()

@@ -76,8 +76,6 @@ private:
     bool GateOverride(bool gateOn, const QString& actionName);
     void FillLists();
     void ApplyHints(bool on);
-    // After a refused post was cancelled: the row as the table now holds it.
-    void RefreshAfterCancel();
     QString PayPeriodName(const QString& code) const;
 
     struct Hint {
@@ -97,11 +95,9 @@ private:
     QString PayPeriodCode;
     // The employee whose rows are on view: new rows and the closing count are his.
     QString m_loadedID;
-    QString m_order;
     // The marks of the pass through the rule that a refused post undid.
     bool m_postInTimeEdited = false;
     bool m_postOutTimeEdited = false;
-    bool m_refreshOnCancel = false;
     bool m_keepFocus = false;
 };
 

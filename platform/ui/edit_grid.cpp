@@ -110,9 +110,8 @@ int EditGridModel::columnCount(const QModelIndex& parent) const
 QVariant EditGridModel::valueAt(int row, const engine::Field& field) const
 {
     if (row == currentRow()) return m_query->currentValues().value(field.index());
-    const auto& rows = m_query->rows();
-    if (row < 0 || row >= int(rows.size())) return {};
-    return rows[size_t(row)].values.value(field.index());
+    if (row < 0 || row >= m_query->rowCount()) return {};
+    return m_query->store().storedValue(row, field.index());
 }
 
 QVariant EditGridModel::data(const QModelIndex& index, int role) const
@@ -422,24 +421,19 @@ void EditGrid::appendRow()
 bool EditGrid::moveToRow(int row)
 {
     engine::Query* q = query();
-    if (!q || !q->isActive()) return false;
-    const auto& rows = q->rows();
-    if (row < 0 || row >= int(rows.size())) return false;
-    const qint64 target = rows[size_t(row)].rowId;
+    if (!q || !q->isActive() || row < 0 || row >= q->rowCount()) return false;
     if (q->state() == engine::DataSet::State::Insert && !m_model->touched()) {
         q->cancel();  // leaving a new row that nobody filled in drops it
-    } else if (!postRow()) {
-        return false;
+    } else {
+        const bool inserting = q->state() == engine::DataSet::State::Insert;
+        if (!postRow()) return false;
+        // The new row took its place among the others, perhaps before the target.
+        if (inserting && q->currentPosition() >= 0 && q->currentPosition() <= row) ++row;
     }
-    // Posting may have placed a new row before the target.
-    int to = -1;
-    for (size_t i = 0; i < q->rows().size(); ++i)
-        if (q->rows()[i].rowId == target) to = int(i);
-    if (to < 0) return false;
     q->disableControls();
     try {
         if (q->currentPosition() < 0) q->first();
-        q->moveBy(to - q->currentPosition());
+        q->moveBy(row - std::max(0, q->currentPosition()));
     } catch (const engine::EngineError&) {
     }
     q->enableControls();
