@@ -336,7 +336,15 @@ TEST_F(EditTimeTest, ClosingAsksAboutAnUnpostedRowAndRefusesTwoOpenRows)
     addRow({.in = at(8, 0)});
     open();
     load(QStringLiteral("A100"));
-    // OK with a change: Yes posts it; the count then finds one open row.
+    // OK with a change: No drops it and the dialog closes.
+    setText(QStringLiteral("Department"), QStringLiteral("D2"));
+    m_responder.expectMessage(kUnposted, ui::IDNO, ui::MB_YESNO | ui::MB_ICONSTOP);
+    pressOK();
+    EXPECT_FALSE(m_form.isVisible());
+    EXPECT_EQ(stored().at(0).value("Department").toString(), QStringLiteral("D1"));
+    open();
+    load(QStringLiteral("A100"));
+    // Yes posts it; the count then finds one open row.
     setText(QStringLiteral("Department"), QStringLiteral("D2"));
     m_responder.expectMessage(kUnposted, ui::IDYES, ui::MB_YESNO | ui::MB_ICONSTOP);
     pressOK();
@@ -516,6 +524,31 @@ TEST_F(EditTimeTest, AClockOutElsewhereRefusesTheEditOfTheOpenRowUntilItIsCancel
     EXPECT_DOUBLE_EQ(row.value("Out Time").toDouble(), at(16, 0));
     EXPECT_EQ(row.value("Trx Open").toInt(), 0);
     EXPECT_EQ(logRows(), logBefore + 1);
+}
+
+TEST_F(EditTimeTest, ARowDeletedElsewhereWhileInEditIsRefusedAndGoesFromViewOnCancel)
+{
+    addRow({.in = at(7, 0), .out = at(7, 30)});
+    addRow({.in = at(8, 0)});
+    open();
+    load(QStringLiteral("A100"));
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_Down);
+    setText(QStringLiteral("Department"), QStringLiteral("D2"));
+    qctest::TrxPeer peer(dataPath());
+    peer.ok(QStringLiteral("delete-open A100"));
+    m_responder.expectMessage(kNotPosted, ui::IDOK);
+    EXPECT_FALSE(grid()->postRow());
+    QTest::keyClick(grid(), Qt::Key_Escape);
+    EXPECT_EQ(query().state(), engine::DataSet::State::Browse);
+    EXPECT_EQ(grid()->gridModel()->rowCount(), 1);
+    EXPECT_EQ(stored().size(), 1);
+    // The remaining row can still be edited.
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_Up);
+    setText(QStringLiteral("Department"), QStringLiteral("D2"));
+    EXPECT_TRUE(grid()->postRow());
+    EXPECT_EQ(stored().at(0).value("Department").toString(), QStringLiteral("D2"));
 }
 
 TEST_F(EditTimeTest, OneOpenRowPerEmployeeWhoeverWritesFirstAndTheClockClosesARowOpenedHere)
