@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusTipEvent>
+#include <memory>
 
 #include "data/DMUnit.h"
 #include "data/DeptDMUnit.h"
@@ -67,6 +68,24 @@ const QString kManyOpen = QStringLiteral(
     "unless the employee is currently clocked in, in which case that one should be left blank.  Any other records "
     "with blank Out Tmies must be DELETED before leaving this screen.");
 
+// The lists of work classes, departments and locations are drop-down lists: an entry
+// of the list (or nothing) is taken; other typing leaves the field as it was.
+ui::ColumnEditor PickOnlyEditor(ui::LookupCombo* combo)
+{
+    ui::ColumnEditor editor = ui::comboColumnEditor(combo);
+    auto loaded = std::make_shared<QVariant>();
+    editor.load = [load = editor.load, loaded](QWidget* w, const QVariant& value) {
+        *loaded = value;
+        load(w, value);
+    };
+    editor.value = [combo, loaded](QWidget*) {
+        const QString text = combo->currentText();
+        const bool listed = text.isEmpty() || combo->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0;
+        return listed ? QVariant(text) : *loaded;
+    };
+    return editor;
+}
+
 }  // namespace
 
 TEditForm::TEditForm(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TEditForm>())
@@ -95,9 +114,9 @@ TEditForm::TEditForm(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     grid->onPostError = [this](const engine::EngineError& e) { TrxQryPostError(e); };
     grid->onPostCheck = [this] { return CheckRowBeforePost(); };
     grid->setDisplayText(kElapsed, [this](const QVariant& v) { return TrxQryElapsedGetText(v); });
-    grid->setColumnEditor(kWorkClass, ui::comboColumnEditor(ui->WorkClass));
-    grid->setColumnEditor(kDepartment, ui::comboColumnEditor(ui->Department));
-    grid->setColumnEditor(kLocation, ui::comboColumnEditor(ui->Location));
+    grid->setColumnEditor(kWorkClass, PickOnlyEditor(ui->WorkClass));
+    grid->setColumnEditor(kDepartment, PickOnlyEditor(ui->Department));
+    grid->setColumnEditor(kLocation, PickOnlyEditor(ui->Location));
     grid->setColumnEditor(kMemo, ui::comboColumnEditor(ui->MemoLookupCombo));
     grid->setColumnEditor(kInTime, ui::pickerColumnEditor(ui->InPicker));
     grid->setColumnEditor(kOutTime, ui::pickerColumnEditor(ui->OutPicker));

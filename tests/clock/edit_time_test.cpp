@@ -12,6 +12,7 @@
 #include "platform/engine/day_count.h"
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/edit_grid.h"
+#include "support/help_capture.h"
 #include "support/test_clock.h"
 #include "support/trx_peer_driver.h"
 
@@ -195,8 +196,11 @@ TEST_F(EditTimeTest, AnEmployeeIsLoadedByHisIDAloneWhateverTheIDHolds)
     }
     load(QStringLiteral("NOBODY"));
     EXPECT_EQ(status(), QStringLiteral("Invalid Employee ID Selected."));
-    // The program's clock screen opens this dialog for its Edit button.
+    // The program's clock screen opens this dialog for its Edit button; Help opens its page.
     EXPECT_EQ(m_main->RealDialogOf(TClockDialog::Edit), &m_form);
+    qctest::HelpCapture help({TEditForm::HelpContext});
+    QTest::keyClick(part<QPushButton>("HelpButton"), Qt::Key_Space);
+    EXPECT_EQ(help.openedPages(), QStringList{QStringLiteral("17480.html")});
     EXPECT_EQ(focus(), idBox());
     EXPECT_EQ(grid()->gridModel()->rowCount(), 1);  // the previous rows stay on view
 }
@@ -424,6 +428,10 @@ TEST_F(EditTimeTest, OverrideGatesAskTheSupervisorBeforeTheListCanBeChanged)
     setText(QStringLiteral("Work Class"), QStringLiteral("WC2"));
     EXPECT_EQ(query().state(), engine::DataSet::State::Browse);
     m_responder.expectText(kSupervisor, QStringLiteral("Supervisor"));
+    // Only an entry of the list is taken.
+    setText(QStringLiteral("Work Class"), QStringLiteral("NOSUCH"));
+    EXPECT_EQ(query().state(), engine::DataSet::State::Browse);
+    // The gate remembers the supervisor for a while: no second prompt.
     setText(QStringLiteral("Work Class"), QStringLiteral("WC2"));
     EXPECT_TRUE(grid()->postRow());
     EXPECT_EQ(stored().at(0).value("Work Class").toString(), QStringLiteral("WC2"));
