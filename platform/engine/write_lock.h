@@ -27,6 +27,9 @@ public:
 
 private:
     int m_fd = -1;
+    // When this lock was last let go while other connections were waiting for it: the
+    // next acquire within moments lets one of them go first.
+    qint64 m_releasedToWaitersAt = -1;
 };
 
 }  // namespace engine
