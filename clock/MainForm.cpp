@@ -12,6 +12,8 @@
 #include <QCloseEvent>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -339,8 +341,27 @@ void TMain::ApplyFonts()
 
 void TMain::SettingsChanged()
 {
+    FollowDataFolder();
     ApplyFonts();
     ApplyDisplaySettings();
+}
+
+void TMain::FollowDataFolder()
+{
+    if (!DM->DB.isOpen()) return;  // the next opening connects to the folder of the settings
+    const auto sameFolder = [](const QString& a, const QString& b) {
+        const auto normal = [](const QString& path) {
+            const QFileInfo info(path);
+            const QString canonical = info.canonicalFilePath();
+            return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+        };
+        return normal(a) == normal(b);
+    };
+    if (sameFolder(DM->DB.directory(), SettingsForm->DataPath)) return;
+    // Punches go where the settings, the maintenance lock and the next start look.
+    DM->CloseAllTables();
+    DM->DB.close();
+    if (IsDatabaseLocked() || !DM->OpenAllTables()) PostClose();  // as at start: the program cannot go on
 }
 
 void TMain::ApplyDisplaySettings()
@@ -377,11 +398,13 @@ void TMain::UpdateDialogButtons()
 
 QDialog* TMain::DialogOf(TClockDialog which) const
 {
-    // The report selection, settings dialog, utilities and employee time view
-    // are not part of the program yet.
+    // The report selection, utilities and employee time view are not part of the
+    // program yet.
     switch (which) {
         case TClockDialog::MaintainLists:
             return FileMaintForm;
+        case TClockDialog::Settings:
+            return SettingsForm;
         case TClockDialog::Edit:
             return EditForm;
         case TClockDialog::ChangePassword:

@@ -208,6 +208,9 @@ private:
     void ApplyFonts();
     // Fonts and display settings again, after the settings dialog.
     void SettingsChanged();
+    // A data folder other than the connected one: the tables are opened there
+    // (the screen closes when they cannot be).
+    void FollowDataFolder();
     void ApplyHints(bool on);
     void UpdateDialogButtons();
     void FocusEmployeeID();

@@ -123,6 +123,13 @@ protected:
         m_main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_main.get(), kWaitMs));
     }
+    // Departments and locations in use, as well as work classes.
+    void showAllLists()
+    {
+        SettingsForm->UseDepartments = true;
+        SettingsForm->UseLocations = true;
+        m_main->ApplyDisplaySettings();
+    }
     // Enter on the In/Out button.
     void press() { QTest::keyClick(child<QWidget>("InOutButtonPanel"), Qt::Key_Return); }
 
@@ -164,9 +171,7 @@ protected:
 TEST_F(ClockInOutTest, ClockInAndClockOutStoreTheRowFieldByField)
 {
     SettingsForm->TrxLogging = true;
-    SettingsForm->UseDepartments = true;
-    SettingsForm->UseLocations = true;
-    m_main->ApplyDisplaySettings();
+    showAllLists();
     addWorker({.id = QStringLiteral("E1"), .name = QStringLiteral("ANN LEE"), .payPeriod = QStringLiteral("B")});
 
     leaveID(QStringLiteral("E1"));
@@ -349,9 +354,7 @@ class BadDefaultTest : public ClockInOutTest, public ::testing::WithParamInterfa
 TEST_P(BadDefaultTest, IsReportedAndLeftEmptyAndTheClockInGoesOn)
 {
     const BadDefaultCase& c = GetParam();
-    SettingsForm->UseDepartments = true;
-    SettingsForm->UseLocations = true;
-    m_main->ApplyDisplaySettings();
+    showAllLists();
     addWorker({.id = QStringLiteral("E1"), .workClass = QString::fromLatin1(c.workClass),
                .department = QString::fromLatin1(c.department), .location = QString::fromLatin1(c.location)});
     m_responder.expectMessage(Eq(*c.message), ui::IDOK);
@@ -426,9 +429,7 @@ TEST_F(ClockInOutTest, AnInvalidStaticLocationRefusesEveryClockEvent)
 
 TEST_F(ClockInOutTest, TheListsFollowTheEmployeesRightsAtClockInAndClockOut)
 {
-    SettingsForm->UseDepartments = true;
-    SettingsForm->UseLocations = true;
-    m_main->ApplyDisplaySettings();
+    showAllLists();
     addWorker({.id = QStringLiteral("FREE")});
     addWorker({.id = QStringLiteral("BOUND"),
                .canOverrideWorkClass = false,
@@ -480,9 +481,7 @@ class EntryGateTest : public ClockInOutTest, public ::testing::WithParamInterfac
 TEST_P(EntryGateTest, OnlyTheSupervisorMayChangeTheEntry)
 {
     const GateCase& c = GetParam();
-    SettingsForm->UseDepartments = true;
-    SettingsForm->UseLocations = true;
-    m_main->ApplyDisplaySettings();
+    showAllLists();
     addWorker({.id = QStringLiteral("E1")});
     leaveID(QStringLiteral("E1"));
     QWidget* control = child<QWidget>(c.control);
@@ -968,9 +967,7 @@ TEST_F(EntryControlTest, EnterInTheIDPreparesTheEntryWhateverTheNextTabStop)
 
 TEST_F(EntryControlTest, TheListsShowTheirColumnsAndTheDescriptionFollowsAChoice)
 {
-    SettingsForm->UseDepartments = true;
-    SettingsForm->UseLocations = true;
-    m_main->ApplyDisplaySettings();
+    showAllLists();
     addWorker({.id = QStringLiteral("E1")});
     leaveID(QStringLiteral("E1"));
     const struct {
@@ -1030,9 +1027,7 @@ TEST_F(EntryControlTest, CtrlFInThePickerOpensTheCalendarAndTheTimeStays)
 
 TEST_F(EntryControlTest, CtrlFOpensTheListOfEachLookupCombo)
 {
-    SettingsForm->UseDepartments = true;
-    SettingsForm->UseLocations = true;
-    m_main->ApplyDisplaySettings();
+    showAllLists();
     addWorker({.id = QStringLiteral("E1")});
     leaveID(QStringLiteral("E1"));
     for (const char* name : {"WorkClass", "Department", "Location"}) {
@@ -1066,9 +1061,7 @@ TEST_F(EntryControlTest, CtrlFOpensTheListOfEachLookupCombo)
 TEST_P(EntryGateTest, ARefusedGateHoldsForTheMouseAndTheWheelToo)
 {
     const GateCase& c = GetParam();
-    SettingsForm->UseDepartments = true;
-    SettingsForm->UseLocations = true;
-    m_main->ApplyDisplaySettings();
+    showAllLists();
     addWorker({.id = QStringLiteral("E1")});
     leaveID(QStringLiteral("E1"));
     SettingsForm->*c.setting = true;

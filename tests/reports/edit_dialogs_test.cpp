@@ -412,6 +412,7 @@ TEST_F(EditDialogsTest, TabVisitsEveryInputInOrder)
         {"WC",
          {"WCIDEdit", "wwDBEdit2", "wwDBComboBox1", "wwCheckBox1", "wwDBEdit1", "wwDBEdit3", "wwDBEdit4", "wwDBEdit5",
           "wwDBEdit6"}},
+        {"JobTitle", {"JobTitleIDEdit", "wwDBEdit2", "JobDescriptionEdit", "wwCheckBox1"}},
         {"Empl",
          {"EmplIDEdit", "wwDBEdit2", "wwDBEdit3", "wwDBComboBox4", "wwDBEdit4", "DeptLookupCombo", "wwDBLookupCombo2",
           "LocationLookupCombo", "JobTitleLookupCombo", "wwDBDateTimePicker1", "wwDBDateTimePicker2",
@@ -430,6 +431,7 @@ TEST_F(EditDialogsTest, TabVisitsEveryInputInOrder)
     addRow(LocDM->Loc, {{"Location ID", "L1"}, {"Description", "NORTH"}});
     addDept(QStringLiteral("D1"));
     addRow(WCDM->WC, {{"Work Class ID", "W1"}, {"Description", "SHOP"}, {"Work Class Type", "W"}});
+    addRow(JobDM->Job, {{"Job Title ID", "J1"}, {"Job Title", "CLERK"}});
     addEmployee(QStringLiteral("E1"), QStringLiteral("ANN"));
     for (const auto& d : dialogs) {
         selectTab(QString::fromLatin1(d.tab));
@@ -513,4 +515,25 @@ TEST_F(EditDialogsTest, TypedLookupValuesAreNotCompleted)
                    static_cast<TSimpleEditFormPrototype*>(dialog)->OKButton()->click();
                });
     EXPECT_EQ(stored(EmplDM->Empl, "Employee ID", "E1", "Default Department").toString(), QStringLiteral("SHOP"));
+}
+
+// An input entered with the mouse is left with Tab like any other.
+TEST_F(EditDialogsTest, TabLeavesAnInputEnteredWithTheMouse)
+{
+    openForm(QStringLiteral("Empl"));
+    withDialog([] { FileMaintForm->NewButtonClick(); },
+               [&](QWidget* dialog) {
+                   Ui::TEmplEditInputs* in = qobject_cast<TEmplEditForm*>(dialog)->Inputs();
+                   QTest::mouseClick(in->wwDBLookupCombo2, Qt::LeftButton);
+                   in->wwDBLookupCombo2->hidePopup();
+                   ASSERT_EQ(dialog->focusWidget(), in->wwDBLookupCombo2);
+                   QTest::keyClick(in->wwDBLookupCombo2, Qt::Key_Tab);
+                   EXPECT_EQ(dialog->focusWidget(), in->LocationLookupCombo);
+                   QTest::mouseClick(in->wwDBDateTimePicker1, Qt::LeftButton);
+                   QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+                   EXPECT_EQ(dialog->focusWidget(), in->wwDBDateTimePicker2) << "a time box is left at once";
+                   QTest::keyClick(dialog->focusWidget(), Qt::Key_Backtab);
+                   EXPECT_EQ(dialog->focusWidget(), in->wwDBDateTimePicker1);
+                   static_cast<TSimpleEditFormPrototype*>(dialog)->CancelButton()->click();
+               });
 }
