@@ -274,6 +274,9 @@ bool TEditForm::LoadEmployee()
         ui->StatusBar->showMessage(kInvalidPassword);
         return false;
     }
+    // Reading the rows again would drop a row edit still pending: it is posted or
+    // dropped first, as at closing.
+    if (!ResolveUnpostedRow()) return false;
     ui->CancelButton->show();
     ui->EmployeeName->setText(text("Employee Name"));
     PayPeriodCode = text("Pay Period");
@@ -499,21 +502,22 @@ void TEditForm::HelpButtonClick()
 // ---------------------------------------------------------------------------
 // Closing
 
-bool TEditForm::FormCloseQuery()
+bool TEditForm::ResolveUnpostedRow()
 {
     ui::EditGrid* grid = ui->EditGrid;
     grid->commitOpenEditor();
-    if (TrxQry.isEditing()) {
-        const bool changed = TrxQry.state() == engine::DataSet::State::Edit || grid->gridModel()->touched();
-        if (!changed) {
-            grid->cancelRow();
-        } else if (DM->ShowMessageBox(kUnposted, kUnpostedCaption, ui::MB_YESNO | ui::MB_ICONSTOP | ui::MB_DEFBUTTON1) ==
-                   ui::IDYES) {
-            if (!grid->postRow()) return false;
-        } else {
-            grid->cancelRow();
-        }
-    }
+    if (!TrxQry.isEditing()) return true;
+    const bool changed = TrxQry.state() == engine::DataSet::State::Edit || grid->gridModel()->touched();
+    if (changed &&
+        DM->ShowMessageBox(kUnposted, kUnpostedCaption, ui::MB_YESNO | ui::MB_ICONSTOP | ui::MB_DEFBUTTON1) == ui::IDYES)
+        return grid->postRow();
+    grid->cancelRow();
+    return true;
+}
+
+bool TEditForm::FormCloseQuery()
+{
+    if (!ResolveUnpostedRow()) return false;
     if (CountOpenTrx() >= 2) {
         DM->ShowSystemMessage(kManyOpen);
         return false;

@@ -74,6 +74,9 @@ private:
     // transaction begins, with their messages; false keeps the row in edit.
     bool CheckRowBeforePost();
     bool GateOverride(bool gateOn, const QString& actionName);
+    // A row edit still pending: the "Unposted Record" question, Yes posts it (false
+    // when the post was refused), No drops it.
+    bool ResolveUnpostedRow();
     void FillLists();
     void ApplyHints(bool on);
     QString PayPeriodName(const QString& code) const;

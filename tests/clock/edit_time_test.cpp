@@ -396,6 +396,21 @@ TEST_F(EditTimeTest, ClosingAsksAboutAnUnpostedRowAndRefusesTwoOpenRows)
     EXPECT_FALSE(m_form.isVisible());
 }
 
+TEST_F(EditTimeTest, LoadingAgainAsksAboutARowEditStillPending)
+{
+    addRow({.in = at(8, 0), .out = at(9, 0)});
+    open();
+    load(QStringLiteral("A100"));
+    for (int answer : {ui::IDNO, ui::IDYES}) {
+        setText(QStringLiteral("Department"), QStringLiteral("D2"));
+        m_responder.expectMessage(kUnposted, answer);
+        load(QStringLiteral("A100"));
+        EXPECT_EQ(query().state(), engine::DataSet::State::Browse);
+        EXPECT_EQ(stored().at(0).value("Department").toString(),
+                  answer == ui::IDYES ? QStringLiteral("D2") : QStringLiteral("D1"));
+    }
+}
+
 TEST_F(EditTimeTest, TitleClicksReorderAndMemosSortWithoutRegardToCase)
 {
     addRow({.in = at(8, 0), .out = at(9, 0), .memo = QStringLiteral("b")});
