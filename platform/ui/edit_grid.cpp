@@ -11,6 +11,19 @@
 
 namespace ui {
 
+namespace {
+
+// Calls the slot whenever the query's current row, content or state changes.
+template <class Receiver>
+void connectToQuery(engine::Query* query, Receiver* receiver, void (Receiver::*slot)())
+{
+    for (auto signal :
+         {&engine::DataSet::currentRowChanged, &engine::DataSet::contentChanged, &engine::DataSet::stateChanged})
+        QObject::connect(query, signal, receiver, slot);
+}
+
+}  // namespace
+
 ColumnEditor comboColumnEditor(LookupCombo* combo)
 {
     return {combo, [](QWidget* w, const QVariant& v) { static_cast<LookupCombo*>(w)->setEditText(v.toString()); },
@@ -39,11 +52,7 @@ void EditGridModel::setQuery(engine::Query* query)
     m_query = query;
     m_shownRows = 0;
     endResetModel();
-    if (m_query) {
-        for (auto signal : {&engine::DataSet::currentRowChanged, &engine::DataSet::contentChanged,
-                            &engine::DataSet::stateChanged})
-            connect(m_query, signal, this, &EditGridModel::follow);
-    }
+    if (m_query) connectToQuery(m_query, this, &EditGridModel::follow);
     follow();
 }
 
@@ -285,11 +294,7 @@ void EditGrid::setQuery(engine::Query* query)
 {
     if (this->query()) disconnect(this->query(), nullptr, this, nullptr);
     m_model->setQuery(query);
-    if (query) {
-        for (auto signal : {&engine::DataSet::currentRowChanged, &engine::DataSet::contentChanged,
-                            &engine::DataSet::stateChanged})
-            connect(query, signal, this, &EditGrid::followQuery);
-    }
+    if (query) connectToQuery(query, this, &EditGrid::followQuery);
     followQuery();
 }
 

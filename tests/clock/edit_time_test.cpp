@@ -338,22 +338,18 @@ TEST_F(EditTimeTest, ADepartmentOnlyEditKeepsTheClockScreensStampsAndACancelledT
 TEST_F(EditTimeTest, ClosingAsksAboutAnUnpostedRowAndRefusesTwoOpenRows)
 {
     addRow({.in = at(8, 0)});
-    open();
-    load(QStringLiteral("A100"));
-    // OK with a change: No drops it and the dialog closes.
-    setText(QStringLiteral("Department"), QStringLiteral("D2"));
-    m_responder.expectMessage(kUnposted, ui::IDNO, ui::MB_YESNO | ui::MB_ICONSTOP);
-    pressOK();
-    EXPECT_FALSE(m_form.isVisible());
-    EXPECT_EQ(stored().at(0).value("Department").toString(), QStringLiteral("D1"));
-    open();
-    load(QStringLiteral("A100"));
-    // Yes posts it; the count then finds one open row.
-    setText(QStringLiteral("Department"), QStringLiteral("D2"));
-    m_responder.expectMessage(kUnposted, ui::IDYES, ui::MB_YESNO | ui::MB_ICONSTOP);
-    pressOK();
-    EXPECT_FALSE(m_form.isVisible());
-    EXPECT_EQ(stored().at(0).value("Department").toString(), QStringLiteral("D2"));
+    // OK with a change: No drops it, Yes posts it (the count then finds one open row);
+    // either way the dialog closes.
+    for (int answer : {ui::IDNO, ui::IDYES}) {
+        open();
+        load(QStringLiteral("A100"));
+        setText(QStringLiteral("Department"), QStringLiteral("D2"));
+        m_responder.expectMessage(kUnposted, answer, ui::MB_YESNO | ui::MB_ICONSTOP);
+        pressOK();
+        EXPECT_FALSE(m_form.isVisible());
+        EXPECT_EQ(stored().at(0).value("Department").toString(),
+                  answer == ui::IDYES ? QStringLiteral("D2") : QStringLiteral("D1"));
+    }
 
     // A second open row: Yes is refused by the rule first, then 0015 keeps the dialog open.
     open();
