@@ -45,6 +45,7 @@
 #include "platform/engine/engine_error.h"
 #include "platform/engine/one_pass_read.h"
 #include "platform/engine/query.h"
+#include "platform/engine/table.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ public:
         m_base = statusKb("VmRSS:");
     }
     double mb() const { return double(statusKb("VmHWM:") - m_base) / 1024.0; }
+    double residentMb() const { return double(statusKb("VmRSS:") - m_base) / 1024.0; }
 
 private:
     qint64 m_base;
@@ -133,6 +135,9 @@ QString millionRowFolder()
     db.setDirectory(folder);
     db.addPassword(TSettingsForm::TablePassword().toUtf8());
     db.open();
+    engine::Table trx(db);  // keeps the file attached for both statements
+    trx.setTableName(QStringLiteral("Trx"));
+    trx.open();
     db.execute(QStringLiteral(
                    "INSERT INTO \"Trx\" (\"Employee ID\", \"In Time\", \"In TimeZone\", \"Tiebreaker\", \"Out Time\", "
                    "\"Out TimeZone\", \"Elapsed\", \"Pay Period\", \"Location\", \"Work Class\", \"Department\", "
@@ -280,11 +285,16 @@ void readQuery(benchmark::State& state)
         q.setSql(kSelectAll);
         q.open();
         double sink = 0;
+        qsizetype textSink = 0;
         qint64 rows = 0;
         for (q.first(); !q.eof(); q.next()) {
             ++rows;
-            for (const auto& field : q.fields()) sink += field->value().toDouble();
+            for (const auto& field : q.fields()) {
+                if (isTextType(field->type())) textSink += field->asString().size();
+                else sink += field->asFloat();
+            }
         }
+        benchmark::DoNotOptimize(textSink);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         state.counters["store_MB"] = double(q.store().memoryBytes()) / (1024.0 * 1024.0);
         reportRead(state, seconds, s.directSeconds, peak.mb(), s.raw, rows);
@@ -303,6 +313,7 @@ void readAllIntoStore(benchmark::State& state)
         timer.start();
         const engine::ResultStore store = engine::readAll(db, kSelectAll);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.counters["resident_MB"] = peak.residentMb();
         state.counters["store_MB"] = double(store.memoryBytes()) / (1024.0 * 1024.0);
         reportRead(state, seconds, s.directSeconds, peak.mb(), s.raw, store.rowCount());
     }
