@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/engine/engine_error.h"
+#include "platform/engine/result_columns.h"
 
 namespace engine {
 
@@ -91,31 +92,7 @@ Field& DataSet::fieldByName(const QString& name) const
 QVector<QVariant> DataSet::valuesFromStorage(const QVector<QVariant>& stored) const
 {
     QVector<QVariant> values(int(m_fields.size()));
-    for (int i = 0; i < values.size() && i < stored.size(); ++i) {
-        const Field& f = *m_fields[size_t(i)];
-        const QVariant& raw = stored[i];
-        if (isNullValue(raw)) continue;
-        switch (f.type()) {
-            case FieldType::Boolean:
-                values[i] = raw.toLongLong() != 0;
-                break;
-            case FieldType::String:
-            case FieldType::Memo:
-                values[i] = raw.typeId() == QMetaType::QByteArray ? QString::fromUtf8(raw.toByteArray()) : raw.toString();
-                break;
-            case FieldType::Blob:
-                values[i] = raw.toByteArray();
-                break;
-            case FieldType::SmallInt:
-            case FieldType::Integer:
-            case FieldType::AutoInc:
-                values[i] = raw.toLongLong();
-                break;
-            default:
-                values[i] = raw.toDouble();
-                break;
-        }
-    }
+    for (int i = 0; i < values.size() && i < stored.size(); ++i) values[i] = fieldValueOf(m_fields[size_t(i)]->def(), stored[i]);
     return values;
 }
 
@@ -131,7 +108,10 @@ void DataSet::setCurrent(const std::optional<Row>& row)
     if (row) {
         m_row = *row;
         m_hasRow = true;
-        m_values = valuesFromStorage(row->values);
+        // In place: a walk over many rows allocates nothing for the fields' values.
+        m_values.resize(int(m_fields.size()));
+        for (int i = 0; i < m_values.size(); ++i)
+            m_values[i] = fieldValueOf(m_fields[size_t(i)]->def(), row->values.value(i));
         m_eof = m_bof = false;
     } else {
         m_row = {};
