@@ -9,6 +9,7 @@
 #include "clock/ApplicationUnit.h"
 #include "clock/ChangePasswordUnit.h"
 #include "clock/ConfirmClockInOutUnit.h"
+#include "clock/EditUnit.h"
 #include "clock/MainForm.h"
 #include "clock/ProductLogo.h"
 #include "clock/SplashUnit.h"
@@ -82,7 +83,7 @@ void CreateForms(Forms& forms)
     forms.Create(PasswordForm);
     forms.Create(PrintSelForm);
     // HrsWorkedBasicReport
-    // EditForm
+    forms.Create(EditForm);
     forms.Create(FileMaintenancePrintForm);
     forms.Create(FileMaintListPrototypeForm);
     forms.Create(DeptListForm);

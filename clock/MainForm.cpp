@@ -29,6 +29,7 @@
 #include "clock/AboutUnit.h"
 #include "clock/ChangePasswordUnit.h"
 #include "clock/ConfirmClockInOutUnit.h"
+#include "clock/EditUnit.h"
 #include "clock/ProductLogo.h"
 #include "clock/SplashUnit.h"
 #include "clock/UtilitiesUnit.h"
@@ -411,6 +412,8 @@ QDialog* TMain::DialogOf(TClockDialog which) const
             return SettingsForm;
         case TClockDialog::Utility:
             return UtilitiesForm;
+        case TClockDialog::Edit:
+            return EditForm;
         case TClockDialog::ChangePassword:
             return ChangePasswordForm;
         default:

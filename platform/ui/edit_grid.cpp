@@ -1,0 +1,507 @@
+#include "platform/ui/edit_grid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include "platform/engine/day_count.h"
+#include "platform/ui/date_time_picker.h"
+#include "platform/ui/lookup_combo.h"
+#include "platform/ui/message_box.h"
+
+namespace ui {
+
+namespace {
+
+// Calls the slot whenever the query's current row, content or state changes.
+template <class Receiver>
+void connectToQuery(engine::Query* query, Receiver* receiver, void (Receiver::*slot)())
+{
+    for (auto signal :
+         {&engine::DataSet::currentRowChanged, &engine::DataSet::contentChanged, &engine::DataSet::stateChanged})
+        QObject::connect(query, signal, receiver, slot);
+}
+
+}  // namespace
+
+ColumnEditor comboColumnEditor(LookupCombo* combo)
+{
+    return {combo, [](QWidget* w, const QVariant& v) { static_cast<LookupCombo*>(w)->setEditText(v.toString()); },
+            [](QWidget* w) { return QVariant(static_cast<LookupCombo*>(w)->currentText()); }};
+}
+
+ColumnEditor pickerColumnEditor(DateTimePicker* picker)
+{
+    return {picker,
+            [](QWidget* w, const QVariant& v) {
+                auto* p = static_cast<DateTimePicker*>(w);
+                p->setDateTime(engine::isNullValue(v) ? QDateTime(QDate::currentDate(), QTime(0, 0))
+                                                      : engine::fromDays(v.toDouble()));
+            },
+            [](QWidget* w) { return QVariant(engine::toDays(static_cast<DateTimePicker*>(w)->dateTime())); }};
+}
+
+// ---------------------------------------------------------------------------------
+
+EditGridModel::EditGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void EditGridModel::setQuery(engine::Query* query)
+{
+    if (m_query) disconnect(m_query, nullptr, this, nullptr);
+    beginResetModel();
+    m_query = query;
+    m_shownRows = 0;
+    endResetModel();
+    if (m_query) connectToQuery(m_query, this, &EditGridModel::follow);
+    follow();
+}
+
+void EditGridModel::setColumns(const QList<EditGridColumn>& columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    endResetModel();
+}
+
+engine::Field* EditGridModel::fieldAt(int column) const
+{
+    if (!m_query || !m_query->isActive() || column < 0 || column >= m_columns.size()) return nullptr;
+    return m_query->findField(m_columns[column].field);
+}
+
+int EditGridModel::columnOfField(const QString& fieldName) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].field.compare(fieldName, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+int EditGridModel::currentRow() const
+{
+    if (!m_query || !m_query->isActive()) return -1;
+    if (m_query->state() == engine::DataSet::State::Insert) return m_query->rowCount();
+    return m_query->currentPosition();
+}
+
+void EditGridModel::setDisplayText(const QString& fieldName, std::function<QString(const QVariant&)> text)
+{
+    m_texts.insert(fieldName.toUpper(), std::move(text));
+}
+
+void EditGridModel::follow()
+{
+    if (!m_query || !m_query->isEditing()) m_touched = false;
+    // The rows live in the query; the model only says what changed. A change in the
+    // number of rows resets the view, anything else repaints it, so an open editor
+    // survives its own field being set.
+    const int rows = rowCount();
+    if (rows != m_shownRows) {
+        beginResetModel();
+        m_shownRows = rows;
+        endResetModel();
+    } else if (rows > 0) {
+        emit dataChanged(index(0, 0), index(rows - 1, std::max(0, columnCount() - 1)));
+        emit headerDataChanged(Qt::Vertical, 0, rows - 1);
+    }
+}
+
+int EditGridModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !m_query || !m_query->isActive()) return 0;
+    return m_query->rowCount() + (m_query->state() == engine::DataSet::State::Insert ? 1 : 0);
+}
+
+int EditGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant EditGridModel::valueAt(int row, const engine::Field& field) const
+{
+    if (row == currentRow()) return m_query->currentValues().value(field.index());
+    if (row < 0 || row >= m_query->rowCount()) return {};
+    return m_query->store().storedValue(row, field.index());
+}
+
+QVariant EditGridModel::data(const QModelIndex& index, int role) const
+{
+    const engine::Field* field = index.isValid() ? fieldAt(index.column()) : nullptr;
+    if (!field || index.row() >= rowCount()) return {};
+    const QVariant value = valueAt(index.row(), *field);
+    switch (role) {
+        case Qt::DisplayRole: {
+            const auto text = m_texts.constFind(field->name().toUpper());
+            return text != m_texts.constEnd() ? (*text)(value) : fieldDisplayText(*field, value);
+        }
+        case Qt::EditRole:
+        case DataGridModel::ValueRole:
+            return value;
+        case Qt::TextAlignmentRole:
+            return int((field->type() == engine::FieldType::Float ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        default:
+            return {};
+    }
+}
+
+bool EditGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    engine::Field* field = fieldAt(index.column());
+    if (role != Qt::EditRole || !field || index.row() != currentRow() || m_columns[index.column()].readOnly)
+        return false;
+    try {
+        const QVariant normalized = field->normalized(value);
+        const QVariant before = m_query->currentValues().value(field->index());
+        if (engine::isNullValue(normalized) ? engine::isNullValue(before) : normalized == before) return true;
+        if (!m_query->isEditing()) m_query->edit();
+        field->setValue(normalized);
+    } catch (const engine::EngineError&) {
+        return false;
+    }
+    m_touched = true;
+    if (onFieldChanged) onFieldChanged(*field);
+    return true;
+}
+
+QVariant EditGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Horizontal) return section < m_columns.size() ? m_columns[section].field : QVariant();
+    // The row indicator: the current row, and whether it is being edited or inserted.
+    if (section != currentRow()) return QString();
+    switch (m_query->state()) {
+        case engine::DataSet::State::Insert:
+            return QStringLiteral("*");
+        case engine::DataSet::State::Edit:
+            return QStringLiteral("I");
+        default:
+            return QStringLiteral("\u25B6");
+    }
+}
+
+Qt::ItemFlags EditGridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() < m_columns.size() && !m_columns[index.column()].readOnly && m_query &&
+        m_query->requestLive())
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+// ---------------------------------------------------------------------------------
+
+// Paints as the read-only grid does; lends the owner's editors to their columns and
+// gives a lent editor's value back only when the user changed it.
+class EditGridDelegate : public DataGridDelegate {
+public:
+    EditGridDelegate(EditGrid* grid) : DataGridDelegate(grid), m_grid(grid) {}
+
+    QHash<QString, ColumnEditor> editors;  // by upper-cased field name
+    std::function<void()> onEscape;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (const ColumnEditor* lent = lentFor(index)) {
+            lent->widget->setParent(parent);
+            return lent->widget;
+        }
+        return DataGridDelegate::createEditor(parent, option, index);
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (isLent(editor)) {
+            editor->hide();
+            editor->setParent(m_grid);
+            return;
+        }
+        DataGridDelegate::destroyEditor(editor, index);
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (const ColumnEditor* lent = lentFor(index); lent && lent->widget == editor) {
+            lent->load(editor, index.data(Qt::EditRole));
+            m_loaded = lent->value(editor);
+            return;
+        }
+        DataGridDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (const ColumnEditor* lent = lentFor(index); lent && lent->widget == editor) {
+            const QVariant value = lent->value(editor);
+            if (value != m_loaded) model->setData(index, value, Qt::EditRole);
+            return;
+        }
+        DataGridDelegate::setModelData(editor, model, index);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        // Esc in a cell cancels the row's changes, not only the cell's.
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            m_grid->query() && m_grid->query()->isEditing() && onEscape) {
+            onEscape();
+            return true;
+        }
+        return DataGridDelegate::eventFilter(object, event);
+    }
+
+private:
+    const ColumnEditor* lentFor(const QModelIndex& index) const
+    {
+        const auto* model = static_cast<const EditGridModel*>(index.model());
+        if (index.column() >= model->columns().size()) return nullptr;
+        const auto it = editors.constFind(model->columns()[index.column()].field.toUpper());
+        return it == editors.constEnd() ? nullptr : &*it;
+    }
+    bool isLent(const QWidget* editor) const
+    {
+        for (const ColumnEditor& e : editors)
+            if (e.widget == editor) return true;
+        return false;
+    }
+
+    EditGrid* m_grid;
+    mutable QVariant m_loaded;
+};
+
+EditGrid::EditGrid(QWidget* parent)
+    : QTableView(parent), m_model(new EditGridModel(this)), m_delegate(new EditGridDelegate(this))
+{
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    setTabKeyNavigation(true);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("WW")));
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (onTitleClick && section >= 0 && section < m_model->columns().size())
+            onTitleClick(m_model->columns()[section].field);
+    });
+    m_model->onFieldChanged = [this](engine::Field& field) {
+        if (onFieldChanged) onFieldChanged(field);
+    };
+    m_delegate->onEscape = [this] { cancelRow(); };
+    connect(qApp, &QApplication::focusChanged, this, &EditGrid::focusMoved);
+}
+
+void EditGrid::setQuery(engine::Query* query)
+{
+    if (this->query()) disconnect(this->query(), nullptr, this, nullptr);
+    m_model->setQuery(query);
+    if (query) connectToQuery(query, this, &EditGrid::followQuery);
+    followQuery();
+}
+
+void EditGrid::setColumns(const QList<EditGridColumn>& columns)
+{
+    m_model->setColumns(columns);
+    applyWidths();
+    followQuery();
+}
+
+void EditGrid::setColumnEditor(const QString& fieldName, const ColumnEditor& editor)
+{
+    m_delegate->editors.insert(fieldName.toUpper(), editor);
+    editor.widget->hide();
+    editor.widget->setParent(this);
+}
+
+void EditGrid::setDisplayText(const QString& fieldName, std::function<QString(const QVariant&)> text)
+{
+    m_model->setDisplayText(fieldName, std::move(text));
+}
+
+void EditGrid::setAlternateRowColor(const QColor& color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::AlternateBase, color);
+    setPalette(p);
+    setAlternatingRowColors(true);
+}
+
+void EditGrid::setCurrentField(const QString& fieldName)
+{
+    const int column = m_model->columnOfField(fieldName);
+    const int row = m_model->currentRow();
+    if (column < 0 || row < 0) return;
+    m_syncing = true;
+    setCurrentIndex(m_model->index(row, column));
+    m_syncing = false;
+}
+
+QString EditGrid::currentField() const
+{
+    const int column = currentIndex().column();
+    return column >= 0 && column < m_model->columns().size() ? m_model->columns()[column].field : QString();
+}
+
+void EditGrid::applyWidths()
+{
+    const int unit = fontMetrics().averageCharWidth();
+    for (int i = 0; i < m_model->columns().size(); ++i)
+        setColumnWidth(i, m_model->columns()[i].widthChars * unit + 2 * unit);
+}
+
+void EditGrid::followQuery()
+{
+    if (m_syncing) return;
+    const int row = m_model->currentRow();
+    if (row < 0 || row == currentIndex().row()) return;
+    m_syncing = true;
+    setCurrentIndex(m_model->index(row, std::max(0, currentIndex().column())));
+    m_syncing = false;
+}
+
+void EditGrid::closeOpenEditor(bool commit)
+{
+    if (state() != QAbstractItemView::EditingState) return;
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor) return;
+    if (commit) commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+bool EditGrid::postRow()
+{
+    engine::Query* q = query();
+    if (!q || !q->isEditing()) return true;
+    closeOpenEditor(true);
+    if (onPostCheck && !onPostCheck()) return false;
+    try {
+        q->post();
+        return true;
+    } catch (const PostAbandoned&) {
+        return false;
+    } catch (const engine::EngineError& error) {
+        if (onPostError)
+            onPostError(error);
+        else
+            showMessageBox(error.message(), QApplication::applicationName(), MB_OK | MB_ICONSTOP, this);
+        return false;
+    }
+}
+
+void EditGrid::cancelRow()
+{
+    closeOpenEditor(false);
+    if (query() && query()->isEditing()) query()->cancel();
+}
+
+bool EditGrid::deleteWithConfirmation()
+{
+    engine::Query* q = query();
+    if (!q || !q->isActive() || !q->requestLive() || (q->isEmpty() && !q->isEditing())) return false;
+    if (showMessageBox(QStringLiteral("Delete record?"), QStringLiteral("Confirm"), MB_OKCANCEL | MB_ICONQUESTION,
+                       this) != IDOK)
+        return false;
+    closeOpenEditor(false);
+    try {
+        q->deleteRecord();
+        return true;
+    } catch (const engine::EngineError& error) {
+        showMessageBox(error.message(), QApplication::applicationName(), MB_OK | MB_ICONSTOP, this);
+        return false;
+    }
+}
+
+void EditGrid::appendRow()
+{
+    engine::Query* q = query();
+    if (!q || !q->isActive() || !q->requestLive()) return;
+    if (q->state() == engine::DataSet::State::Insert && !m_model->touched()) return;
+    if (!postRow()) return;
+    try {
+        q->append();
+    } catch (const engine::EngineError& error) {
+        showMessageBox(error.message(), QApplication::applicationName(), MB_OK | MB_ICONSTOP, this);
+    }
+}
+
+bool EditGrid::moveToRow(int row)
+{
+    engine::Query* q = query();
+    if (!q || !q->isActive() || row < 0 || row >= q->rowCount()) return false;
+    if (q->state() == engine::DataSet::State::Insert && !m_model->touched()) {
+        q->cancel();  // leaving a new row that nobody filled in drops it
+    } else {
+        const bool inserting = q->state() == engine::DataSet::State::Insert;
+        if (!postRow()) return false;
+        // The new row took its place among the others, perhaps before the target.
+        if (inserting && q->currentPosition() >= 0 && q->currentPosition() <= row) ++row;
+    }
+    q->disableControls();
+    try {
+        if (q->currentPosition() < 0) q->first();
+        q->moveBy(row - std::max(0, q->currentPosition()));
+    } catch (const engine::EngineError&) {
+    }
+    q->enableControls();
+    return true;
+}
+
+void EditGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_syncing || !current.isValid() || current.row() == m_model->currentRow()) return;
+    const bool moved = moveToRow(current.row());
+    m_syncing = true;
+    const int row = m_model->currentRow();
+    if (!moved && row >= 0) setCurrentIndex(m_model->index(row, current.column()));
+    m_syncing = false;
+    if (moved) followQuery();
+}
+
+void EditGrid::keyPressEvent(QKeyEvent* event)
+{
+    engine::Query* q = query();
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            if (q && q->isEditing()) {
+                cancelRow();
+                return;
+            }
+            event->ignore();
+            return;
+        case Qt::Key_Insert:
+            appendRow();
+            return;
+        case Qt::Key_Delete:
+            if (ctrl) {
+                deleteWithConfirmation();
+                return;
+            }
+            break;
+        case Qt::Key_Down:
+            if (q && q->isActive() && !ctrl && m_model->currentRow() == m_model->rowCount() - 1) {
+                appendRow();
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+bool EditGrid::isInside(const QWidget* widget) const
+{
+    return widget && (widget == this || isAncestorOf(widget));
+}
+
+void EditGrid::focusMoved(QWidget* from, QWidget* to)
+{
+    // A new row that nobody filled in is dropped when the focus leaves the grid for
+    // another control of its window (not for a drop-down or another window).
+    if (!isInside(from) || !to || isInside(to) || to->window() != window()) return;
+    engine::Query* q = query();
+    if (q && q->state() == engine::DataSet::State::Insert && !m_model->touched()) cancelRow();
+}
+
+}  // namespace ui

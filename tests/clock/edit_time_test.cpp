@@ -1,0 +1,606 @@
+// The supervisor's time editing, through the real dialog: keyboard first.
+
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QTableView>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include "clock/EditUnit.h"
+#include "clock_fixture.h"
+#include "data/Timeutilities.h"
+#include "platform/engine/day_count.h"
+#include "platform/ui/date_time_picker.h"
+#include "platform/ui/edit_grid.h"
+#include "support/help_capture.h"
+#include "support/test_clock.h"
+#include "support/trx_peer_driver.h"
+
+namespace {
+
+const QString kSupervisor = QStringLiteral("Boss-2026");
+const QString kOutBeforeIn = QStringLiteral("Out-time must be after in-time.");
+const QString kInvalidInTime = QStringLiteral("A valid in-time is required.");
+const QString kUnposted = QStringLiteral("There is an unposted record.");
+const QString kManyOpen = QStringLiteral("0015 - You have left more than one record open");
+const QString kNotPosted = QStringLiteral("0014 - The changes to this record could not be posted");
+const QDate kDay(2026, 6, 10);
+
+double at(int h, int m, QDate day = kDay)
+{
+    return engine::toDays(QDateTime(day, QTime(h, m)));
+}
+
+class EditTimeTest : public ClockScreenTest {
+protected:
+    qctest::ScopedTimeZone m_zone{"America/New_York"};
+    qctest::ManualClock m_clock{QDateTime(kDay, QTime(18, 0), Qt::UTC)};
+
+    void SetUp() override
+    {
+        ClockScreenTest::SetUp();
+        EditForm = &m_form;
+        createDatabase();
+        ASSERT_TRUE(start());
+        addStandardLists();
+        SettingsForm->SupervisorDigest = TPasswordForm::HashPassword(kSupervisor);
+        SettingsForm->UseDepartments = true;
+        SettingsForm->UseLocations = true;
+        SettingsForm->MemosOnEntries = true;
+        addWorker({.id = QStringLiteral("A100"), .name = QStringLiteral("ANN")});
+    }
+    void TearDown() override
+    {
+        if (m_form.isVisible()) m_form.QDialog::done(0);  // past the closing checks
+        m_form.FormClose();
+        EditForm = nullptr;
+        ClockScreenTest::TearDown();
+    }
+
+    void open()
+    {
+        m_form.show();
+        m_form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_form, kWaitMs));
+    }
+    template <class T>
+    T* part(const char* name)
+    {
+        T* widget = m_form.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    ui::EditGrid* grid() { return part<ui::EditGrid>("EditGrid"); }
+    QComboBox* idBox() { return part<QComboBox>("EmployeeID"); }
+    QString status() { return part<QStatusBar>("StatusBar")->currentMessage(); }
+    QWidget* focus() { return QApplication::focusWidget(); }
+
+    // Types the ID and leaves the field with Enter, as a supervisor does.
+    void load(const QString& id)
+    {
+        idBox()->setFocus(Qt::TabFocusReason);
+        idBox()->lineEdit()->selectAll();
+        QTest::keyClicks(idBox(), id);
+        QTest::keyClick(idBox(), Qt::Key_Return);
+    }
+    // A row as the clock screen stores it.
+    struct Row {
+        QString employee = QStringLiteral("A100");
+        double in = at(8, 0);
+        double out = 0;
+        QString department = QStringLiteral("D1");
+        QString workClass = QStringLiteral("WC1");
+        QString location = QStringLiteral("L1");
+        QString memo{};
+    };
+    void addRow(const Row& r)
+    {
+        engine::Table& trx = TrxDM->Trx;
+        trx.append();
+        const auto set = [&](const char* f, const QVariant& v) { trx.fieldByName(QString::fromLatin1(f)).setValue(v); };
+        set("Employee ID", r.employee);
+        set("In Time", r.in);
+        set("In TimeZone", 4);
+        if (r.out > 0) {
+            set("Out Time", r.out);
+            set("Out TimeZone", 4);
+            set("Elapsed", r.out - r.in);
+        }
+        set("Department", r.department);
+        set("Work Class", r.workClass);
+        set("Location", r.location);
+        if (!r.memo.isEmpty()) set("Memo", r.memo);
+        set("Pay Period", QStringLiteral("W"));
+        set("Trx Open", r.out == 0);
+        set("Source", QStringLiteral("C"));
+        set("Department Override", false);
+        set("Work Class Override", false);
+        set("Location Override", false);
+        set("In Time Override", false);
+        set("Out Time Override", false);
+        set("Record Edited", false);
+        trx.post();
+    }
+    // The employee's stored rows, in in-time order, each field by name.
+    QList<QVariantMap> stored(const QString& employee = QStringLiteral("A100"))
+    {
+        engine::Query q(QStringLiteral("DB"));
+        q.setSql(QStringLiteral("SELECT * FROM \"Trx\" WHERE \"Employee ID\" = :id ORDER BY \"In Time\", \"Tiebreaker\""));
+        q.setParam(QStringLiteral("id"), employee);
+        q.open();
+        QList<QVariantMap> rows;
+        for (q.first(); !q.eof(); q.next()) {
+            QVariantMap row;
+            for (const auto& f : q.fields()) row.insert(f->name(), f->value());
+            rows << row;
+        }
+        return rows;
+    }
+    int logRows()
+    {
+        engine::Query q(QStringLiteral("DB"));
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM \"TrxLog\""));
+        q.open();
+        return int(q.field(0).asInteger());
+    }
+    // Opens the cell's editor with F2, as the label says.
+    QWidget* editCell(const QString& field)
+    {
+        grid()->setFocus();
+        grid()->setCurrentField(field);
+        QTest::keyClick(grid(), Qt::Key_F2);
+        return focus();
+    }
+    void setTime(const QString& field, double days)
+    {
+        auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(field));
+        ASSERT_NE(picker, nullptr) << field.toStdString();
+        picker->setDateTime(engine::fromDays(days));
+        QTest::keyClick(picker, Qt::Key_Tab);
+    }
+    void setText(const QString& field, const QString& text)
+    {
+        auto* combo = qobject_cast<QComboBox*>(editCell(field));
+        ASSERT_NE(combo, nullptr) << field.toStdString();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo, text);
+        QTest::keyClick(combo, Qt::Key_Tab);
+    }
+    void newRow()
+    {
+        grid()->setFocus();
+        QTest::keyClick(grid(), Qt::Key_Insert);
+    }
+    void pressOK() { QTest::keyClick(part<QPushButton>("OKButton"), Qt::Key_Space); }
+    engine::Query& query() { return m_form.TrxQry; }
+
+    TEditForm m_form;
+};
+
+TEST_F(EditTimeTest, AnEmployeeIsLoadedByHisIDAloneWhateverTheIDHolds)
+{
+    for (const QString& id : {QStringLiteral("A\"B"), QStringLiteral("EMPLOYEE ID"), QStringLiteral("SOURCE")})
+        addWorker({.id = id, .name = QStringLiteral("ODD")});
+    for (const QString& id : {QStringLiteral("A100"), QStringLiteral("A\"B"), QStringLiteral("EMPLOYEE ID"),
+                             QStringLiteral("SOURCE")})
+        addRow({.employee = id});
+    open();
+    EXPECT_FALSE(part<QPushButton>("CancelButton")->isVisible());
+    for (const QString& id : {QStringLiteral("A\"B"), QStringLiteral("EMPLOYEE ID"), QStringLiteral("SOURCE")}) {
+        load(id);
+        EXPECT_EQ(status(), QString()) << id.toStdString();
+        ASSERT_EQ(grid()->gridModel()->rowCount(), 1) << id.toStdString();
+        EXPECT_EQ(query().fieldByName(QStringLiteral("Employee ID")).asString(), id);
+        EXPECT_TRUE(part<QPushButton>("CancelButton")->isVisible());
+        EXPECT_EQ(part<QLineEdit>("PayPeriod")->text(), QStringLiteral("Weekly"));
+    }
+    load(QStringLiteral("NOBODY"));
+    EXPECT_EQ(status(), QStringLiteral("Invalid Employee ID Selected."));
+    // The program's clock screen opens this dialog for its Edit button; Help opens its page.
+    EXPECT_EQ(m_main->RealDialogOf(TClockDialog::Edit), &m_form);
+    qctest::HelpCapture help({TEditForm::HelpContext});
+    QTest::keyClick(part<QPushButton>("HelpButton"), Qt::Key_Space);
+    EXPECT_EQ(help.openedPages(), QStringList{QStringLiteral("17480.html")});
+    EXPECT_EQ(focus(), idBox());
+    EXPECT_EQ(grid()->gridModel()->rowCount(), 1);  // the previous rows stay on view
+}
+
+struct NewRowCase {
+    const char* name;
+    std::function<void()> settings;
+    QString defaultWorkClass;
+    double out;  // 0: left empty
+    QVariantMap expected;
+    QString workClass{};  // typed into the new row when given
+};
+
+TEST_F(EditTimeTest, NewRowsAreStoredWithTheRulesValuesFieldByField)
+{
+    const qint32 zone = GetTimeZoneHours();
+    const NewRowCase cases[] = {
+        {"no out time", [] {}, QStringLiteral("WC1"), 0,
+         {{"Trx Open", true}, {"Elapsed", 0.0}, {"Record Edited", true}, {"In Time Override", true},
+          {"In TimeZone", zone}, {"Out Time", QVariant()}, {"Out TimeZone", QVariant()}, {"Source", "E"},
+          {"Department", "D1"}, {"Location", "L1"}, {"Department Override", false}, {"Location Override", false},
+          {"Work Class Override", false}, {"Pay Period", "W"}}},
+        {"out equal to in", [] {}, QStringLiteral("WC1"), at(7, 0),
+         {{"Trx Open", false}, {"Elapsed", 0.0}, {"Out Time Override", true}, {"Out TimeZone", zone}}},
+        {"departments off", [] { SettingsForm->UseDepartments = false; }, QStringLiteral("WC1"), at(9, 0),
+         {{"Department", QVariant()}, {"Department Override", true}}},
+        {"static location", [] {
+             SettingsForm->UseStaticLocation = true;
+             SettingsForm->StaticLocation = QStringLiteral("L2");
+         },
+         QStringLiteral("WC1"), at(9, 0), {{"Location", "L2"}, {"Location Override", false}}},
+        {"no default work class", [] {}, QString(), at(9, 0), {{"Work Class", "WC1"}, {"Work Class Override", true}},
+         QStringLiteral("WC1")},
+    };
+    int n = 0;
+    for (const NewRowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("N%1").arg(++n);
+        addWorker({.id = id, .name = QStringLiteral("NEW"), .workClass = c.defaultWorkClass});
+        SettingsForm->UseDepartments = true;
+        SettingsForm->UseStaticLocation = false;
+        c.settings();
+        open();
+        load(id);
+        newRow();
+        setTime(QStringLiteral("In Time"), at(7, 0));
+        if (c.out > 0) setTime(QStringLiteral("Out Time"), c.out);
+        if (!c.workClass.isEmpty()) setText(QStringLiteral("Work Class"), c.workClass);
+        EXPECT_TRUE(grid()->postRow());
+        const auto rows = stored(id);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].value("Employee ID").toString(), id);
+        EXPECT_DOUBLE_EQ(rows[0].value("In Time").toDouble(), at(7, 0));
+        for (auto it = c.expected.begin(); it != c.expected.end(); ++it) {
+            const QVariant got = rows[0].value(it.key());
+            if (engine::isNullValue(it.value()))
+                EXPECT_TRUE(engine::isNullValue(got)) << it.key().toStdString() << " " << got.toString().toStdString();
+            else if (it.value().typeId() == QMetaType::Double)
+                EXPECT_DOUBLE_EQ(got.toDouble(), it.value().toDouble()) << it.key().toStdString();
+            else
+                EXPECT_EQ(got.toString(), it.value().toString()) << it.key().toStdString();
+        }
+        m_form.QDialog::done(0);
+    }
+}
+
+TEST_F(EditTimeTest, AnOutTimeBeforeTheInTimeOrAnInTimeBefore2004IsRefusedAndTheRowStaysInEdit)
+{
+    addRow({.in = at(8, 0), .out = at(16, 0)});
+    addRow({.in = at(8, 0, QDate(2003, 6, 1)), .out = at(9, 0, QDate(2003, 6, 1))});
+    open();
+    load(QStringLiteral("A100"));
+    // Rows in in-time order: the 2003 row first.
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_Down);
+    setTime(QStringLiteral("Out Time"), at(7, 59));
+    m_responder.expectMessage(kOutBeforeIn, ui::IDOK);
+    EXPECT_FALSE(grid()->postRow());
+    EXPECT_EQ(query().state(), engine::DataSet::State::Edit);
+    EXPECT_EQ(grid()->currentField(), QStringLiteral("In Time"));
+    EXPECT_DOUBLE_EQ(query().fieldByName(QStringLiteral("Out Time")).asFloat(), at(7, 59));
+    grid()->cancelRow();
+    QTest::keyClick(grid(), Qt::Key_Up);
+    setText(QStringLiteral("Department"), QStringLiteral("D2"));
+    m_responder.expectMessage(kInvalidInTime, ui::IDOK);
+    EXPECT_FALSE(grid()->postRow());
+    grid()->cancelRow();
+    const auto rows = stored();
+    EXPECT_EQ(rows[0].value("Department").toString(), QStringLiteral("D1"));
+    EXPECT_DOUBLE_EQ(rows[1].value("Out Time").toDouble(), at(16, 0));
+}
+
+TEST_F(EditTimeTest, ADepartmentOnlyEditKeepsTheClockScreensStampsAndACancelledTimeEditMarksNothing)
+{
+    for (bool logging : {false, true}) {
+        SCOPED_TRACE(logging);
+        const QString id = logging ? QStringLiteral("LOGGED") : QStringLiteral("A100");
+        if (logging) addWorker({.id = id});
+        SettingsForm->TrxLogging = logging;
+        addRow({.employee = id, .in = at(8, 0), .out = at(16, 0)});
+        addRow({.employee = id, .in = at(8, 0, kDay.addDays(1)), .out = at(16, 0, kDay.addDays(1))});
+        const int logBefore = logRows();
+        const QVariantMap before = stored(id).at(1);
+        open();
+        load(id);
+        // An in-time edit given up with Esc marks nothing.
+        setTime(QStringLiteral("In Time"), at(7, 0));
+        QTest::keyClick(grid(), Qt::Key_Escape);
+        EXPECT_EQ(query().state(), engine::DataSet::State::Browse);
+        QTest::keyClick(grid(), Qt::Key_Down);
+        setText(QStringLiteral("Department"), QStringLiteral("D2"));
+        QTest::keyClick(grid(), Qt::Key_Up);  // leaving the row posts it
+        EXPECT_EQ(query().state(), engine::DataSet::State::Browse);
+        const auto rows = stored(id);
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_DOUBLE_EQ(rows[0].value("In Time").toDouble(), at(8, 0));
+        const QVariantMap& row = rows[1];
+        EXPECT_EQ(row.value("Department").toString(), QStringLiteral("D2"));
+        EXPECT_EQ(row.value("Record Edited").toInt(), 1);
+        EXPECT_EQ(row.value("Department Override").toInt(), 1);
+        EXPECT_EQ(row.value("Work Class Override").toInt(), 0);
+        EXPECT_EQ(row.value("Location Override").toInt(), 0);
+        EXPECT_EQ(row.value("In Time Override").toInt(), 0);
+        EXPECT_EQ(row.value("Out Time Override").toInt(), 0);
+        EXPECT_EQ(row.value("In TimeZone").toInt(), 4);
+        EXPECT_EQ(row.value("Out TimeZone").toInt(), 4);
+        EXPECT_EQ(row.value("Source").toString(), QStringLiteral("C"));
+        for (const char* stamp : {"User ID", "Workstation ID", "Date Updated"})
+            EXPECT_EQ(row.value(stamp), before.value(stamp)) << stamp;
+        EXPECT_EQ(logRows(), logBefore + (logging ? 1 : 0));
+        m_form.QDialog::done(0);
+    }
+}
+
+TEST_F(EditTimeTest, ClosingAsksAboutAnUnpostedRowAndRefusesTwoOpenRows)
+{
+    addRow({.in = at(8, 0)});
+    // OK with a change: No drops it, Yes posts it (the count then finds one open row);
+    // either way the dialog closes.
+    for (int answer : {ui::IDNO, ui::IDYES}) {
+        open();
+        load(QStringLiteral("A100"));
+        setText(QStringLiteral("Department"), QStringLiteral("D2"));
+        m_responder.expectMessage(kUnposted, answer, ui::MB_YESNO | ui::MB_ICONSTOP);
+        pressOK();
+        EXPECT_FALSE(m_form.isVisible());
+        EXPECT_EQ(stored().at(0).value("Department").toString(),
+                  answer == ui::IDYES ? QStringLiteral("D2") : QStringLiteral("D1"));
+    }
+
+    // A second open row: Yes is refused by the rule first, then 0015 keeps the dialog open.
+    open();
+    load(QStringLiteral("A100"));
+    newRow();
+    setTime(QStringLiteral("Out Time"), at(9, 0));
+    m_responder.expectMessage(kUnposted, ui::IDYES).expectMessage(kInvalidInTime, ui::IDOK);
+    pressOK();
+    EXPECT_TRUE(m_form.isVisible());
+    QTest::keyClick(grid(), Qt::Key_Escape);  // the new row goes
+    EXPECT_EQ(query().state(), engine::DataSet::State::Browse);
+    newRow();
+    setTime(QStringLiteral("In Time"), at(10, 0));
+    // The table keeps one open row per employee: the post is refused with 0015's text
+    // and the row stays in insert with what was typed.
+    m_responder.expectMessage(kUnposted, ui::IDYES).expectMessage(kManyOpen, ui::IDOK);
+    m_form.close();  // the close box passes the same checks
+    EXPECT_TRUE(m_form.isVisible());
+    EXPECT_EQ(query().state(), engine::DataSet::State::Insert);
+    EXPECT_DOUBLE_EQ(query().fieldByName(QStringLiteral("In Time")).asFloat(), at(10, 0));
+    ASSERT_EQ(stored().size(), 1);
+
+    // Esc cancels the edit first, then puts the employee away; it never closes.
+    QTest::keyClick(grid(), Qt::Key_Escape);
+    EXPECT_EQ(query().state(), engine::DataSet::State::Browse);
+    QTest::keyClick(grid(), Qt::Key_Escape);
+    EXPECT_FALSE(part<QPushButton>("CancelButton")->isVisible());
+    EXPECT_FALSE(query().isActive());
+    EXPECT_TRUE(m_form.isVisible());
+    // Delete asks, deletes and says so; with nothing left it says it could not.
+    load(QStringLiteral("A100"));
+    m_responder.expectMessage(QStringLiteral("Delete this record"), ui::IDYES)
+        .expectMessage(QStringLiteral("Record was deleted as requested."), ui::IDOK);
+    QTest::keyClick(part<QPushButton>("DeleteButton"), Qt::Key_Space);
+    EXPECT_TRUE(stored().isEmpty());
+    m_responder.expectMessage(QStringLiteral("Delete this record"), ui::IDYES)
+        .expectMessage(QStringLiteral("Record could not be deleted at this time."), ui::IDOK);
+    QTest::keyClick(part<QPushButton>("DeleteButton"), Qt::Key_Space);
+    pressOK();
+    EXPECT_FALSE(m_form.isVisible());
+}
+
+TEST_F(EditTimeTest, LoadingAgainAsksAboutARowEditStillPending)
+{
+    addRow({.in = at(8, 0), .out = at(9, 0)});
+    open();
+    load(QStringLiteral("A100"));
+    for (int answer : {ui::IDNO, ui::IDYES}) {
+        setText(QStringLiteral("Department"), QStringLiteral("D2"));
+        m_responder.expectMessage(kUnposted, answer);
+        load(QStringLiteral("A100"));
+        EXPECT_EQ(query().state(), engine::DataSet::State::Browse);
+        EXPECT_EQ(stored().at(0).value("Department").toString(),
+                  answer == ui::IDYES ? QStringLiteral("D2") : QStringLiteral("D1"));
+    }
+}
+
+TEST_F(EditTimeTest, TitleClicksReorderAndMemosSortWithoutRegardToCase)
+{
+    addRow({.in = at(8, 0), .out = at(9, 0), .memo = QStringLiteral("b")});
+    addRow({.in = at(10, 0), .out = at(11, 0), .memo = QStringLiteral("C")});
+    addRow({.in = at(12, 0), .out = at(13, 0), .memo = QStringLiteral("A")});
+    open();
+    load(QStringLiteral("A100"));
+    const auto memos = [&] {
+        QStringList m;
+        const int col = grid()->gridModel()->columnOfField(QStringLiteral("Memo"));
+        for (int r = 0; r < grid()->gridModel()->rowCount(); ++r)
+            m << grid()->gridModel()->index(r, col).data().toString();
+        return m;
+    };
+    EXPECT_EQ(memos(), (QStringList{"b", "C", "A"}));
+    grid()->onTitleClick(QStringLiteral("Memo"));
+    EXPECT_EQ(memos(), (QStringList{"A", "b", "C"}));
+    EXPECT_TRUE(query().sql().contains(QStringLiteral("COLLATE NOCASE")));
+    grid()->onTitleClick(QStringLiteral("Out Time"));
+    EXPECT_FALSE(query().sql().contains(QStringLiteral("NOCASE")));
+}
+
+TEST_F(EditTimeTest, OverrideGatesAskTheSupervisorBeforeTheListCanBeChanged)
+{
+    addRow({.in = at(8, 0), .out = at(9, 0)});
+    SettingsForm->OverrideWorkClass = true;
+    open();
+    load(QStringLiteral("A100"));
+    m_responder.expectText(std::nullopt, QStringLiteral("Supervisor"));
+    setText(QStringLiteral("Work Class"), QStringLiteral("WC2"));
+    EXPECT_EQ(query().state(), engine::DataSet::State::Browse);
+    m_responder.expectText(kSupervisor, QStringLiteral("Supervisor"));
+    // Only an entry of the list is taken.
+    setText(QStringLiteral("Work Class"), QStringLiteral("NOSUCH"));
+    EXPECT_EQ(query().state(), engine::DataSet::State::Browse);
+    // The gate remembers the supervisor for a while: no second prompt.
+    setText(QStringLiteral("Work Class"), QStringLiteral("WC2"));
+    EXPECT_TRUE(grid()->postRow());
+    EXPECT_EQ(stored().at(0).value("Work Class").toString(), QStringLiteral("WC2"));
+    EXPECT_EQ(stored().at(0).value("Work Class Override").toInt(), 1);
+}
+
+TEST_F(EditTimeTest, ANewMemoJoinsTheListOnlyWithMemoLookupOn)
+{
+    addRow({.in = at(8, 0), .out = at(9, 0)});
+    for (bool lookup : {false, true}) {
+        SettingsForm->MemoLookup = lookup;
+        open();
+        load(QStringLiteral("A100"));
+        const QString memo = lookup ? QStringLiteral("Kept") : QStringLiteral("Dropped");
+        setText(QStringLiteral("Memo"), memo);
+        EXPECT_TRUE(grid()->postRow());
+        EXPECT_EQ(stored().at(0).value("Memo").toString(), memo);
+        EXPECT_EQ(MemoDM->Memo.locate(QStringLiteral("Memo"), {memo}), lookup) << memo.toStdString();
+        m_form.QDialog::done(0);
+    }
+}
+
+TEST_F(EditTimeTest, CtrlFOpensTheEmployeeListOnlyWhenLookupIsAllowedAndAlwaysOpensTheCalendar)
+{
+    addRow({.in = at(8, 0), .out = at(9, 0)});
+    auto* id = static_cast<ui::LookupCombo*>(idBox());
+    for (bool disabled : {true, false}) {
+        SCOPED_TRACE(disabled);
+        SettingsForm->DisableEmployeeLookup = disabled;
+        open();
+        id->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(id->dropDownButtonVisible(), !disabled);
+        QTest::keyClick(id, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(id->listView()->isVisible(), !disabled);
+        id->hidePopup();
+        m_form.QDialog::done(0);
+    }
+    open();
+    load(QStringLiteral("A100"));
+    auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("In Time")));
+    ASSERT_NE(picker, nullptr);
+    QTest::keyClick(picker, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->calendarWidget()->isVisible(); }, kWaitMs));
+    picker->calendarWidget()->window()->hide();
+}
+
+TEST_F(EditTimeTest, TwoDigitYearsTypedInTheTimeEditorAreReadFrom1950)
+{
+    addRow({.in = at(8, 0), .out = at(9, 0)});
+    open();
+    load(QStringLiteral("A100"));
+    for (const auto& [typed, year] : {std::pair{"49", 2049}, std::pair{"50", 2003}}) {
+        auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+        ASSERT_NE(picker, nullptr);
+        picker->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(picker, QString::fromLatin1(typed));
+        // 1950, not 2050: before the earliest date, so the editor holds it at 31 December 2003.
+        EXPECT_EQ(picker->date().year(), year) << typed;
+        QTest::keyClick(picker, Qt::Key_Tab);
+        EXPECT_EQ(engine::fromDays(query().fieldByName(QStringLiteral("Out Time")).asFloat()).date().year(), year);
+        grid()->cancelRow();
+    }
+}
+
+// Another workstation's clock events while the supervisor edits.
+
+QString days(double value)
+{
+    return QString::number(value, 'g', 17);
+}
+
+TEST_F(EditTimeTest, AClockOutElsewhereRefusesTheEditOfTheOpenRowUntilItIsCancelledAndReadAgain)
+{
+    SettingsForm->TrxLogging = true;
+    addRow({.in = at(8, 0)});
+    open();
+    load(QStringLiteral("A100"));
+    setText(QStringLiteral("Department"), QStringLiteral("D2"));
+    qctest::TrxPeer peer(dataPath());
+    peer.ok(QStringLiteral("clock-out A100 ") + days(at(16, 0)));
+    const int logBefore = logRows();
+
+    m_responder.expectMessage(kNotPosted, ui::IDOK);
+    EXPECT_FALSE(grid()->postRow());
+    EXPECT_EQ(query().state(), engine::DataSet::State::Edit);
+    EXPECT_EQ(query().fieldByName(QStringLiteral("Department")).asString(), QStringLiteral("D2"));
+    EXPECT_EQ(logRows(), logBefore);  // the log row went with the refused post
+    EXPECT_EQ(stored().at(0).value("Department").toString(), QStringLiteral("D1"));
+
+    // Cancelling reads the row as the other workstation left it; the retry posts.
+    QTest::keyClick(grid(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return query().isActive() && query().fieldByName(QStringLiteral("Out Time")).asFloat() > 10; }, kWaitMs));
+    setText(QStringLiteral("Department"), QStringLiteral("D2"));
+    EXPECT_TRUE(grid()->postRow());
+    const QVariantMap row = stored().at(0);
+    EXPECT_EQ(row.value("Department").toString(), QStringLiteral("D2"));
+    EXPECT_DOUBLE_EQ(row.value("Out Time").toDouble(), at(16, 0));
+    EXPECT_EQ(row.value("Trx Open").toInt(), 0);
+    EXPECT_EQ(logRows(), logBefore + 1);
+}
+
+TEST_F(EditTimeTest, ARowDeletedElsewhereWhileInEditIsRefusedAndGoesFromViewOnCancel)
+{
+    addRow({.in = at(7, 0), .out = at(7, 30)});
+    addRow({.in = at(8, 0)});
+    open();
+    load(QStringLiteral("A100"));
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_Down);
+    setText(QStringLiteral("Department"), QStringLiteral("D2"));
+    qctest::TrxPeer peer(dataPath());
+    peer.ok(QStringLiteral("delete-open A100"));
+    m_responder.expectMessage(kNotPosted, ui::IDOK);
+    EXPECT_FALSE(grid()->postRow());
+    QTest::keyClick(grid(), Qt::Key_Escape);
+    EXPECT_EQ(query().state(), engine::DataSet::State::Browse);
+    EXPECT_EQ(grid()->gridModel()->rowCount(), 1);
+    EXPECT_EQ(stored().size(), 1);
+    // The remaining row can still be edited.
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_Up);
+    setText(QStringLiteral("Department"), QStringLiteral("D2"));
+    EXPECT_TRUE(grid()->postRow());
+    EXPECT_EQ(stored().at(0).value("Department").toString(), QStringLiteral("D2"));
+}
+
+TEST_F(EditTimeTest, OneOpenRowPerEmployeeWhoeverWritesFirstAndTheClockClosesARowOpenedHere)
+{
+    open();
+    load(QStringLiteral("A100"));
+    qctest::TrxPeer peer(dataPath());
+    // The employee clocks in while the supervisor adds an open row: the editor's post is refused.
+    newRow();
+    setTime(QStringLiteral("In Time"), at(8, 0));
+    peer.ok(QStringLiteral("clock-in A100 ") + days(at(9, 0)));
+    m_responder.expectMessage(kManyOpen, ui::IDOK);
+    EXPECT_FALSE(grid()->postRow());
+    EXPECT_EQ(query().state(), engine::DataSet::State::Insert);
+    ASSERT_EQ(stored().size(), 1);
+    EXPECT_EQ(stored().at(0).value("Source").toString(), QStringLiteral("C"));
+    QTest::keyClick(grid(), Qt::Key_Escape);
+
+    // The supervisor's open row first: the clock-in elsewhere is refused.
+    peer.ok(QStringLiteral("clock-out A100 ") + days(at(10, 0)));
+    newRow();
+    setTime(QStringLiteral("In Time"), at(11, 0));
+    EXPECT_TRUE(grid()->postRow());
+    EXPECT_EQ(stored().at(1).value("Source").toString(), QStringLiteral("E"));
+    EXPECT_EQ(peer.step(QStringLiteral("clock-in A100 ") + days(at(12, 0))), QStringLiteral("refused already-in"));
+
+    // The clock closes the row opened here.
+    peer.ok(QStringLiteral("clock-out A100 ") + days(at(13, 0)));
+    const auto rows = stored();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_DOUBLE_EQ(rows[1].value("In Time").toDouble(), at(11, 0));
+    EXPECT_DOUBLE_EQ(rows[1].value("Out Time").toDouble(), at(13, 0));
+    EXPECT_EQ(rows[1].value("Trx Open").toInt(), 0);
+}
+
+}  // namespace
