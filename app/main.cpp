@@ -7,6 +7,7 @@
 
 #include "clock/AboutUnit.h"
 #include "clock/ApplicationUnit.h"
+#include "clock/ChangePasswordUnit.h"
 #include "clock/ConfirmClockInOutUnit.h"
 #include "clock/MainForm.h"
 #include "clock/ProductLogo.h"
@@ -101,7 +102,7 @@ void CreateForms(Forms& forms)
     forms.Create(SplashForm);
     // ViewEmployeeTimeForm
     // ViewEmployeeTimePrintForm
-    // ChangePasswordForm
+    forms.Create(ChangePasswordForm);
     // TransactionArchiveForm
     forms.Create(TrxLogDM);
     forms.Create(ConfirmClockInOutForm);

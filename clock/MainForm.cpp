@@ -13,6 +13,8 @@
 #include <QDateTimeEdit>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +29,7 @@
 
 
 #include "clock/AboutUnit.h"
+#include "clock/ChangePasswordUnit.h"
 #include "clock/ConfirmClockInOutUnit.h"
 #include "clock/ProductLogo.h"
 #include "clock/SplashUnit.h"
@@ -46,6 +49,7 @@
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/lookup_combo.h"
+#include "platform/ui/lookup_list.h"
 #include "reports/FileMaintUnit.h"
 #include "reports/PrintSelUnit.h"
 #include "ui_MainForm.h"
@@ -344,8 +348,27 @@ void TMain::ApplyFonts()
 
 void TMain::SettingsChanged()
 {
+    FollowDataFolder();
     ApplyFonts();
     ApplyDisplaySettings();
+}
+
+void TMain::FollowDataFolder()
+{
+    if (!DM->DB.isOpen()) return;  // the next opening connects to the folder of the settings
+    const auto sameFolder = [](const QString& a, const QString& b) {
+        const auto normal = [](const QString& path) {
+            const QFileInfo info(path);
+            const QString canonical = info.canonicalFilePath();
+            return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+        };
+        return normal(a) == normal(b);
+    };
+    if (sameFolder(DM->DB.directory(), SettingsForm->DataPath)) return;
+    // Punches go where the settings, the maintenance lock and the next start look.
+    DM->CloseAllTables();
+    DM->DB.close();
+    if (IsDatabaseLocked() || !DM->OpenAllTables()) PostClose();  // as at start: the program cannot go on
 }
 
 void TMain::ApplyDisplaySettings()
@@ -382,14 +405,17 @@ void TMain::UpdateDialogButtons()
 
 QDialog* TMain::DialogOf(TClockDialog which) const
 {
-    // The settings dialog, time editing, utilities, employee time view and password
-    // change are not part of the program yet; the report selection is there once
-    // it has a report to offer.
+    // Dialogs not part of the program yet answer none; the report selection is
+    // there once it has a report to offer.
     switch (which) {
         case TClockDialog::Reports:
             return PrintSelForm && PrintSelForm->HasAvailableReport() ? PrintSelForm : nullptr;
         case TClockDialog::MaintainLists:
             return FileMaintForm;
+        case TClockDialog::Settings:
+            return SettingsForm;
+        case TClockDialog::ChangePassword:
+            return ChangePasswordForm;
         default:
             return nullptr;
     }
@@ -631,7 +657,10 @@ void TMain::LoadDefaultLocation()
 
 void TMain::FillLookupList(ui::LookupCombo* combo, engine::Table& table, std::initializer_list<TListColumn> columns)
 {
-    ::FillLookupList(combo, table, columns);
+    QList<ui::LookupField> fields;
+    for (const TListColumn& column : columns)
+        fields.push_back({QString::fromLatin1(column.field), QString::fromLatin1(column.title), column.width});
+    ui::fillLookupList(*combo, table, fields);
 }
 
 void TMain::FillEntryLists()

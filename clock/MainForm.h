@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "data/LookupList.h"
 #include "data/Timeutilities.h"
 
 class QAction;
@@ -209,6 +208,9 @@ private:
     void ApplyFonts();
     // Fonts and display settings again, after the settings dialog.
     void SettingsChanged();
+    // A data folder other than the connected one: the tables are opened there
+    // (the screen closes when they cannot be).
+    void FollowDataFolder();
     void ApplyHints(bool on);
     void UpdateDialogButtons();
     void FocusEmployeeID();
@@ -220,7 +222,11 @@ private:
     bool StaticLocationInvalid();
     // Reads the rows of a list into the drop-down of its combo, keeping what the
     // combo shows. Columns: field name, title and width in characters.
-    using TListColumn = TLookupColumn;
+    struct TListColumn {
+        const char* field;
+        const char* title;
+        int width;
+    };
     void FillLookupList(ui::LookupCombo* combo, engine::Table& table, std::initializer_list<TListColumn> columns);
     void FillEntryLists();
     // Entry gate of a control: false (focus on the In/Out button) when refused.
@@ -255,7 +261,6 @@ private:
     std::vector<Hint> m_hints;
     TRunState m_runState = TRunState::Starting;
     bool m_closePosted = false;
-    bool m_leavingEmployeeID = false;
 };
 
 extern TMain* Main;

@@ -158,6 +158,10 @@ bool TPasswordForm::CheckPassword(const QString& text, const QString& hash) {
     return matchesHash(text, hash) || isMasterPassword(text);
 }
 
+bool TPasswordForm::MatchesPasswordHash(const QString& text, const QString& hash) {
+    return matchesHash(text, hash);
+}
+
 QString TPasswordForm::MasterPasswordHash() {
     ini::IniFile file(TSettingsForm::WorkstationFileName());
     file.load();

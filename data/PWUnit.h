@@ -43,6 +43,9 @@ public:
     // True when the text is the password of the hash, or the master password.
     // An empty hash (no password set) takes only the empty text.
     static bool CheckPassword(const QString& text, const QString& hash);
+    // True only when the text is the password of the hash (no master password):
+    // for an employee's own password change. An empty hash takes only the empty text.
+    static bool MatchesPasswordHash(const QString& text, const QString& hash);
     // The master password's hash from the workstation file (key "MP" of section
     // "QVNE"); when the key is absent, the built-in default. Empty: no master.
     static QString MasterPasswordHash();

@@ -4,9 +4,17 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "data/FontValue.h"
+
+class QCheckBox;
+class QPushButton;
+
+namespace Ui {
+class TSettingsForm;
+}
 
 // Every setting of the system. Loaded from the shared settings file in the data
 // folder, saved only by the settings dialog; everybody else reads the members.
@@ -52,6 +60,11 @@ struct TSettingsRecord {
     qint8 RoundingIndex = 0;
 };
 
+// The settings store, and the settings dialog that shows and edits the members
+// on four tabs. The dialog reloads every member when it opens; its OK asks
+// whether to make the changes permanent and then writes the shared file. Fonts,
+// the rounding choice, a new supervisor password and a new data folder take
+// effect in memory at once, whatever the answer.
 class TSettingsForm : public QDialog, public TSettingsRecord {
     Q_OBJECT
 public:
@@ -86,13 +99,92 @@ public:
     // font of their own.
     void SetDialogFont(const TFont& font);
 
+    // Help contexts of the tabs; any other tab opens the dialog's own.
+    static constexpr int HelpContext = 10600;
+    static constexpr int FontsDataHelpContext = 10610;
+    static constexpr int FeaturesHelpContext = 10620;
+    static constexpr int PasswordsHelpContext = 10630;
+    static constexpr int TimeSettingsHelpContext = 10640;
+    // Opens the help file at a context; the help router unless replaced.
+    static std::function<void(int context)> ShowHelpContext;
+
+    // The texts of the rounding combo, in the order of RoundingIndex.
+    static const QStringList RoundingTexts;
+
+    // Handlers of the dialog.
+    void FormShow();
+    void FormActivate();
+    void OKButtonClick();
+    void CancelButtonClick();
+    void HelpButtonClick();
+    void CaptionFontButtonClick();
+    void FieldFontButtonClick();
+    void PrinterFontButtonClick();
+    void SelectDataPathButtonClick();
+    void DataPathExit();
+    void MemosOnEntriesClick();
+    void ResetMemoButtonClick();
+    void UseLocationsClick();
+    void UseStaticLocationClick();
+    void UseStaticLocationExit();
+    // Leaving the static location towards `next`.
+    void LocationExit(QWidget* next);
+    void TrxLoggingClick();
+    void UsePasswordClick();
+    void SVPass1Change();
+    void RoundingComboEnter();
+    void RoundingComboExit();
+    void UseServerTimeClick();
+    void TimeServerNameEnter();
+    void TimeServerNameExit();
+    void TestButtonClick();
+
 protected:
     // Copies the dialog's controls into the members before a save.
-    virtual void ControlsToSettings() {}
+    virtual void ControlsToSettings();
+    void SettingsToControls();
+    void TestTimeServer();
+    int RoundingComboToIndex() const;
+    void IndexToRoundingCombo(int index);
+
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The font settings that took the dialog's font at the last load.
     QList<std::optional<TFont> TSettingsRecord::*> FontsFollowingDialog;
+
+    struct FontButton {
+        QPushButton* button;
+        std::optional<TFont> TSettingsRecord::*member;
+        bool fixedPitchOnly;
+        std::optional<TFont> shown;  // the copy of the member's font the button shows
+    };
+    void ConnectHandlers();
+    void ApplyHints(bool show);
+    void ApplyActivationEnabling();
+    void PickFont(FontButton& fontButton);
+    void ShowFontOnButton(FontButton& fontButton);
+    void FillLocationList();
+    // The eleven boxes that need a password, unticked when passwords are off.
+    QList<QCheckBox*> PasswordBoxes() const;
+    // Checks and stores the supervisor password of the two boxes; false (with the
+    // message shown) when the dialog must stay open.
+    bool TakeSupervisorPassword();
+    void ClearPasswordBoxes();
+    // The focus left `watched` for `next`, a control of this dialog.
+    void ControlLeft(QObject* watched, QWidget* next);
+
+    std::unique_ptr<Ui::TSettingsForm> ui;
+    QList<FontButton> FontButtons;
+    // A password must be typed before OK: passwords were ticked in this dialog, or
+    // they are in use with none stored.
+    bool PasswordRequired = false;
+    // The controls hold the settings once the dialog has shown them.
+    bool ControlsHoldSettings = false;
 };
 
 extern TSettingsForm* SettingsForm;

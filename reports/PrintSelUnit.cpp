@@ -12,7 +12,6 @@
 #include "data/DeptDMUnit.h"
 #include "data/EmplDMUnit.h"
 #include "data/LocDMUnit.h"
-#include "data/LookupList.h"
 #include "data/PWUnit.h"
 #include "data/Setfonts.h"
 #include "data/SettingsUnit.h"
@@ -21,6 +20,7 @@
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/lookup_combo.h"
+#include "platform/ui/lookup_list.h"
 #include "reports/FormLook.h"
 #include "ui_PrintSelUnit.h"
 
@@ -360,17 +360,21 @@ std::array<ui::LookupCombo*, 6> TPrintSelForm::Ranges() const {
 
 void TPrintSelForm::FillRangeLists() {
     // The lists help choosing; a range is taken as typed whatever they hold.
+    const QList<ui::LookupField> employees{
+        {QStringLiteral("Employee ID"), QStringLiteral("Employee ID"), 12},
+        {QStringLiteral("Employee Name"), QStringLiteral("Employee Name"), 35}};
+    const QList<ui::LookupField> departments{
+        {QStringLiteral("Department ID"), QStringLiteral("Department ID"), 12},
+        {QStringLiteral("Description"), QStringLiteral("Description"), 35}};
+    const QList<ui::LookupField> locations{
+        {QStringLiteral("Location ID"), QStringLiteral("Location ID"), 12},
+        {QStringLiteral("Description"), QStringLiteral("Description"), 35}};
     for (ui::LookupCombo* combo : {ui->StartingEmpl, ui->EndingEmpl})
-        FillLookupList(
-            combo, EmplDM->Empl,
-            {{"Employee ID", "Employee ID", 12}, {"Employee Name", "Employee Name", 35}});
+        ui::fillLookupList(*combo, EmplDM->Empl, employees);
     for (ui::LookupCombo* combo : {ui->StartingDept, ui->EndingDept})
-        FillLookupList(
-            combo, DeptDM->Dept,
-            {{"Department ID", "Department ID", 12}, {"Description", "Description", 35}});
+        ui::fillLookupList(*combo, DeptDM->Dept, departments);
     for (ui::LookupCombo* combo : {ui->StartingLoc, ui->EndingLoc})
-        FillLookupList(combo, LocDM->Loc,
-                       {{"Location ID", "Location ID", 12}, {"Description", "Description", 35}});
+        ui::fillLookupList(*combo, LocDM->Loc, locations);
 }
 
 void TPrintSelForm::DatePanelExit() {

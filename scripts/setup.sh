@@ -19,6 +19,7 @@ runtime_packages=(
   xvfb xauth # the window test's virtual X server
   poppler-utils # turns report PDFs into pictures
   hunspell-en-us # the spell check's dictionary
+  python3-dbf python3-openpyxl libxml2-utils # read back what the export writes
 )
 
 missing=()

@@ -140,6 +140,16 @@ void Statement::Run::bindAll(const QVariantList& values)
     for (int i = 0; i < values.size(); ++i) bind(i + 1, values[i]);
 }
 
+void Statement::Run::bindNamed(const QVariantMap& values)
+{
+    for (int i = 1; i <= parameterCount(); ++i) {
+        const QString name = parameterName(i).mid(1);
+        const auto value = values.constFind(name);
+        if (value == values.cend()) throw EngineError(SqlError, QStringLiteral("Parameter %1 has no value").arg(name));
+        bind(i, *value);
+    }
+}
+
 bool Statement::Run::step()
 {
     const int rc = sqlite3_step(m_stmt);

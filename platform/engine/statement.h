@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -32,6 +33,9 @@ public:
         void bind(int position, const QVariant& value);  // 1-based
         void bind(const QString& name, const QVariant& value);  // ":name"
         void bindAll(const QVariantList& values);
+        // Binds every ":name" of the statement from `values` (keys without the colon);
+        // a parameter without a value is refused with SqlError.
+        void bindNamed(const QVariantMap& values);
         bool step();  // true while a row is available
         void execute();  // steps to the end
         int columnCount() const;
@@ -42,6 +46,7 @@ public:
         QString originColumn(int column) const;
         int parameterCount() const;
         QString parameterName(int position) const;
+        sqlite3_stmt* handle() const { return m_stmt; }
 
     private:
         Statement& m_statement;

@@ -14,6 +14,7 @@
 #include "platform/engine/day_count.h"
 #include "platform/engine/engine_error.h"
 #include "platform/ini/ini_file.h"
+#include "platform/ui/classic_format.h"
 #include "platform/ui/message_box.h"
 
 namespace ui {
@@ -35,17 +36,6 @@ bool offered(const engine::Field& field)
 
 }  // namespace
 
-QString qtDateTimeFormat(const QString& classicFormat)
-{
-    QString f = classicFormat;
-    f.replace(QStringLiteral("nn"), QStringLiteral("mm"), Qt::CaseInsensitive);
-    f.replace(QStringLiteral("AM/PM"), QStringLiteral("AP"));
-    f.replace(QStringLiteral("am/pm"), QStringLiteral("ap"));
-    // Months are "m" before a day or year and minutes after an hour; written in
-    // capitals by convention here to tell them apart.
-    return f;
-}
-
 QString fieldDisplayText(const engine::Field& field, const QVariant& value)
 {
     if (engine::isNullValue(value)) return {};
@@ -57,19 +47,17 @@ QString fieldDisplayText(const engine::Field& field, const QVariant& value)
             return on ? QStringLiteral("True") : QStringLiteral("False");
         }
         case engine::FieldType::Time: {
-            const QString format =
-                field.displayFormat.isEmpty() ? QStringLiteral("h:mm AP") : qtDateTimeFormat(field.displayFormat);
-            return engine::timeFromDays(value.toDouble()).toString(format);
+            const QString format = field.displayFormat.isEmpty() ? QStringLiteral("h:nn AM/PM") : field.displayFormat;
+            return formatDateTime(QDateTime(QDate(1899, 12, 30), engine::timeFromDays(value.toDouble())), format);
         }
         case engine::FieldType::Timestamp: {
-            const QString format = field.displayFormat.isEmpty() ? QStringLiteral("M/d/yyyy h:mm AP")
-                                                                 : qtDateTimeFormat(field.displayFormat);
-            return engine::fromDays(value.toDouble()).toString(format);
+            const QString format =
+                field.displayFormat.isEmpty() ? QStringLiteral("m/d/yyyy h:nn AM/PM") : field.displayFormat;
+            return formatDateTime(engine::fromDays(value.toDouble()), format);
         }
         case engine::FieldType::Date: {
-            const QString format =
-                field.displayFormat.isEmpty() ? QStringLiteral("M/d/yyyy") : qtDateTimeFormat(field.displayFormat);
-            return engine::fromDays(value.toDouble()).date().toString(format);
+            const QString format = field.displayFormat.isEmpty() ? QStringLiteral("m/d/yyyy") : field.displayFormat;
+            return formatDateTime(engine::fromDays(value.toDouble()), format);
         }
         case engine::FieldType::Memo: {
             QString text = value.toString();

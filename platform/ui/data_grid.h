@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/engine/table.h"
+#include "platform/ui/classic_format.h"
 
 class QScrollBar;
 
@@ -20,9 +21,6 @@ namespace ui {
 // the field's display values ("Y;N"), times and date-times by its display format
 // (written the classic way, "hh:nn AM/PM"), rich text as its plain text on one line.
 QString fieldDisplayText(const engine::Field& field, const QVariant& value);
-
-// A classic date-time format ("m/d/yyyy hh:nn AM/PM") in Qt's notation.
-QString qtDateTimeFormat(const QString& classicFormat);
 
 // The rows a grid shows: a window of the table's rows around its current row, read
 // with Table::fetchRows whenever the shared cursor moves or the rows change. The

@@ -1,9 +1,13 @@
 #include "platform/ui/prompts.h"
 
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QPrinter>
 
 namespace ui {
@@ -51,6 +55,44 @@ bool pickPrinter(QPrinter& printer, const QString& caption, QWidget* parent) {
     QPrintDialog dialog(&printer, parent);
     if (!caption.isEmpty()) dialog.setWindowTitle(caption);
     return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<QFont> pickFont(const QString& caption, const QFont& initial, bool fixedPitchOnly,
+                              QWidget* parent) {
+    if (Responder* r = responder()) return r->pickFont(caption, initial, fixedPitchOnly);
+    QFontDialog::FontDialogOptions options;
+    if (fixedPitchOnly) options |= QFontDialog::MonospacedFonts;
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, parent, caption, options);
+    if (!ok) return std::nullopt;
+    return font;
+}
+
+ReportDestination chooseReportDestination(const QString& title, QWidget* parent) {
+    if (Responder* r = responder()) return r->chooseReportDestination(title);
+    QMessageBox box(QMessageBox::Question, title, QStringLiteral("Where should the report go?"),
+                    QMessageBox::NoButton, parent);
+    QPushButton* preview = box.addButton(QStringLiteral("Preview"), QMessageBox::AcceptRole);
+    QPushButton* printer = box.addButton(QStringLiteral("Printer"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(preview);
+    box.exec();
+    if (box.clickedButton() == preview) return ReportDestination::Preview;
+    if (box.clickedButton() == printer) return ReportDestination::Printer;
+    return ReportDestination::Cancel;
+}
+
+void showReportPreview(const QString& title, QPrinter& printer,
+                       const std::function<void(QPrinter&)>& paint, QWidget* parent) {
+    if (Responder* r = responder()) {
+        r->showReportPreview(title, printer, paint);
+        return;
+    }
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(title);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
+                     [&paint](QPrinter* target) { paint(*target); });
+    dialog.exec();
 }
 
 }  // namespace ui

@@ -29,4 +29,14 @@ std::optional<QString> pickSaveFile(const QString& caption, const QString& start
 
 bool pickPrinter(QPrinter& printer, const QString& caption, QWidget* parent = nullptr);
 
+// The font dialog, preset with `initial`; with fixedPitchOnly it lists only the
+// fonts of fixed pitch. std::nullopt when cancelled.
+std::optional<QFont> pickFont(const QString& caption, const QFont& initial, bool fixedPitchOnly,
+                              QWidget* parent = nullptr);
+// A report's prompt: "Preview", "Printer" or Cancel.
+ReportDestination chooseReportDestination(const QString& title, QWidget* parent = nullptr);
+// The modal print preview of a report; its print button prints through `paint` too.
+void showReportPreview(const QString& title, QPrinter& printer,
+                       const std::function<void(QPrinter&)>& paint, QWidget* parent = nullptr);
+
 }  // namespace ui

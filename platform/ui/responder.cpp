@@ -12,6 +12,10 @@ Responder* setResponder(Responder* responder) {
     return previous;
 }
 
+std::optional<QFont> Responder::pickFont(const QString&, const QFont&, bool) {
+    return std::nullopt;
+}
+
 Responder* responder() {
     return g_responder;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QPrinter;
@@ -10,8 +12,11 @@ namespace ui {
 // How a text prompt shows what is typed.
 enum class EchoMode { Normal, Password };
 
+// Where a report goes, as its prompt asks.
+enum class ReportDestination { Cancel, Preview, Printer };
+
 // Answers every dialog the program would show: message boxes, text prompts,
-// file and folder pickers and the printer choice. When one is installed with
+// file and folder pickers, the printer choice and the font choice. When one is installed with
 // setResponder(), the functions in message_box.h and prompts.h call it instead
 // of showing a widget; tests install a scripted one.
 class Responder {
@@ -30,6 +35,18 @@ public:
                                                 const QString& filter) = 0;
     // Configures the printer as the user chose; false when cancelled.
     virtual bool pickPrinter(QPrinter& printer, const QString& caption) = 0;
+    // The font chosen, starting from `initial`; fixedPitchOnly offers fonts of
+    // fixed pitch only. std::nullopt when cancelled. A responder that does not
+    // answer font choices declines them, as a user pressing Cancel would.
+    virtual std::optional<QFont> pickFont(const QString& caption, const QFont& initial, bool fixedPitchOnly);
+    // A report's prompt ("Preview" / "Printer" / Cancel) and its modal preview,
+    // whose pages `paint` draws on the printer it is given. A responder that
+    // knows nothing of reports cancels them.
+    virtual ReportDestination chooseReportDestination(const QString& /*title*/) {
+        return ReportDestination::Cancel;
+    }
+    virtual void showReportPreview(const QString& /*title*/, QPrinter& /*printer*/,
+                                   const std::function<void(QPrinter&)>& /*paint*/) {}
 };
 
 // Installs a responder (nullptr restores the real dialogs) and returns the one

@@ -43,6 +43,8 @@ class TestMain : public TMain {
 public:
     std::map<TClockDialog, QDialog*> Dialogs;
     bool TrayAvailable = false;
+    // What the program's own clock screen opens.
+    QDialog* RealDialogOf(TClockDialog which) const { return TMain::DialogOf(which); }
 
 protected:
     QDialog* DialogOf(TClockDialog which) const override

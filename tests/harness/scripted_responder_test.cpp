@@ -94,6 +94,23 @@ TEST(ScriptedResponder, AnswerThatIsNotAButtonOfTheBoxFails) {
     EXPECT_EQ(code, IDOK);
 }
 
+TEST(ScriptedResponder, FontChoicesAreAnsweredAndTheirFixedPitchOptionChecked) {
+    ScriptedResponder r;
+    const QFont mono(QStringLiteral("Liberation Mono"), 10);
+    r.expectFont(mono, true).expectFont(std::nullopt);
+    const std::optional<QFont> picked =
+        pickFont(QStringLiteral("Font"), QFont(QStringLiteral("Liberation Sans"), 8), true);
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->family(), mono.family());
+    EXPECT_EQ(r.shown().back().flags, 1u) << "fixed pitch only, as shown";
+    EXPECT_FALSE(pickFont(QStringLiteral("Font"), mono, false)) << "cancelled";
+
+    r.expectFont(mono, true);
+    std::optional<QFont> wrong;
+    EXPECT_NONFATAL_FAILURE(wrong = pickFont(QStringLiteral("Font"), mono, false),
+                            "offered all fonts, expected fixed-pitch fonts only");
+}
+
 TEST(ScriptedResponder, ExpectationsNeverShownFailWhenTheResponderGoes) {
     EXPECT_NONFATAL_FAILURE(
         {

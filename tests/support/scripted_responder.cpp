@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <sstream>
 
@@ -42,6 +44,12 @@ QString dialogKindName(DialogKind kind) {
             return QStringLiteral("save-file picker");
         case DialogKind::Printer:
             return QStringLiteral("printer choice");
+        case DialogKind::Font:
+            return QStringLiteral("font choice");
+        case DialogKind::ReportPrompt:
+            return QStringLiteral("report prompt");
+        case DialogKind::ReportPreview:
+            return QStringLiteral("report preview");
     }
     return QStringLiteral("dialog");
 }
@@ -148,6 +156,37 @@ ScriptedResponder& ScriptedResponder::expectPrinter(bool accept, PrinterSetup se
     e.kind = DialogKind::Printer;
     e.accept = accept;
     e.setup = std::move(setup);
+    e.where = where;
+    return queue(std::move(e));
+}
+
+ScriptedResponder& ScriptedResponder::expectFont(std::optional<QFont> answer,
+                                                 std::optional<bool> fixedPitchOnly,
+                                                 std::source_location where) {
+    Expectation e;
+    e.kind = DialogKind::Font;
+    e.font = std::move(answer);
+    e.fixedPitchOnly = fixedPitchOnly;
+    e.where = where;
+    return queue(std::move(e));
+}
+
+ScriptedResponder& ScriptedResponder::expectReportPrompt(ui::ReportDestination answer,
+                                                         std::source_location where) {
+    Expectation e;
+    e.kind = DialogKind::ReportPrompt;
+    e.destination = answer;
+    e.where = where;
+    return queue(std::move(e));
+}
+
+ScriptedResponder& ScriptedResponder::expectReportPreview(const QString& keepPdf,
+                                                          std::function<void()> whileShown,
+                                                          std::source_location where) {
+    Expectation e;
+    e.kind = DialogKind::ReportPreview;
+    e.answer = keepPdf;
+    e.whileShown = std::move(whileShown);
     e.where = where;
     return queue(std::move(e));
 }
@@ -276,6 +315,70 @@ bool ScriptedResponder::pickPrinter(QPrinter& printer, const QString& caption) {
     m_shown.push_back({DialogKind::Printer, caption, QString(), 0,
                        accept ? QStringLiteral("accepted") : QString(), e != nullptr});
     return accept;
+}
+
+std::optional<QFont> ScriptedResponder::pickFont(const QString& caption, const QFont& initial,
+                                                 bool fixedPitchOnly) {
+    std::optional<QFont> answer;
+    const Expectation* e = match(DialogKind::Font, caption, QString(), 0);
+    if (e) {
+        if (e->fixedPitchOnly && *e->fixedPitchOnly != fixedPitchOnly) {
+            ADD_FAILURE_AT(e->where.file_name(), static_cast<int>(e->where.line()))
+                << "The font choice " << quoted(caption) << " offered "
+                << (fixedPitchOnly ? "fixed-pitch fonts only" : "all fonts") << ", expected "
+                << (*e->fixedPitchOnly ? "fixed-pitch fonts only" : "all fonts");
+        }
+        answer = e->font;
+        m_expected.pop_front();
+    }
+    m_shown.push_back({DialogKind::Font, caption, initial.toString(), fixedPitchOnly ? 1u : 0u,
+                       answer ? answer->family() : QString(), e != nullptr});
+    return answer;
+}
+
+namespace {
+
+QString destinationName(ui::ReportDestination destination) {
+    switch (destination) {
+        case ui::ReportDestination::Preview:
+            return QStringLiteral("Preview");
+        case ui::ReportDestination::Printer:
+            return QStringLiteral("Printer");
+        case ui::ReportDestination::Cancel:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
+ui::ReportDestination ScriptedResponder::chooseReportDestination(const QString& title) {
+    ui::ReportDestination answer = ui::ReportDestination::Cancel;
+    const Expectation* e = match(DialogKind::ReportPrompt, title, title, 0);
+    if (e) {
+        answer = e->destination;
+        m_expected.pop_front();
+    }
+    m_shown.push_back({DialogKind::ReportPrompt, title, title, 0, destinationName(answer), e != nullptr});
+    return answer;
+}
+
+void ScriptedResponder::showReportPreview(const QString& title, QPrinter& printer,
+                                          const std::function<void(QPrinter&)>& paint) {
+    const Expectation* e = match(DialogKind::ReportPreview, title, title, 0);
+    m_shown.push_back({DialogKind::ReportPreview, title, title, 0, QString(), e != nullptr});
+    if (!e) return;
+    const Expectation expectation = *e;
+    m_expected.pop_front();
+
+    QTemporaryDir scratch;
+    const QString pdf = expectation.answer.value_or(QString()).isEmpty()
+                            ? scratch.filePath(QStringLiteral("preview.pdf"))
+                            : *expectation.answer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    paint(printer);
+    if (expectation.whileShown) expectation.whileShown();
 }
 
 }  // namespace qctest

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QFont>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -16,15 +17,16 @@
 
 namespace qctest {
 
-enum class DialogKind { Message, Text, Folder, OpenFile, SaveFile, Printer };
+enum class DialogKind { Message, Text, Folder, OpenFile, SaveFile, Printer, Font, ReportPrompt, ReportPreview };
 
 // One dialog the code under test asked for, as the responder saw and answered it.
 struct ShownDialog {
     DialogKind kind = DialogKind::Message;
     QString caption;
-    QString text;        // message text, prompt label, or a picker's start path
-    unsigned flags = 0;  // message boxes only
-    QString answer;      // button name, typed text or path; empty when cancelled
+    QString text;        // message text, prompt label, a picker's start path, or the
+                         // preset font of a font choice (QFont::toString())
+    unsigned flags = 0;  // message boxes; for a font choice 1 when only fixed-pitch fonts were offered
+    QString answer;      // button name, typed text, path or font family; empty when cancelled
     bool expected = false;
 };
 
@@ -77,6 +79,20 @@ public:
     ScriptedResponder& expectPrinter(bool accept, PrinterSetup setup = {},
                                      std::source_location where = std::source_location::current());
 
+    // The font choice, answered with a font or cancelled with std::nullopt. When
+    // fixedPitchOnly is given, the dialog must offer fonts of fixed pitch only (true)
+    // or all fonts (false).
+    ScriptedResponder& expectFont(std::optional<QFont> answer, std::optional<bool> fixedPitchOnly = std::nullopt,
+                                  std::source_location where = std::source_location::current());
+    // A report's prompt, answered with a destination.
+    ScriptedResponder& expectReportPrompt(ui::ReportDestination answer,
+                                          std::source_location where = std::source_location::current());
+    // A report's preview. Its pages are drawn into keepPdf (a temporary file when
+    // empty); whileShown then runs as if the user were looking at the preview.
+    ScriptedResponder& expectReportPreview(const QString& keepPdf = {},
+                                           std::function<void()> whileShown = {},
+                                           std::source_location where = std::source_location::current());
+
     // Reports every expectation not yet met as a failure and drops them.
     void verifyAndClear();
     std::size_t pending() const { return m_expected.size(); }
@@ -96,6 +112,10 @@ public:
     std::optional<QString> pickSaveFile(const QString& caption, const QString& start,
                                         const QString& filter) override;
     bool pickPrinter(QPrinter& printer, const QString& caption) override;
+    std::optional<QFont> pickFont(const QString& caption, const QFont& initial, bool fixedPitchOnly) override;
+    ui::ReportDestination chooseReportDestination(const QString& title) override;
+    void showReportPreview(const QString& title, QPrinter& printer,
+                           const std::function<void(QPrinter&)>& paint) override;
 
 private:
     struct Expectation {
@@ -107,6 +127,10 @@ private:
         std::optional<QString> answer;
         bool accept = false;
         PrinterSetup setup;
+        std::optional<QFont> font;
+        std::optional<bool> fixedPitchOnly;
+        ui::ReportDestination destination = ui::ReportDestination::Cancel;
+        std::function<void()> whileShown;
         std::source_location where;
     };
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+
+#include "platform/engine/result_columns.h"
+#include "platform/engine/result_store.h"
+
+namespace engine {
+
+class Database;
+
+// One row of a one-pass read, handed to the caller's callback. It reads the
+// statement's current row directly and is valid only during the call.
+class ResultRow {
+public:
+    const ResultColumns& columns() const { return *m_columns; }
+    int columnCount() const { return m_columns->count(); }
+    int columnIndex(const QString& name) const { return m_columns->indexOf(name); }  // -1 when absent
+
+    // The value as the column's field gives it (see ResultColumns::fieldValue); a
+    // computed column gives what it holds (qint64, double, QString, QByteArray).
+    QVariant value(int column) const;
+    QVariant value(const QString& column) const;  // throws FieldNotFound
+    bool isNull(int column) const;
+    QString text(int column) const;    // empty for NULL
+    qint64 integer(int column) const;  // 0 for NULL
+    double number(int column) const;   // 0 for NULL; date-times as day counts
+    bool flag(int column) const;       // false for NULL
+    QVariant storedValue(int column) const;  // as the file holds it
+
+private:
+    friend class OnePassReader;
+    ResultRow(const ResultColumns& columns, void* statement) : m_columns(&columns), m_statement(statement) {}
+    const ResultColumns* m_columns;
+    void* m_statement;  // the running sqlite3_stmt
+};
+
+// The caller's handler of each row; returning false ends the read early.
+using ResultRowHandler = std::function<bool(const ResultRow& row)>;
+
+// One-pass reads for big results (reports, export, archive selection). The statement
+// runs once with its ":name" values bound, stepped straight through, in one read
+// transaction: the rows come from one committed state of every table it reads. The
+// tables it names are attached for the call. Outside an explicit transaction every
+// file lock is released before the function returns, so the caller lays out, shows,
+// writes or waits for a user with nothing held; inside one, the locks stay with it.
+// A parameter without a value is refused with SqlError; values no parameter names are ignored.
+
+// Hands each row to `handler` while the statement runs; memory stays flat whatever the
+// size of the result. The handler must not wait on a user or on another workstation:
+// the read locks are held until it returns for the last row. Returns the rows handed.
+qint64 readEach(Database& database, const QString& sql, const QVariantMap& params,
+                const ResultRowHandler& handler);
+
+// Reads every row into a compact store, readable as QVariant by (row, column).
+ResultStore readAll(Database& database, const QString& sql, const QVariantMap& params = {});
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <vector>
+
+#include "platform/engine/result_columns.h"
+
+namespace engine {
+
+// Rows of a result kept compactly: each row is one encoded run of its values (a type
+// byte, then a variable-length integer, an 8-byte real or a counted run of UTF-8 or
+// blob bytes), all rows in one buffer. Memory stays near the raw size of the values.
+// Values are read by (row, column) in the form the column's field gives them; reading
+// a column costs at most one pass over the row's values before it.
+class ResultStore {
+public:
+    ResultStore() = default;
+
+    int rowCount() const { return int(m_rowStart.size()); }
+    int columnCount() const { return m_columns.count(); }
+    bool isEmpty() const { return m_rowStart.empty(); }
+    const ResultColumns& columns() const { return m_columns; }
+    int columnIndex(const QString& name) const { return m_columns.indexOf(name); }  // -1 when absent
+
+    // The value as the column's field gives it (see ResultColumns::fieldValue).
+    QVariant value(int row, int column) const;
+    QVariant value(int row, const QString& column) const;  // throws FieldNotFound
+    bool isNull(int row, int column) const;
+    QString text(int row, int column) const;    // empty for NULL
+    qint64 integer(int row, int column) const;  // 0 for NULL
+    double number(int row, int column) const;   // 0 for NULL; date-times as day counts
+    bool flag(int row, int column) const;       // false for NULL
+
+    // Every value of a row as stored (qint64, double, QString, QByteArray; invalid for NULL).
+    QVector<QVariant> storedRow(int row) const;
+    QVariant storedValue(int row, int column) const;
+
+    // Bytes held for the rows (buffer and row index), for measuring.
+    qint64 memoryBytes() const;
+
+    // Filling and changing, for the engine's readers and its live query.
+    void setColumns(const ResultColumns& columns) { m_columns = columns; }
+    ResultColumns& mutableColumns() { return m_columns; }
+    void reserveRows(qint64 rows) { m_rowStart.reserve(size_t(rows)); }
+    void beginRow();                        // appends a row; its values follow in column order
+    void addNull();
+    void addInteger(qint64 value);
+    void addReal(double value);
+    void addText(const char* utf8, qint64 size);
+    void addBlob(const char* data, qint64 size);
+    void addStored(const QVariant& value);  // a stored form as storedRow gives it
+    void appendRow(const QVector<QVariant>& stored);
+    void insertRow(int row, const QVector<QVariant>& stored);
+    void replaceRow(int row, const QVector<QVariant>& stored);
+    void removeRow(int row);
+    void clear();
+    void squeeze();  // gives back what the buffer reserved beyond its content
+
+private:
+    const char* seek(int row, int column) const;
+    std::vector<char> m_bytes;
+    std::vector<quint64> m_rowStart;  // offset of each row's values in m_bytes
+    ResultColumns m_columns;
+};
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+#include "platform/export/text_writer.h"
+
+#include "platform/export/export_error.h"
+#include "platform/export/windows_1252.h"
+
+namespace exporter {
+
+namespace {
+
+bool rightAligned(ColumnType type)
+{
+    return type == ColumnType::Integer || type == ColumnType::Float || type == ColumnType::Currency;
+}
+
+bool holdsLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+}  // namespace
+
+void TextWriter::checkText(const QString& text, const Column& column, qint64 row)
+{
+    if (m_options.characterSet == CharacterSet::Windows1252) {
+        checkWindows1252(text, column, row, QStringLiteral("Choose the UTF-8 character set."));
+    }
+    if (m_options.fixedWidth && holdsLineBreak(text)) {
+        throwCellError(column, row,
+                       QStringLiteral("a line break cannot be written in a fixed-width file. "
+                                      "Choose a delimited file."));
+    }
+}
+
+void TextWriter::check(const ExportScope& scope)
+{
+    if (!m_options.fixedWidth && m_options.delimiter.isEmpty()) {
+        throw ExportError(QStringLiteral("Choose a delimiter for the delimited file."));
+    }
+    m_widths.assign(std::size_t(scope.columnCount()), 0);
+    for (int c = 0; c < scope.columnCount(); ++c) {
+        const Column& column = scope.column(c);
+        auto& width = m_widths[std::size_t(c)];
+        if (column.type == ColumnType::Text) width = column.size;
+        if (m_options.titleRow) {
+            checkText(column.name, column, -1);
+            width = std::max(width, column.name.size());
+        }
+    }
+    for (qint64 row = 0; row < scope.rowCount; ++row) {
+        for (int c = 0; c < scope.columnCount(); ++c) {
+            const Column& column = scope.column(c);
+            const QString text = m_text.text(column, scope.value(row, c));
+            checkText(text, column, row);
+            auto& width = m_widths[std::size_t(c)];
+            width = std::max(width, text.size());
+        }
+    }
+}
+
+QString TextWriter::field(const QString& text, const Column& column, int c) const
+{
+    if (m_options.fixedWidth) {
+        const int width = int(m_widths[std::size_t(c)]);
+        return rightAligned(column.type) ? text.rightJustified(width) : text.leftJustified(width);
+    }
+    const QChar quote = QLatin1Char('"');
+    if (!text.contains(m_options.delimiter) && !text.contains(quote) && !holdsLineBreak(text)) return text;
+    QString quoted = text;
+    quoted.replace(quote, QStringLiteral("\"\""));
+    return quote + quoted + quote;
+}
+
+QByteArray TextWriter::encoded(const QString& line) const
+{
+    return m_options.characterSet == CharacterSet::Utf8 ? line.toUtf8() : toWindows1252(line);
+}
+
+void TextWriter::write(const ExportScope& scope, const QString& path, const Progress& progress)
+{
+    FileSink sink(path);
+    const QString separator = m_options.fixedWidth ? QString() : m_options.delimiter;
+    const auto writeLine = [&](auto&& textOf) {
+        QString line;
+        for (int c = 0; c < scope.columnCount(); ++c) {
+            if (c > 0) line += separator;
+            line += field(textOf(c), scope.column(c), c);
+        }
+        sink.append(encoded(line + m_options.recordSeparator));
+    };
+    if (m_options.titleRow) writeLine([&](int c) { return scope.column(c).name; });
+    ProgressTicker ticker(progress, scope.rowCount);
+    for (qint64 row = 0; row < scope.rowCount; ++row) {
+        ticker.row(row);
+        writeLine([&](int c) { return m_text.text(scope.column(c), scope.value(row, c)); });
+    }
+    sink.close();
+    ticker.finished();
+}
+
+}  // namespace exporter

@@ -1,0 +1,138 @@
+#include "platform/report/item.h"
+
+#include <QFontMetricsF>
+#include <QPen>
+
+#include "platform/engine/field.h"
+#include "platform/report/canvas.h"
+#include "platform/report/check_mark.h"
+#include "platform/report/label.h"
+#include "platform/report/shape.h"
+#include "platform/ui/classic_format.h"
+
+namespace report {
+
+void Item::print(Canvas& canvas, double bandTop) {
+    if (!visible) return;
+    if (beforePrint) beforePrint();
+    if (!visible || (printWhen && !printWhen())) return;
+    if (canvas.drawing()) draw(canvas, QRectF(left, bandTop + top, width, height));
+}
+
+// ---------------------------------------------------------------------------------
+
+QString formatValue(const QVariant& value, const QString& displayFormat) {
+    if (engine::isNullValue(value)) return {};
+    switch (value.typeId()) {
+        case QMetaType::QDateTime:
+            return ui::formatDateTime(value.toDateTime(), displayFormat);
+        case QMetaType::QDate:
+            return ui::formatDateTime(QDateTime(value.toDate(), QTime(0, 0)), displayFormat);
+        case QMetaType::QTime:
+            return ui::formatDateTime(QDateTime(QDate(1899, 12, 30), value.toTime()),
+                                      displayFormat);
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            if (!displayFormat.isEmpty()) return ui::formatNumber(value.toDouble(), displayFormat);
+            return value.toString();
+        default:
+            return value.toString();
+    }
+}
+
+QString Label::printedText() const {
+    return source ? formatValue(source(), displayFormat) : text;
+}
+
+const QFont& Label::font() const {
+    if (!m_fontFace || *m_fontFace != face) {
+        m_font = QFont(printedFamily(face.family));
+        m_font.setPixelSize(face.pixelSize);
+        m_font.setBold(face.bold);
+        m_font.setItalic(face.italic);
+        m_font.setUnderline(face.underline);
+        m_font.setHintingPreference(QFont::PreferNoHinting);
+        m_metrics = QFontMetricsF(m_font);
+        m_fontFace = face;
+    }
+    return m_font;
+}
+
+const QFontMetricsF& Label::metrics() const {
+    font();
+    return m_metrics;
+}
+
+double Label::textWidth(const QString& text) const {
+    return metrics().horizontalAdvance(text);
+}
+
+double Label::textWidth() const {
+    return textWidth(printedText());
+}
+
+void Label::draw(Canvas& canvas, const QRectF& area) {
+    const QString shown = printedText();
+    QRectF box = area;
+    const QFont& f = font();
+    const bool measure = autoSize || alignment != Align::Left;
+    const double advance = measure ? metrics().horizontalAdvance(shown) : 0;
+    if (autoSize) {
+        if (alignment == Align::Right) box.setLeft(box.right() - advance);
+        box.setWidth(advance);
+    }
+    QPainter& p = canvas.painter();
+    canvas.fill(box, background);
+    if (this->box) {
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(box);
+    }
+    if (shown.isEmpty()) return;
+    double x = box.left();
+    if (alignment == Align::Center) x += (box.width() - advance) / 2;
+    if (alignment == Align::Right) x = box.right() - advance;
+    if (p.font() != f) p.setFont(f);
+    p.setPen(face.colour);
+    p.drawText(QPointF(x, box.top() + metrics().ascent()), shown);
+}
+
+// ---------------------------------------------------------------------------------
+
+void Shape::draw(Canvas& canvas, const QRectF& box) {
+    QPainter& p = canvas.painter();
+    canvas.fill(box, fill);
+    QPen line(Qt::black, penWidth, pen == Pen::Dotted ? Qt::DotLine : Qt::SolidLine);
+    p.setPen(line);
+    p.setBrush(Qt::NoBrush);
+    switch (kind) {
+        case Kind::HorizontalLine:
+            p.drawLine(box.topLeft(), box.topRight());
+            break;
+        case Kind::VerticalLine:
+            p.drawLine(box.topLeft(), box.bottomLeft());
+            break;
+        case Kind::Rectangle:
+            p.drawRect(box);
+            break;
+    }
+}
+
+void CheckMark::draw(Canvas& canvas, const QRectF& box) {
+    QPainter& p = canvas.painter();
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(box);
+    if (!isChecked()) return;
+    const QRectF in = box.adjusted(box.width() * 0.2, box.height() * 0.2, -box.width() * 0.2,
+                                   -box.height() * 0.2);
+    p.setPen(QPen(Qt::black, 1.5));
+    const QPointF points[] = {{in.left(), in.center().y()},
+                              {in.left() + in.width() * 0.4, in.bottom()},
+                              {in.right(), in.top()}};
+    p.drawPolyline(points, 3);
+}
+
+}  // namespace report

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QVariant>
+#include <optional>
+
+#include "platform/report/face.h"
+#include "platform/report/item.h"
+#include "platform/report/shade.h"
+
+namespace report {
+
+enum class Align { Left, Center, Right };
+
+// A line of text: fixed, set at print time, or the value of a source formatted by
+// a classic display format (dates "mm/dd/yy hh:nnA/P", numbers "###,##0.00").
+class Label : public Item {
+public:
+    Label(const QString& name, const QString& text = {}) : Item(name), text(text) {}
+
+    QString text;
+    // When set, the label prints the source's value instead of `text`.
+    std::function<QVariant()> source;
+    QString displayFormat;
+
+    Face face;
+    Align alignment = Align::Left;
+    // The width follows the text; a right-aligned label keeps its right edge.
+    bool autoSize = false;
+    bool box = false;
+    Shade background = Shade::None;
+    // Marks the labels a form treats as one family (its printer face and colour).
+    bool variableLabel = false;
+
+    // What the label prints now, and its width in design units with its face.
+    QString printedText() const;
+    double textWidth() const;
+    double textWidth(const QString& text) const;
+
+    // The font the face prints with, sized in design units.
+    const QFont& font() const;
+
+protected:
+    void draw(Canvas& canvas, const QRectF& box) override;
+
+private:
+    const QFontMetricsF& metrics() const;
+
+    mutable std::optional<Face> m_fontFace;
+    mutable QFont m_font;
+    mutable QFontMetricsF m_metrics{QFont()};
+};
+
+// The text a value prints as under a classic display format: date-times by their
+// codes, numbers by "#" and "0" when a format is given, everything else as text.
+QString formatValue(const QVariant& value, const QString& displayFormat);
+
+}  // namespace report

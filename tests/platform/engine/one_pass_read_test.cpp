@@ -1,0 +1,83 @@
+#include "engine_fixture.h"
+#include "platform/engine/one_pass_read.h"
+
+using namespace enginetest;
+
+namespace {
+
+class OnePassReadTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        auto p = table(*m_db, QStringLiteral("Punch"));
+        addPunch(*p, QStringLiteral("E1"), 45000.25, true, QStringLiteral("first"));
+        addPunch(*p, QStringLiteral("E2"), 45000.5, false);
+        addPunch(*p, QStringLiteral("E3"), 45001.0, true, QStringLiteral("third"));
+    }
+
+    static const QString kSql;
+};
+
+const QString OnePassReadTest::kSql =
+    QStringLiteral("SELECT \"Employee ID\", \"In Time\", \"Open\", \"Memo\", \"Tiebreaker\", "
+                   "length(\"Employee ID\") AS \"Len\" FROM \"Punch\" WHERE \"In Time\" >= :from ORDER BY \"In Time\"");
+
+TEST_F(OnePassReadTest, StoreGivesWhatAQueryGives)
+{
+    const QVariantMap params{{QStringLiteral("from"), 45000.5}};
+    const engine::ResultStore store = engine::readAll(*m_db, kSql, params);
+
+    engine::Query q(*m_db);
+    q.setSql(kSql);
+    q.setParam(QStringLiteral("from"), 45000.5);
+    q.open();
+    ASSERT_EQ(store.rowCount(), q.rowCount());
+    ASSERT_EQ(store.columnCount(), q.fieldCount());
+    int row = 0;
+    for (q.first(); !q.eof(); q.next(), ++row)
+        for (int c = 0; c < q.fieldCount(); ++c) {
+            EXPECT_EQ(store.value(row, c), q.field(c).value()) << row << ' ' << c;
+            EXPECT_EQ(store.columns().def(c).type, q.field(c).type()) << c;
+        }
+    EXPECT_EQ(store.value(0, QStringLiteral("employee id")), QVariant(QStringLiteral("E2")));
+    EXPECT_EQ(store.value(1, QStringLiteral("OPEN")), QVariant(true));
+    EXPECT_TRUE(store.isNull(0, store.columnIndex(QStringLiteral("Memo"))));
+    EXPECT_EQ(store.columnIndex(QStringLiteral("nothing")), -1);
+    EXPECT_EQ(errorCode([&] { store.value(0, QStringLiteral("nothing")); }), engine::FieldNotFound);
+    EXPECT_EQ(errorCode([&] { engine::readAll(*m_db, kSql); }), engine::SqlError) << "a parameter without value";
+}
+
+TEST_F(OnePassReadTest, CallbackSeesEveryRowAndMayStop)
+{
+    QStringList ids;
+    QList<double> times;
+    const qint64 handed = engine::readEach(*m_db, kSql, {{QStringLiteral("from"), 0}}, [&](const engine::ResultRow& row) {
+        ids << row.value(QStringLiteral("EMPLOYEE ID")).toString();
+        times << row.number(row.columnIndex(QStringLiteral("In Time")));
+        EXPECT_EQ(row.value(QStringLiteral("Open")).typeId(), QMetaType::Bool);
+        return true;
+    });
+    EXPECT_EQ(handed, 3);
+    EXPECT_EQ(ids, QStringList({"E1", "E2", "E3"}));
+    EXPECT_EQ(times, QList<double>({45000.25, 45000.5, 45001.0}));
+
+    const qint64 stopped = engine::readEach(*m_db, kSql, {{QStringLiteral("from"), 0}},
+                                            [](const engine::ResultRow&) { return false; });
+    EXPECT_EQ(stopped, 1);
+}
+
+TEST_F(OnePassReadTest, NoLockIsLeftWhenItReturns)
+{
+    engine::ResultStore store;
+    engine::readEach(*m_db, kSql, {{QStringLiteral("from"), 0}}, [&](const engine::ResultRow&) { return true; });
+    store = engine::readAll(*m_db, kSql, {{QStringLiteral("from"), 0}});
+    EXPECT_FALSE(m_db->isAttached(QStringLiteral("Punch"))) << "the table goes with the read";
+    auto other = openDatabase();
+    other->setBusyTimeout(0);
+    auto p = table(*other, QStringLiteral("Punch"));
+    EXPECT_NO_THROW(addPunch(*p, QStringLiteral("E4"), 45002.0));
+    EXPECT_EQ(store.rowCount(), 3);
+}
+
+}  // namespace
