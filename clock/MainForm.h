@@ -261,6 +261,7 @@ private:
     std::vector<Hint> m_hints;
     TRunState m_runState = TRunState::Starting;
     bool m_closePosted = false;
+    bool m_leavingEmployeeID = false;
 };
 
 extern TMain* Main;
