@@ -1,9 +1,11 @@
 // The Hours Worked report run from the report selection to its preview, the pages
 // read back from the PDF: lines, groups, totals, captions, codes and shading.
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include "hrs_worked_fixture.h"
+#include "support/peer_workstation.h"
 #include "support/test_clock.h"
 
 namespace {
@@ -381,4 +383,32 @@ TEST_F(HrsWorkedTest, ThePrinterFontGoesOnlyOnTheVariableLabels) {
     EXPECT_TRUE(fonts.contains(QLatin1String("LiberationSerif"))) << fonts.toStdString();
     EXPECT_TRUE(fonts.contains(QLatin1String("LiberationMono-Bold")))
         << "the headings keep their face";
+}
+
+TEST_F(HrsWorkedTest, AnotherWorkstationClocksInAndOutWhileTheReportIsInPreview) {
+    addEmployee(QStringLiteral("E1"), QStringLiteral("ALICE ADAMS"));
+    for (int day = 0; day < 300; ++day) {
+        const QDateTime in = at(1, 1, 8, 0).addDays(day);
+        addLine("line", "E1", in, in.addSecs(8 * 3600));
+    }
+    qctest::PeerWorkstation peer(QStringLiteral(TRX_PEER), dataPath());
+    openHoursWorked();
+    const QString pdf = m_scratch.filePath(QStringLiteral("preview.pdf"));
+    QElapsedTimer timer;
+    qint64 clockInMs = -1;
+    m_responder.expectReportPrompt(ui::ReportDestination::Preview).expectReportPreview(pdf, [&] {
+        timer.start();
+        const double now = engine::toDays(at(12, 1, 8, 0));
+        EXPECT_EQ(peer.step(QStringLiteral("clock-in E2 %1").arg(now, 0, 'f', 8)),
+                  QStringLiteral("ok"));
+        EXPECT_EQ(peer.step(QStringLiteral("clock-out E2 %1").arg(now + 0.25, 0, 'f', 8)),
+                  QStringLiteral("ok"));
+        clockInMs = timer.elapsed();
+    });
+    sel()->OKButton->setFocus(Qt::MouseFocusReason);
+    sel()->OKButton->click();
+    m_responder.verifyAndClear();
+    EXPECT_GE(clockInMs, 0);
+    EXPECT_LT(clockInMs, 2000) << "the report holds no table while it is shown";
+    EXPECT_GE(reporttest::pdfPages(pdf).size(), 5);
 }
