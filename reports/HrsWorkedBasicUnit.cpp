@@ -196,29 +196,12 @@ void THrsWorkedBasicReport::BuildFooters() {
     ElapsedTotal(dateFooter, QStringLiteral("DateSubtotal"), 2,
                  [this, date] { return QVariant(TotalText(date)); });
 
-    report::Band& employeeFooter = EmployeeIDGroup->footer;
-    employeeFooter.height = 33;
-    EmplTotalLine = &Bold(employeeFooter.addLabel(QStringLiteral("EmplTotalLine"), 0, 8, 280, 15,
-                                                  QStringLiteral("Employee Total")));
-    EmplTotalLine->alignment = report::Align::Right;
-    EmplTotalLine->beforePrint = [this] {
-        EmplTotalLine->text =
-            QStringLiteral("Employee (") + Text(Col.EmployeeID) + QStringLiteral(") Total");
-    };
-    ElapsedTotal(employeeFooter, QStringLiteral("EmployeeTotalElapsed"), 8,
-                 [this, employee] { return QVariant(TotalText(employee)); });
-
-    report::Band& deptFooter = DeptGroup->footer;
-    deptFooter.height = 30;
-    DeptTotalLine = &Bold(deptFooter.addLabel(QStringLiteral("DeptTotalLine"), 0, 8, 280, 15,
-                                              QStringLiteral("Department Total")));
-    DeptTotalLine->alignment = report::Align::Right;
-    DeptTotalLine->beforePrint = [this] {
-        DeptTotalLine->text =
-            QStringLiteral("Department (") + Text(Col.Department) + QStringLiteral(") Total");
-    };
-    ElapsedTotal(deptFooter, QStringLiteral("DeptTotalElapsed"), 8,
-                 [this, department] { return QVariant(TotalText(department)); });
+    EmplTotalLine = &IDTotalFooter(EmployeeIDGroup->footer, 33, QStringLiteral("EmplTotalLine"),
+                                   QStringLiteral("Employee"), Col.EmployeeID,
+                                   QStringLiteral("EmployeeTotalElapsed"), employee);
+    DeptTotalLine = &IDTotalFooter(DeptGroup->footer, 30, QStringLiteral("DeptTotalLine"),
+                                   QStringLiteral("Department"), Col.Department,
+                                   QStringLiteral("DeptTotalElapsed"), department);
 
     report::Band& locationFooter = LocationGroup->footer;
     locationFooter.height = 39;
@@ -239,6 +222,22 @@ void THrsWorkedBasicReport::BuildFooters() {
     Bold(ElapsedTotal(footer, QStringLiteral("ReportTotal"), 8,
                       [this] { return QVariant(TotalText(report::Report::kReportLevel)); }),
          16);
+}
+
+report::Label& THrsWorkedBasicReport::IDTotalFooter(report::Band& footer, double height,
+                                                    const QString& name, const QString& what,
+                                                    const int& idColumn, const QString& totalName,
+                                                    int level) {
+    footer.height = height;
+    report::Label& caption =
+        Bold(footer.addLabel(name, 0, 8, 280, 15, what + QStringLiteral(" Total")));
+    caption.alignment = report::Align::Right;
+    // The caption names the ID of the group that ends.
+    caption.beforePrint = [this, &caption, what, &idColumn] {
+        caption.text = what + QStringLiteral(" (") + Text(idColumn) + QStringLiteral(") Total");
+    };
+    ElapsedTotal(footer, totalName, 8, [this, level] { return QVariant(TotalText(level)); });
+    return caption;
 }
 
 void THrsWorkedBasicReport::ReportBeforePrint() {

@@ -42,6 +42,10 @@ private:
     void BuildBands();
     void BuildDetailBand();
     void BuildFooters();
+    // A group footer with "<what> (<ID>) Total" and the group's total under the Elapsed column.
+    report::Label& IDTotalFooter(report::Band& footer, double height, const QString& name,
+                                 const QString& what, const int& idColumn, const QString& totalName,
+                                 int level);
     void BindColumns();
     // Values of the line being laid out (in a footer, the last line of its group).
     double Days(int column) const;
