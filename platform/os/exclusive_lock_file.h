@@ -8,8 +8,8 @@ namespace os {
 // The users who may write the folder must be able to open a lock file kept
 // there: a file only its creator can open would look free to them while it is
 // held, or keep them from writing at all. Gives an open lock file that this
-// process owns the read and write rights of the folder's writers, whatever the
-// creator's umask; leaves files of other owners alone.
+// process owns read rights for the folder's readers and write rights for its
+// writers, whatever the creator's umask; leaves files of other owners alone.
 void shareWithFolderWriters(int fd, const QByteArray& path);
 
 // A lock file that exists exactly as long as its holder keeps it: the program's

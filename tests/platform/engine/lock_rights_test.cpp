@@ -28,13 +28,13 @@ private:
     mode_t m_previous;
 };
 
-TEST(LockRights, TableAndWriteLocksTakeTheRightsOfTheFolderWritersNotTheUmask)
+TEST(LockRights, TableAndWriteLocksTakeTheRightsOfTheFolderNotTheUmask)
 {
     struct Case {
         mode_t folder;
         mode_t expected;
     };
-    for (const Case c : {Case{0777, 0666}, Case{0770, 0660}, Case{0700, 0600}}) {
+    for (const Case c : {Case{0777, 0666}, Case{0770, 0660}, Case{0755, 0644}, Case{0700, 0600}}) {
         SCOPED_TRACE(c.folder);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
