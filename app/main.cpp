@@ -30,7 +30,9 @@
 #include "reports/DeptEditUnit.h"
 #include "reports/EmplEditUnit.h"
 #include "reports/FileMaintUnit.h"
+#include "reports/HrsWorkedBasicUnit.h"
 #include "reports/JobEditUnit.h"
+#include "reports/LISTPROTOTYPEUNIT.h"
 #include "reports/LocEditUnit.h"
 #include "reports/PrintSelUnit.h"
 #include "reports/WorkClassEditUnit.h"
@@ -76,10 +78,11 @@ void CreateForms(Forms& forms)
     forms.Create(FileMaintForm);
     forms.Create(WCDM);
     forms.Create(ColumnSelectionForm);
-    // ListPrototype
+    forms.Create(ListPrototype);
+    TListPrototype::ProgramTitle = [] { return Main ? Main->ProgramTitle : QString(); };
     forms.Create(PasswordForm);
     forms.Create(PrintSelForm);
-    // HrsWorkedBasicReport
+    forms.Create(HrsWorkedBasicReport);
     // EditForm
     // FileMaintenancePrintForm
     // FileMaintListPrototypeForm

@@ -22,6 +22,7 @@
 #include "platform/ui/lookup_combo.h"
 #include "platform/ui/lookup_list.h"
 #include "reports/FormLook.h"
+#include "reports/HrsWorkedBasicUnit.h"
 #include "ui_PrintSelUnit.h"
 
 TPrintSelForm* PrintSelForm = nullptr;
@@ -125,16 +126,18 @@ TPrintSelForm::~TPrintSelForm() {
 // ---------------------------------------------------------------------------
 // The outputs of the types
 
-bool TPrintSelForm::ReportTypeAvailable(int) const {
+bool TPrintSelForm::ReportTypeAvailable(int type) const {
     // The reports, the time view and the export come with their own forms.
-    return false;
+    return type == HoursWorked && HrsWorkedBasicReport;
 }
 
 bool TPrintSelForm::ArchiveAvailable() const {
     return false;
 }
 
-void TPrintSelForm::RunReport(int) {}
+void TPrintSelForm::RunReport(int type) {
+    if (type == HoursWorked && HrsWorkedBasicReport) HrsWorkedBasicReport->Report.run(this);
+}
 
 void TPrintSelForm::ShowViewForm() {}
 

@@ -1,0 +1,411 @@
+// The Hours Worked report over a million-row "Trx" (500 employees over four years):
+//
+//   read     the report's one-pass read of the selection's SQL and values, beside
+//            stepping the same statement with the same values through the SQLite API
+//            (goal: at most 1.5 times);
+//   report   the whole run to PDF (the read, the groups, totals and lookups, the
+//            pages), beside the same read plus raw QPainter drawing of the same
+//            lines on a QPdfWriter (goal: at most 2 times).
+//
+// Peak memory of each run. The data folder is made by the real creation script and
+// kept for later runs ($QC_BENCH_DATA or the build folder).
+//   hrsworked_bench --benchmark_filter=read   (the read alone)
+
+#include <benchmark/benchmark.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <iostream>
+#include <random>
+
+#include "data/DMUnit.h"
+#include "data/DatabaseScript.h"
+#include "data/DeptDMUnit.h"
+#include "data/EmplDMUnit.h"
+#include "data/JobDMUnit.h"
+#include "data/LocDMUnit.h"
+#include "data/MemoDMUnit.h"
+#include "data/PWUnit.h"
+#include "data/SettingsUnit.h"
+#include "data/Timeutilities.h"
+#include "data/TrxDMUnit.h"
+#include "data/TrxHistDMUnit.h"
+#include "data/TrxLogDMUnit.h"
+#include "data/WCDMUnit.h"
+#include "direct_sqlite.h"
+#include "platform/engine/day_count.h"
+#include "platform/engine/one_pass_read.h"
+#include "platform/ui/classic_format.h"
+#include "process_memory.h"
+#include "reports/HrsWorkedBasicUnit.h"
+#include "reports/PrintSelUnit.h"
+#include "ui_PrintSelUnit.h"
+
+namespace {
+
+constexpr int kEmployees = 500;
+constexpr int kWorkdays = 1000;
+const QDate kFirstDay(2021, 1, 4);
+
+QString g_folder;
+
+QString employeeId(int e) {
+    return QStringLiteral("E%1").arg(e + 1, 5, 10, QLatin1Char('0'));
+}
+
+// Two closed punches a day per employee, 08:00-12:00 and 12:30-16:30 give or take.
+void fillTrx() {
+    bench::DirectConnection c(g_folder.toStdString());
+    c.attach((g_folder + QStringLiteral("/TRX.DAT")).toStdString(), "bulk");
+    c.exec("PRAGMA cache_size = -262144");
+    c.exec("BEGIN");
+    bench::DirectStatement insert(
+        c.handle(),
+        "INSERT INTO \"bulk\".\"Trx\" (\"Employee ID\", \"In Time\", \"In TimeZone\", "
+        "\"Tiebreaker\", "
+        "\"Out Time\", \"Out TimeZone\", \"Elapsed\", \"Pay Period\", \"Location\", \"Work "
+        "Class\", "
+        "\"Department\", \"In Time Override\", \"Out Time Override\", \"Department Override\", "
+        "\"Location Override\", \"Work Class Override\", \"Record Edited\", \"Memo\", \"Trx "
+        "Open\", "
+        "\"Workstation ID\", \"User ID\", \"Date Updated\", \"Source\") VALUES "
+        "(?1, ?2, 5, ?3, ?4, 5, ?5, 'W', ?6, ?7, ?8, 0, 0, 0, 0, 0, ?9, ?10, 0, 'CLOCK1', 'CLERK', "
+        "?4, 'C')");
+    const std::string locations[] = {"NORTH", "SOUTH", "DOCK"};
+    const std::string classes[] = {"SHOP", "OFFICE", "YARD", "DRIVER"};
+    const std::string departments[] = {"ASSEMBLY", "SHIPPING", "ADMIN"};
+    std::mt19937 random(20240603);
+    sqlite3_int64 tiebreaker = 0;
+    for (int e = 0; e < kEmployees; ++e) {
+        const std::string id = employeeId(e).toStdString();
+        for (int d = 0; d < kWorkdays; ++d) {
+            const double day = engine::toDays(kFirstDay.addDays(d));
+            for (int half = 0; half < 2; ++half) {
+                const int jitter = int(random() % 11) - 5;
+                const double in =
+                    engine::canonicalDays(day + (half ? 750 + jitter : 480 + jitter) / 1440.0);
+                const double out =
+                    engine::canonicalDays(day + (half ? 990 + jitter : 720 + jitter) / 1440.0);
+                insert.bindText(1, id);
+                insert.bindReal(2, in);
+                insert.bindInteger(3, ++tiebreaker);
+                insert.bindReal(4, out);
+                insert.bindReal(5, out - in);
+                insert.bindText(6, locations[e % 3]);
+                insert.bindText(7, classes[(e + d) % 4]);
+                insert.bindText(8, departments[e % 3]);
+                insert.bindInteger(9, random() % 30 == 0 ? 1 : 0);
+                if (random() % 40 == 0)
+                    insert.bindText(10, "Covered a shift");
+                else
+                    insert.bindNull(10);
+                insert.step();
+                insert.reset();
+            }
+        }
+    }
+    c.exec("UPDATE \"bulk\".\"_autoinc\" SET \"last\" = " + std::to_string(tiebreaker) +
+           " WHERE \"field\" = 'Tiebreaker'");
+    c.exec("COMMIT");
+}
+
+// The program's modules and forms that a report run uses.
+struct Program {
+    TSettingsForm settings;
+    TEmplDM empl;
+    TDeptDM dept;
+    TWCDM wc;
+    TLocDM loc;
+    TTrxDM trx;
+    TMemoDM memo;
+    TTrxHistDM trxHist;
+    TTrxLogDM trxLog;
+    TJobDM job;
+    TDM dm;
+    TPasswordForm password;
+    std::unique_ptr<TPrintSelForm> selection;
+    std::unique_ptr<THrsWorkedBasicReport> report;
+
+    Program() {
+        SettingsForm = &settings;
+        EmplDM = &empl;
+        DeptDM = &dept;
+        WCDM = &wc;
+        LocDM = &loc;
+        TrxDM = &trx;
+        MemoDM = &memo;
+        TrxHistDM = &trxHist;
+        TrxLogDM = &trxLog;
+        JobDM = &job;
+        DM = &dm;
+        PasswordForm = &password;
+        settings.DataPath = g_folder + QLatin1Char('/');
+        settings.UseDepartments = true;
+        settings.UseLocations = true;
+        settings.ShadeLines = true;
+        settings.MemosOnEntries = true;
+        settings.Hrs100ths = true;
+        if (!DM->OpenAllTables()) throw std::runtime_error("cannot open the tables");
+        ensureEmployees();
+        selection = std::make_unique<TPrintSelForm>();
+        PrintSelForm = selection.get();
+        report = std::make_unique<THrsWorkedBasicReport>();
+        HrsWorkedBasicReport = report.get();
+        Ui::TPrintSelForm* c = selection->Controls();
+        c->ReportType->setCurrentIndex(TPrintSelForm::HoursWorked);
+        selection->SetupReportType();
+        c->CurrentPeriod->setChecked(true);
+        c->StartingPicker->setDateTime(QDateTime(kFirstDay, QTime(0, 0)));
+        c->CutoffPicker->setDateTime(QDateTime(kFirstDay.addDays(kWorkdays), QTime(0, 0)));
+        c->SubtotalByDay->setChecked(true);
+        c->ShadeLines->setChecked(true);
+        selection->BuildReportSQL();
+        selection->SetReportTitle();
+        selection->SetDateCaption();
+    }
+
+    ~Program() {
+        report.reset();
+        selection.reset();
+        DM->CloseAllTables();
+    }
+
+    void ensureEmployees() {
+        engine::Table& table = EmplDM->Empl;
+        if (table.recordCount() >= kEmployees) return;
+        DM->DB.startTransaction();
+        for (int e = 0; e < kEmployees; ++e) {
+            table.append();
+            table.fieldByName(QStringLiteral("Employee ID")).setValue(employeeId(e));
+            table.fieldByName(QStringLiteral("Employee Name"))
+                .setValue(QStringLiteral("EMPLOYEE %1").arg(e + 1));
+            table.fieldByName(QStringLiteral("Pay Period")).setValue(QStringLiteral("W"));
+            table.post();
+        }
+        DM->DB.commit();
+    }
+
+    QString sql() const { return selection->ReportSQL.join(QLatin1Char('\n')); }
+};
+
+Program* g_program = nullptr;
+
+// The selection's statement on a plain connection: "Trx" and the employee file
+// (under the table password) attached, the ":name" values bound as the engine binds them.
+struct Direct {
+    bench::DirectConnection connection{g_folder.toStdString()};
+    std::unique_ptr<bench::DirectStatement> statement;
+    std::vector<std::string> texts;
+
+    Direct() {
+        connection.attach((g_folder + QStringLiteral("/TRX.DAT")).toStdString(), "Trx");
+        bench::DirectStatement attach(connection.handle(), "ATTACH DATABASE ?1 AS \"Empl\" KEY ?2");
+        const std::string path = (g_folder + QStringLiteral("/EMPL.DAT")).toStdString();
+        const std::string key = TSettingsForm::TablePassword().toStdString();
+        attach.bindText(1, path);
+        attach.bindText(2, key);
+        attach.step();
+        statement = std::make_unique<bench::DirectStatement>(connection.handle(),
+                                                             g_program->sql().toStdString());
+    }
+
+    void bind() {
+        sqlite3_stmt* s = statement->get();
+        texts.clear();
+        texts.reserve(size_t(sqlite3_bind_parameter_count(s)));
+        for (int i = 1; i <= sqlite3_bind_parameter_count(s); ++i) {
+            const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(s, i)).mid(1);
+            const QVariant value = g_program->selection->ReportParams.value(name);
+            if (value.typeId() == QMetaType::Double)
+                statement->bindReal(i, value.toDouble());
+            else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+                statement->bindInteger(i, value.toLongLong());
+            else
+                statement->bindText(i, texts.emplace_back(value.toString().toStdString()));
+        }
+    }
+};
+
+void BM_ReportRead(benchmark::State& state) {
+    double peak = 0;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        bench::PeakMemory memory;
+        const engine::ResultStore store =
+            engine::readAll(DM->DB, g_program->sql(), g_program->selection->ReportParams);
+        rows = store.rowCount();
+        peak = std::max(peak, memory.megabytes());
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["peak_MB"] = peak;
+}
+
+void BM_DirectRead(benchmark::State& state) {
+    Direct direct;
+    double peak = 0;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        bench::PeakMemory memory;
+        std::vector<bench::CellRow> kept;
+        direct.bind();
+        bench::CellRow row;
+        while (direct.statement->step()) {
+            direct.statement->readRow(row);
+            kept.push_back(row);
+        }
+        direct.statement->reset();
+        rows = qint64(kept.size());
+        peak = std::max(peak, memory.megabytes());
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["peak_MB"] = peak;
+}
+
+void BM_ReportPdf(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hours.pdf"));
+    double peak = 0;
+    for (auto _ : state) {
+        bench::PeakMemory memory;
+        if (g_program->report->Report.runToPdf(path) != report::RunOutcome::Printed)
+            state.SkipWithError("not written");
+        peak = std::max(peak, memory.megabytes());
+    }
+    state.counters["pages"] = g_program->report->Report.pageNumber();
+    state.counters["pdf_MB"] = double(QFileInfo(path).size()) / 1e6;
+    state.counters["peak_MB"] = peak;
+}
+
+// The same read, then the same lines drawn straight with QPainter: page breaks by
+// counting lines, employee headers and totals where the employee changes.
+void BM_ReadAndRawQPainter(benchmark::State& state) {
+    double peak = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        bench::PeakMemory memory;
+        const engine::ResultStore s =
+            engine::readAll(DM->DB, g_program->sql(), g_program->selection->ReportParams);
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&pdf);
+        writer.setResolution(1200);
+        writer.setPageLayout(report::PageSetup().layout());
+        QPainter p(&writer);
+        const double scale = writer.logicalDpiX() / 96.0;
+        QFont font(report::printedFamily(QStringLiteral("Courier New")));
+        font.setPixelSize(12);
+        const double ascent = QFontMetricsF(font).ascent();
+        const double pageHeight = report::PageSetup().printableHeight() - 52;
+        const int employee = s.columnIndex(QStringLiteral("Employee ID"));
+        const int name = s.columnIndex(QStringLiteral("Employee Name"));
+        const int in = s.columnIndex(QStringLiteral("In Time"));
+        const int out = s.columnIndex(QStringLiteral("Out Time"));
+        const int elapsed = s.columnIndex(QStringLiteral("Elapsed"));
+        const int workClass = s.columnIndex(QStringLiteral("Work Class"));
+        const int memo = s.columnIndex(QStringLiteral("Memo"));
+        pages = 1;
+        double y = 0;
+        double total = 0;
+        auto newPage = [&] {
+            if (y > 0) {
+                writer.newPage();
+                ++pages;
+            }
+            p.resetTransform();
+            p.scale(scale, scale);
+            p.setFont(font);
+            p.drawText(QPointF(0, ascent), QStringLiteral("PAGE: %1").arg(pages));
+            y = 77;
+        };
+        newPage();
+        QString previous;
+        for (int row = 0; row < s.rowCount(); ++row) {
+            const QString id = s.text(row, employee);
+            if (id != previous) {
+                if (row > 0) {
+                    if (y + 33 > pageHeight) newPage();
+                    p.drawText(QPointF(0, y + 8 + ascent),
+                               QStringLiteral("Employee (%1) Total").arg(previous));
+                    p.drawText(QPointF(288, y + 8 + ascent), FormatElapsed(total));
+                    y += 33;
+                    total = 0;
+                }
+                if (y + 43 + 34 > pageHeight) newPage();
+                p.fillRect(QRectF(0, y + 4, 721, 16), QColor(235, 235, 235));
+                p.drawText(QPointF(0, y + 4 + ascent),
+                           id + QStringLiteral(" - ") + s.text(row, name));
+                y += 43;
+                previous = id;
+            }
+            if (y + 17 > pageHeight) newPage();
+            if (row % 2) p.fillRect(QRectF(0, y, 720, 17), QColor(235, 235, 235));
+            const double hours = s.number(row, elapsed);
+            total += hours;
+            p.drawText(QPointF(0, y + 2 + ascent),
+                       ui::formatDateTime(engine::fromDays(s.number(row, in)),
+                                          QStringLiteral("MM/DD/YY HH:NNA/P (ddd)")));
+            p.drawText(QPointF(154, y + 2 + ascent),
+                       ui::formatDateTime(engine::fromDays(s.number(row, out)),
+                                          QStringLiteral("MM/DD/YY HH:NNA/P")));
+            p.drawText(QPointF(288, y + 2 + ascent), FormatElapsed(hours));
+            p.drawText(QPointF(365, y + 2 + ascent), s.text(row, workClass));
+            p.drawText(QPointF(520, y + 2 + ascent), s.text(row, memo));
+            y += 17;
+        }
+        p.end();
+        peak = std::max(peak, memory.megabytes());
+    }
+    state.counters["pages"] = pages;
+    state.counters["peak_MB"] = peak;
+}
+
+}  // namespace
+
+// The biggest work first: memory a run frees stays with the process.
+BENCHMARK(BM_ReportPdf)->Name("report/whole-run")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ReadAndRawQPainter)
+    ->Name("report/read+qpainter")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_ReportRead)->Name("read/one-pass")->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectRead)->Name("read/sqlite")->Iterations(3)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir programFolder;  // the workstation file: the default table password
+    TSettingsForm::SetWorkstationFileName(programFolder.path() + QStringLiteral("/QVNE.ini"));
+    QString root = qEnvironmentVariable("QC_BENCH_DATA");
+    g_folder = (root.isEmpty() ? QStringLiteral(QC_HRS_BENCH_DATA_DIR)
+                               : root + QStringLiteral("/hrsworked")) +
+               QStringLiteral("/1M");
+    try {
+        if (!QFileInfo::exists(g_folder + QStringLiteral("/TRX.DAT"))) {
+            QDir(g_folder).removeRecursively();
+            if (!QDir().mkpath(g_folder)) throw std::runtime_error("cannot create the data folder");
+            engine::Database db;
+            db.setDirectory(g_folder);
+            db.open();
+            RunDatabaseCreationScript(db, TSettingsForm::TablePassword());
+            db.close();
+            fillTrx();
+        }
+        Program program;
+        g_program = &program;
+        std::cout << "Hours Worked over " << kEmployees * kWorkdays * 2 << " rows in "
+                  << g_folder.toStdString() << "\n";
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const std::exception& e) {
+        std::cerr << "hrsworked_bench: " << e.what() << "\n";
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+#include "platform/report/report.h"
+
+// The base of every transaction report and of the time printout: a banded report
+// on a Letter portrait page with the heading lines every page shares (date and
+// time, organisation, page number, report name, date caption, user, group caption,
+// legend), the page footer with the override-code legend, alternate-line shading
+// and the lookups of list descriptions. The derived forms add their query, groups,
+// bands and handlers; the base's own instance is never run.
+class TListPrototype : public QObject {
+    Q_OBJECT
+public:
+    explicit TListPrototype(QObject* parent = nullptr);
+    ~TListPrototype() override;
+
+    // The program title for the page description; the program sets it where the
+    // clock screen is known.
+    static std::function<QString()> ProgramTitle;
+
+    report::Report Report;
+
+    // The heading labels of the page header.
+    report::Label* Sctvarlabel1 = nullptr;  // the date and time of the run
+    report::Label* ReportTitle = nullptr;
+    report::Label* PageNoPrint = nullptr;
+    report::Label* GroupBy = nullptr;
+    report::Label* ReportName = nullptr;
+    report::Label* UserLabel = nullptr;
+    report::Label* ReportCaption = nullptr;
+    report::Label* ReportLegend = nullptr;
+    // The page footer.
+    report::Shape* SctLine1 = nullptr;
+    report::Label* LegendLine = nullptr;
+
+    // Prepares a run; a derived form sets its captions first, then calls this.
+    virtual void ReportBeforePrint();
+    void PageNoPrintBeforePrint(report::Label& label);
+    void ShadeDetailBand(report::Band& band);
+
+    QString GetLocationText(const QString& locationID) const;
+    QString GetDepartmentText(const QString& departmentID) const;
+    QString GetEmployeeText(const QString& employeeID) const;
+    QString GetWorkClassText(const QString& workClassID) const;
+    QString GetRoundingCaption(bool roundingTicked) const;
+
+    static const QString kLegendText;
+
+protected:
+    // A label placed so that its right edge lies on the right edge of the printable width.
+    void AlignToPrintableEdge(report::Label& label) const;
+    // Every layout pass (a preview, then its print) starts the shading afresh.
+    void ResetShading();
+
+private:
+    bool ShadeToggle = false;
+    bool ShadingOn = false;
+};
+
+extern TListPrototype* ListPrototype;
