@@ -30,6 +30,7 @@
 #include "reports/DeptEditUnit.h"
 #include "reports/EmplEditUnit.h"
 #include "reports/FileMaintUnit.h"
+#include "reports/EmplClockedInReportUnit.h"
 #include "reports/HrsWorkedBasicUnit.h"
 #include "reports/JobEditUnit.h"
 #include "reports/LISTPROTOTYPEUNIT.h"
@@ -92,7 +93,7 @@ void CreateForms(Forms& forms)
     // EmplListForm
     forms.Create(UtilitiesForm);
     forms.Create(AboutForm);
-    // EmplClockedInReportForm
+    forms.Create(EmplClockedInReportForm);
     // ExceptionsReportForm
     // ViewTimeForm
     // SimpleEditFormPrototype

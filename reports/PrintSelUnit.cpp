@@ -22,6 +22,7 @@
 #include "platform/ui/lookup_combo.h"
 #include "platform/ui/lookup_list.h"
 #include "reports/FormLook.h"
+#include "reports/EmplClockedInReportUnit.h"
 #include "reports/HrsWorkedBasicUnit.h"
 #include "ui_PrintSelUnit.h"
 
@@ -128,7 +129,14 @@ TPrintSelForm::~TPrintSelForm() {
 
 bool TPrintSelForm::ReportTypeAvailable(int type) const {
     // The reports, the time view and the export come with their own forms.
-    return type == HoursWorked && HrsWorkedBasicReport;
+    return ReportForm(type) != nullptr;
+}
+
+report::Report* TPrintSelForm::ReportForm(int type) const {
+    if (type == HoursWorked && HrsWorkedBasicReport) return &HrsWorkedBasicReport->Report;
+    if (type == EmployeesClockedIn && EmplClockedInReportForm)
+        return &EmplClockedInReportForm->Report;
+    return nullptr;
 }
 
 bool TPrintSelForm::ArchiveAvailable() const {
@@ -136,7 +144,7 @@ bool TPrintSelForm::ArchiveAvailable() const {
 }
 
 void TPrintSelForm::RunReport(int type) {
-    if (type == HoursWorked && HrsWorkedBasicReport) HrsWorkedBasicReport->Report.run(this);
+    if (report::Report* report = ReportForm(type)) report->run(this);
 }
 
 void TPrintSelForm::ShowViewForm() {}
