@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <cmath>
 #include <iostream>
 #include <random>
 
@@ -283,7 +284,8 @@ void BM_ReportPdf(benchmark::State& state) {
 }
 
 // The same read, then the same lines drawn straight with QPainter: page breaks by
-// counting lines, employee headers and totals where the employee changes.
+// counting lines, employee headers and totals where the employee changes, a gap and a
+// total for each day.
 void BM_ReadAndRawQPainter(benchmark::State& state) {
     double peak = 0;
     int pages = 0;
@@ -325,8 +327,18 @@ void BM_ReadAndRawQPainter(benchmark::State& state) {
         };
         newPage();
         QString previous;
+        double day = -1, dayTotal = 0;
+        auto dateTotal = [&] {
+            if (y + 20 > pageHeight) newPage();
+            p.drawText(QPointF(168, y + 2 + ascent), QStringLiteral("Date Total"));
+            p.drawText(QPointF(288, y + 2 + ascent), FormatElapsed(dayTotal));
+            y += 20;
+            dayTotal = 0;
+        };
         for (int row = 0; row < s.rowCount(); ++row) {
             const QString id = s.text(row, employee);
+            const double rowDay = std::floor(s.number(row, in));
+            if (row > 0 && (id != previous || rowDay != day)) dateTotal();
             if (id != previous) {
                 if (row > 0) {
                     if (y + 33 > pageHeight) newPage();
@@ -343,10 +355,15 @@ void BM_ReadAndRawQPainter(benchmark::State& state) {
                 y += 43;
                 previous = id;
             }
+            if (rowDay != day) {
+                y += 20;  // the gap of the date header
+                day = rowDay;
+            }
             if (y + 17 > pageHeight) newPage();
             if (row % 2) p.fillRect(QRectF(0, y, 720, 17), QColor(235, 235, 235));
             const double hours = s.number(row, elapsed);
             total += hours;
+            dayTotal += hours;
             p.drawText(QPointF(0, y + 2 + ascent),
                        ui::formatDateTime(engine::fromDays(s.number(row, in)),
                                           QStringLiteral("MM/DD/YY HH:NNA/P (ddd)")));

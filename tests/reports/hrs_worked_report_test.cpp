@@ -2,6 +2,7 @@
 // read back from the PDF: lines, groups, totals, captions, codes and shading.
 
 #include <QElapsedTimer>
+#include <QPrinter>
 #include <QRegularExpression>
 
 #include "hrs_worked_fixture.h"
@@ -411,4 +412,30 @@ TEST_F(HrsWorkedTest, AnotherWorkstationClocksInAndOutWhileTheReportIsInPreview)
     EXPECT_GE(clockInMs, 0);
     EXPECT_LT(clockInMs, 2000) << "the report holds no table while it is shown";
     EXPECT_GE(reporttest::pdfPages(pdf).size(), 5);
+}
+
+TEST_F(HrsWorkedTest, PrintedPagesAreThePreviewedOnesAndTheJobIsTitled) {
+    // One run time for both runs: the pages' top line shows it.
+    qctest::ManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
+    setSettings({{"SR", "1"}});
+    addEmployee(QStringLiteral("E1"), QStringLiteral("ALICE ADAMS"));
+    for (int day = 2; day < 9; ++day) addLine("line", "E1", at(3, day, 8, 0), at(3, day, 9, 0));
+    TListPrototype::ProgramTitle = [] { return QStringLiteral("Quorvane Professional"); };
+    openHoursWorked();
+    const QStringList previewed = runToPreview();
+
+    const QString printed = m_scratch.filePath(QStringLiteral("printed.pdf"));
+    openHoursWorked();
+    m_responder.expectReportPrompt(ui::ReportDestination::Printer)
+        .expectPrinter(true, [&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+        });
+    sel()->OKButton->setFocus(Qt::MouseFocusReason);
+    sel()->OKButton->click();
+    m_responder.verifyAndClear();
+    TListPrototype::ProgramTitle = nullptr;
+    EXPECT_EQ(reporttest::pdfPages(printed), previewed);
+    EXPECT_EQ(reporttest::pdfInfo(printed, QStringLiteral("Title")),
+              QStringLiteral("Quorvane Professional: Hours Worked"));
 }
