@@ -31,6 +31,7 @@
 #include "reports/EmplEditUnit.h"
 #include "reports/FileMaintUnit.h"
 #include "reports/EmplClockedInReportUnit.h"
+#include "reports/ExceptionsReportUnit.h"
 #include "reports/HrsWorkedBasicUnit.h"
 #include "reports/JobEditUnit.h"
 #include "reports/LISTPROTOTYPEUNIT.h"
@@ -94,7 +95,7 @@ void CreateForms(Forms& forms)
     forms.Create(UtilitiesForm);
     forms.Create(AboutForm);
     forms.Create(EmplClockedInReportForm);
-    // ExceptionsReportForm
+    forms.Create(ExceptionsReportForm);
     // ViewTimeForm
     // SimpleEditFormPrototype
     forms.Create(LocEditForm);

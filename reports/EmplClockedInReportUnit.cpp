@@ -2,17 +2,13 @@
 
 #include <QCheckBox>
 
-#include "data/DMUnit.h"
-#include "platform/engine/day_count.h"
-#include "platform/engine/one_pass_read.h"
-#include "reports/HrsWorkedBasicUnit.h"
 #include "reports/PrintSelUnit.h"
 #include "reports/TrxListBands.h"
 #include "ui_PrintSelUnit.h"
 
 TEmplClockedInReportForm* EmplClockedInReportForm = nullptr;
 
-const QString TEmplClockedInReportForm::kNoRecordsMessage = THrsWorkedBasicReport::kNoRecordsMessage;
+const QString TEmplClockedInReportForm::kNoRecordsMessage = trxlist::kNoRecordsMessage;
 
 namespace {
 
@@ -89,17 +85,12 @@ void TEmplClockedInReportForm::ReportBeforePrint() {
         group->header.newPageBefore = false;
     }
 
-    ReportCaption->text = selection.DateCaption;
-    ReportLegend->text = selection.GetReportLegend();
-    ReportName->text = selection.TitleText;
-    GroupBy->text = selection.GetGroupCaption();
+    trxlist::SetHeaderTexts(*this);
     ShadeLinesOn = selection.Controls()->ShadeLines->isChecked();
 
     TListPrototype::ReportBeforePrint();
 
-    Report.setRows(engine::readAll(DM->DB, selection.ReportSQL.join(QLatin1Char('\n')),
-                                   selection.ReportParams));
-    if (Report.rowCount() == 0) DM->ShowSystemMessage(kNoRecordsMessage);
+    trxlist::ReadSelection(Report);
 }
 
 void TEmplClockedInReportForm::ReportAfterPrint() {

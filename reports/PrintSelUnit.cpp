@@ -23,6 +23,7 @@
 #include "platform/ui/lookup_list.h"
 #include "reports/FormLook.h"
 #include "reports/EmplClockedInReportUnit.h"
+#include "reports/ExceptionsReportUnit.h"
 #include "reports/HrsWorkedBasicUnit.h"
 #include "ui_PrintSelUnit.h"
 
@@ -136,6 +137,7 @@ report::Report* TPrintSelForm::ReportForm(int type) const {
     if (type == HoursWorked && HrsWorkedBasicReport) return &HrsWorkedBasicReport->Report;
     if (type == EmployeesClockedIn && EmplClockedInReportForm)
         return &EmplClockedInReportForm->Report;
+    if (type == ExceptionsReport && ExceptionsReportForm) return &ExceptionsReportForm->Report;
     return nullptr;
 }
 
@@ -531,7 +533,7 @@ void TPrintSelForm::BuildWhereClause() {
         ReportSQL << QStringLiteral("AND (T.\"IN TIME OVERRIDE\" OR T.\"OUT TIME OVERRIDE\" OR")
                   << QStringLiteral("  T.\"DEPARTMENT OVERRIDE\" OR T.\"LOCATION OVERRIDE\" OR")
                   << QStringLiteral("  T.\"WORK CLASS OVERRIDE\" OR T.\"RECORD EDITED\" OR ")
-                  << QStringLiteral(" (T.\"IN TIMEZONE\" <> T.\"OUT TIMEZONE\"))");
+                  << QStringLiteral(" (T.\"IN TIMEZONE\" IS NOT T.\"OUT TIMEZONE\"))");
 }
 
 void TPrintSelForm::AddSelectionCriteria(const QString& payPeriodCode, QChar openClosedCode) {

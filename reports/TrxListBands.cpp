@@ -1,5 +1,10 @@
 #include "reports/TrxListBands.h"
 
+#include "data/DMUnit.h"
+#include "platform/engine/one_pass_read.h"
+#include "reports/LISTPROTOTYPEUNIT.h"
+#include "reports/PrintSelUnit.h"
+
 namespace trxlist {
 
 namespace {
@@ -56,6 +61,21 @@ QString LocationCaption(const QString& id, const QString& description) {
 
 QString DepartmentCaption(const QString& id, const QString& description) {
     return QStringLiteral("Department: ") + id + QStringLiteral(" - ") + description;
+}
+
+void SetHeaderTexts(TListPrototype& form) {
+    const TPrintSelForm& selection = *PrintSelForm;
+    form.ReportCaption->text = selection.DateCaption;
+    form.ReportLegend->text = selection.GetReportLegend();
+    form.ReportName->text = selection.TitleText;
+    form.GroupBy->text = selection.GetGroupCaption();
+}
+
+void ReadSelection(report::Report& report) {
+    const TPrintSelForm& selection = *PrintSelForm;
+    report.setRows(engine::readAll(DM->DB, selection.ReportSQL.join(QLatin1Char('\n')),
+                                   selection.ReportParams));
+    if (report.rowCount() == 0) DM->ShowSystemMessage(kNoRecordsMessage);
 }
 
 QString OverrideCodes(const report::Report& report, ZoneLetter zone) {

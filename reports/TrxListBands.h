@@ -6,6 +6,8 @@
 
 #include "platform/report/report.h"
 
+class TListPrototype;
+
 // Pieces the transaction lists share: the column headings, the location and
 // department headers, the data labels of a detail line and the override letters.
 namespace trxlist {
@@ -36,6 +38,16 @@ enum class ZoneLetter { Last, First };
 // The letters of the current row's overrides and edit flag (I, O, D, L, W, E in this
 // order) and Z when the out zone's text differs from the in zone's.
 QString OverrideCodes(const report::Report& report, ZoneLetter zone = ZoneLetter::Last);
+
+// The report name, date caption, legend and group caption of the selection.
+void SetHeaderTexts(TListPrototype& form);
+
+// The rows of the selection's SQL; with none, the message that nothing matched
+// (the report then ends without output).
+void ReadSelection(report::Report& report);
+
+inline const QString kNoRecordsMessage =
+    QStringLiteral("No records were found matching the selection criteria.");
 
 // The in time with the weekday, and the out time, as a detail line shows them.
 inline const QString kInTimeFormat = QStringLiteral("mm/dd/yy (ddd) hh:nnA/P");

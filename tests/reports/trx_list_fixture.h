@@ -2,6 +2,7 @@
 
 #include "hrs_worked_fixture.h"
 #include "reports/EmplClockedInReportUnit.h"
+#include "reports/ExceptionsReportUnit.h"
 
 // The transaction lists (who is clocked in, exceptions) run from the real report
 // selection to a previewed PDF, as the Hours Worked tests run theirs.
@@ -11,9 +12,12 @@ protected:
         HrsWorkedTest::SetUp();
         m_clockedIn = std::make_unique<TEmplClockedInReportForm>();
         EmplClockedInReportForm = m_clockedIn.get();
+        m_exceptions = std::make_unique<TExceptionsReportForm>();
+        ExceptionsReportForm = m_exceptions.get();
     }
 
     void TearDown() override {
+        m_exceptions.reset();
         m_clockedIn.reset();
         HrsWorkedTest::TearDown();
     }
@@ -48,4 +52,5 @@ protected:
     }
 
     std::unique_ptr<TEmplClockedInReportForm> m_clockedIn;
+    std::unique_ptr<TExceptionsReportForm> m_exceptions;
 };
