@@ -17,12 +17,6 @@ class ClockedInTest : public TrxListTest {
 protected:
     void SetUp() override {
         TrxListTest::SetUp();
-        addLocation(QStringLiteral("L1"), QStringLiteral("MAIN OFFICE"));
-        addLocation(QStringLiteral("L2"), QStringLiteral("BRANCH"));
-        addDept(QStringLiteral("D1"), QStringLiteral("SHIPPING"));
-        addEmployee(QStringLiteral("E1"), QStringLiteral("ALICE ADAMS"));
-        addEmployee(QStringLiteral("E2"), QStringLiteral("BOB BROWN"));
-        addEmployee(QStringLiteral("E3"), QStringLiteral("CAROL CHU"));
         setSettings({{"ON", "ACME WIDGETS"}});
     }
 

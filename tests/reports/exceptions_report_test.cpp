@@ -43,16 +43,6 @@ const std::vector<ExceptionCase>& cases() {
 
 class ExceptionsTest : public TrxListTest {
 protected:
-    void SetUp() override {
-        TrxListTest::SetUp();
-        addLocation(QStringLiteral("L1"), QStringLiteral("MAIN OFFICE"));
-        addLocation(QStringLiteral("L2"), QStringLiteral("BRANCH"));
-        addDept(QStringLiteral("D1"), QStringLiteral("SHIPPING"));
-        addDept(QStringLiteral("D2"), QStringLiteral("RECEIVING"));
-        addEmployee(QStringLiteral("E1"), QStringLiteral("ALICE ADAMS"));
-        addEmployee(QStringLiteral("E2"), QStringLiteral("BOB BROWN"));
-    }
-
     static void addCases(bool history) {
         int day = 1;
         for (const ExceptionCase& c : cases()) {

@@ -14,6 +14,14 @@ protected:
         EmplClockedInReportForm = m_clockedIn.get();
         m_exceptions = std::make_unique<TExceptionsReportForm>();
         ExceptionsReportForm = m_exceptions.get();
+        // The lists every case draws on.
+        addLocation(QStringLiteral("L1"), QStringLiteral("MAIN OFFICE"));
+        addLocation(QStringLiteral("L2"), QStringLiteral("BRANCH"));
+        addDept(QStringLiteral("D1"), QStringLiteral("SHIPPING"));
+        addDept(QStringLiteral("D2"), QStringLiteral("RECEIVING"));
+        addEmployee(QStringLiteral("E1"), QStringLiteral("ALICE ADAMS"));
+        addEmployee(QStringLiteral("E2"), QStringLiteral("BOB BROWN"));
+        addEmployee(QStringLiteral("E3"), QStringLiteral("CAROL CHU"));
     }
 
     void TearDown() override {
