@@ -49,7 +49,8 @@ void TEmplClockedInReportForm::BuildBands() {
 
     report::Band& department = DeptGroup->header;
     department.height = 24;
-    DepartmentHdr = &trxlist::AddDepartmentLabel(department, QStringLiteral("DepartmentHdr"), width);
+    DepartmentHdr =
+        &trxlist::AddDepartmentLabel(department, QStringLiteral("DepartmentHdr"), width);
     DepartmentHdr->beforePrint = [this] { DepartmentHdrBeforePrint(); };
     DeptGroup->footer.height = 9;
 
@@ -78,8 +79,8 @@ void TEmplClockedInReportForm::BuildBands() {
 void TEmplClockedInReportForm::ReportBeforePrint() {
     TPrintSelForm& selection = *PrintSelForm;
     for (report::Group* group : {LocationGroup, DeptGroup}) {
-        const bool shown = group == LocationGroup ? selection.ShowLocGroups
-                                                  : selection.ShowDeptGroups;
+        const bool shown =
+            group == LocationGroup ? selection.ShowLocGroups : selection.ShowDeptGroups;
         group->header.visible = shown;
         group->footer.visible = shown;
         group->header.newPageBefore = false;

@@ -24,7 +24,8 @@ TExceptionsReportForm::TExceptionsReportForm(QObject* parent) : TListPrototype(p
     Report.quitOnNoData = true;
     Report.beforePrint = [this] { ReportBeforePrint(); };
     Report.afterPrint = [this] { ReportAfterPrint(); };
-    Report.addVariable(QStringLiteral("Exceptions"), [this] { return QVariant(ExceptionsGetData()); });
+    Report.addVariable(QStringLiteral("Exceptions"),
+                       [this] { return QVariant(ExceptionsGetData()); });
     LocationGroup = &Report.addGroup(QStringLiteral("LocationGroup"), QStringLiteral("Location"));
     DepartmentGroup =
         &Report.addGroup(QStringLiteral("DepartmentGroup"), QStringLiteral("Department"));
@@ -49,7 +50,8 @@ void TExceptionsReportForm::BuildBands() {
 
     report::Band& department = DepartmentGroup->header;
     department.height = 24;
-    DepartmentHdr = &trxlist::AddDepartmentLabel(department, QStringLiteral("DepartmentHdr"), width);
+    DepartmentHdr =
+        &trxlist::AddDepartmentLabel(department, QStringLiteral("DepartmentHdr"), width);
     DepartmentHdr->beforePrint = [this] { DepartmentHdrBeforePrint(); };
     DepartmentGroup->footer.height = 20;
 

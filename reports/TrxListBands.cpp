@@ -19,9 +19,9 @@ const char kFlagLetters[6] = {'I', 'O', 'D', 'L', 'W', 'E'};
 void AddColumnHeadings(report::Band& band, double top, std::initializer_list<Column> columns) {
     for (const Column& c : columns) {
         const QString text = QString::fromLatin1(c.heading);
-        report::Label& label = band.addLabel(
-            QString(text).remove(QLatin1Char(' ')) + QStringLiteral("Hdg"), c.left, top, c.width,
-            15, text);
+        report::Label& label =
+            band.addLabel(QString(text).remove(QLatin1Char(' ')) + QStringLiteral("Hdg"), c.left,
+                          top, c.width, 15, text);
         label.alignment = report::Align::Center;
         label.face.bold = true;
         label.face.underline = true;

@@ -23,11 +23,20 @@ protected:
     // Open rows from the clock screen ("C") and the time editing ("E", one of them
     // without an out time at all), and closed rows that must not be listed.
     static void addRows() {
-        addTrx({"open-clock", "E1", at(3, 2, 8, 5), std::nullopt,
+        addTrx({"open-clock",
+                "E1",
+                at(3, 2, 8, 5),
+                std::nullopt,
                 {{"Source", "C"}, {"Location", "L1"}}});
-        addTrx({"open-edit", "E2", at(3, 2, 9, 10), std::nullopt,
+        addTrx({"open-edit",
+                "E2",
+                at(3, 2, 9, 10),
+                std::nullopt,
                 {{"Source", "E"}, {"Location", "L2"}, {"Work Class", "PACK"}}});
-        addTrx({"open-edit-no-out", "E3", at(3, 1, 22, 0), std::nullopt,
+        addTrx({"open-edit-no-out",
+                "E3",
+                at(3, 1, 22, 0),
+                std::nullopt,
                 {{"Source", "E"}, {"Location", "L2"}, {"Out Time", QVariant()}}});
         addTrx({"closed", "E1", at(3, 1, 8, 0), at(3, 1, 16, 0), {{"Source", "C"}}});
         addTrx({"closed", "E2", at(3, 1, 8, 0), at(3, 1, 9, 0), {{"Source", "E"}}});
@@ -52,8 +61,8 @@ TEST_F(ClockedInTest, EveryOpenRowUnderItsLocationWithItsSourceAndNoPageBreak) {
             if (words.startsWith(QLatin1String("Department:"))) order << words;
         }
         const QStringList expected{
-            "L1 - MAIN OFFICE",  "Department: D1 - SHIPPING", kOpenLines[0],
-            "L2 - BRANCH",       "Department: D1 - SHIPPING", kOpenLines[1],
+            "L1 - MAIN OFFICE", "Department: D1 - SHIPPING", kOpenLines[0],
+            "L2 - BRANCH",      "Department: D1 - SHIPPING", kOpenLines[1],
             kOpenLines[2],
         };
         EXPECT_EQ(order, expected);

@@ -1,6 +1,8 @@
 // The Exceptions report run from the report selection to its preview, the pages read
 // back from the PDF: which rows are listed, their letters, groups and the legend.
 
+#include <QRegularExpression>
+
 #include "trx_list_fixture.h"
 
 namespace {
@@ -46,9 +48,9 @@ protected:
     static void addCases(bool history) {
         int day = 1;
         for (const ExceptionCase& c : cases()) {
-            addTrx({QString::fromLatin1(c.what), "E1", at(3, day, 8, 0), at(3, day, 9, 0),
-                    c.fields},
-                   history);
+            addTrx(
+                {QString::fromLatin1(c.what), "E1", at(3, day, 8, 0), at(3, day, 9, 0), c.fields},
+                history);
             ++day;
         }
     }
@@ -60,11 +62,10 @@ protected:
         for (const ExceptionCase& c : cases()) {
             SCOPED_TRACE(c.what);
             const QDate date(2026, 3, day++);
-            const QString stamp = date.toString(QStringLiteral("MM/dd/yy")) + QStringLiteral(" (") +
-                                  QLocale::c().toString(date, QStringLiteral("ddd")) +
-                                  QStringLiteral(") 08:00A ") +
-                                  date.toString(QStringLiteral("MM/dd/yy")) +
-                                  QStringLiteral(" 09:00A");
+            const QString stamp =
+                date.toString(QStringLiteral("MM/dd/yy")) + QStringLiteral(" (") +
+                QLocale::c().toString(date, QStringLiteral("ddd")) + QStringLiteral(") 08:00A ") +
+                date.toString(QStringLiteral("MM/dd/yy")) + QStringLiteral(" 09:00A");
             const QString line = lineWith(lines, stamp);
             if (*c.letters == 0) {
                 EXPECT_TRUE(line.isEmpty()) << line.toStdString();
@@ -138,4 +139,42 @@ TEST_F(ExceptionsTest, NoExceptionShowsTheMessageOnceAndNoPrompt) {
     addTrx({"plain", "E1", at(3, 2, 8, 0), at(3, 2, 9, 0)});
     openType(TPrintSelForm::ExceptionsReport);
     expectNoRecords(TExceptionsReportForm::kNoRecordsMessage);
+}
+
+// Both transaction lists shade every other line while the box is ticked, and none
+// while it is not; the detail lines are found by their employee IDs.
+TEST_F(ExceptionsTest, BothListsShadeEveryOtherLineOnlyWhenTheBoxIsTicked) {
+    setSettings({{"SR", "1"}, {"UD", "0"}, {"UL", "0"}});
+    for (int i = 0; i < 4; ++i) {
+        const QString employee = QStringLiteral("E%1").arg(i + 1);
+        if (i == 3) addEmployee(employee, QStringLiteral("DAN DOE"));
+        addTrx({"edited", employee, at(3, 2, 8, i), at(3, 2, 9, 0), {{"Record Edited", true}}});
+        addTrx({"open", employee, at(3, 3, 8, i), std::nullopt});
+    }
+    const int light = report::shadeColour(report::Shade::Light).red();
+    for (const int type :
+         {int(TPrintSelForm::EmployeesClockedIn), int(TPrintSelForm::ExceptionsReport)})
+        for (const bool shade : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << (shade ? " shaded" : " plain"));
+            openType(type);
+            tick(sel()->ShadeLines, shade);
+            runToPreview();
+            // 72 dots an inch: one dot a point, as pdftotext places words.
+            const QImage image = reporttest::pdfPageImage(
+                m_pdf, 1, 72, m_scratch.filePath(QStringLiteral("page%1").arg(m_runs)));
+            int line = 0;
+            for (const reporttest::Word& word : reporttest::pdfWords(m_pdf)) {
+                if (!QRegularExpression(QStringLiteral("^E\\d$")).match(word.text).hasMatch())
+                    continue;
+                ++line;
+                const int grey =
+                    qGray(image.pixel(int(word.xMax) + 20, int((word.yMin + word.yMax) / 2)));
+                if (shade && line % 2 == 0)
+                    EXPECT_NEAR(grey, light, 3) << word.text.toStdString();
+                else
+                    EXPECT_EQ(grey, 255) << word.text.toStdString();
+            }
+            EXPECT_EQ(line, 4);
+            m_selection->hide();
+        }
 }
