@@ -33,6 +33,8 @@
 #include "reports/FileMaintListReports.h"
 #include "reports/FileMaintPrintUnit.h"
 #include "reports/FileMaintUnit.h"
+#include "reports/EmplClockedInReportUnit.h"
+#include "reports/ExceptionsReportUnit.h"
 #include "reports/HrsWorkedBasicUnit.h"
 #include "reports/JobEditUnit.h"
 #include "reports/LISTPROTOTYPEUNIT.h"
@@ -95,8 +97,8 @@ void CreateForms(Forms& forms)
     forms.Create(EmplListForm);
     forms.Create(UtilitiesForm);
     forms.Create(AboutForm);
-    // EmplClockedInReportForm
-    // ExceptionsReportForm
+    forms.Create(EmplClockedInReportForm);
+    forms.Create(ExceptionsReportForm);
     // ViewTimeForm
     // SimpleEditFormPrototype
     forms.Create(LocEditForm);

@@ -22,6 +22,8 @@
 #include "platform/ui/lookup_combo.h"
 #include "platform/ui/lookup_list.h"
 #include "reports/FormLook.h"
+#include "reports/EmplClockedInReportUnit.h"
+#include "reports/ExceptionsReportUnit.h"
 #include "reports/HrsWorkedBasicUnit.h"
 #include "ui_PrintSelUnit.h"
 
@@ -128,7 +130,15 @@ TPrintSelForm::~TPrintSelForm() {
 
 bool TPrintSelForm::ReportTypeAvailable(int type) const {
     // The reports, the time view and the export come with their own forms.
-    return type == HoursWorked && HrsWorkedBasicReport;
+    return ReportForm(type) != nullptr;
+}
+
+report::Report* TPrintSelForm::ReportForm(int type) const {
+    if (type == HoursWorked && HrsWorkedBasicReport) return &HrsWorkedBasicReport->Report;
+    if (type == EmployeesClockedIn && EmplClockedInReportForm)
+        return &EmplClockedInReportForm->Report;
+    if (type == ExceptionsReport && ExceptionsReportForm) return &ExceptionsReportForm->Report;
+    return nullptr;
 }
 
 bool TPrintSelForm::ArchiveAvailable() const {
@@ -136,7 +146,7 @@ bool TPrintSelForm::ArchiveAvailable() const {
 }
 
 void TPrintSelForm::RunReport(int type) {
-    if (type == HoursWorked && HrsWorkedBasicReport) HrsWorkedBasicReport->Report.run(this);
+    if (report::Report* report = ReportForm(type)) report->run(this);
 }
 
 void TPrintSelForm::ShowViewForm() {}
@@ -523,7 +533,7 @@ void TPrintSelForm::BuildWhereClause() {
         ReportSQL << QStringLiteral("AND (T.\"IN TIME OVERRIDE\" OR T.\"OUT TIME OVERRIDE\" OR")
                   << QStringLiteral("  T.\"DEPARTMENT OVERRIDE\" OR T.\"LOCATION OVERRIDE\" OR")
                   << QStringLiteral("  T.\"WORK CLASS OVERRIDE\" OR T.\"RECORD EDITED\" OR ")
-                  << QStringLiteral(" (T.\"IN TIMEZONE\" <> T.\"OUT TIMEZONE\"))");
+                  << QStringLiteral(" (T.\"IN TIMEZONE\" IS NOT T.\"OUT TIMEZONE\"))");
 }
 
 void TPrintSelForm::AddSelectionCriteria(const QString& payPeriodCode, QChar openClosedCode) {

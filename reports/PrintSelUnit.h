@@ -15,6 +15,9 @@ class TPrintSelForm;
 namespace engine {
 class Query;
 }
+namespace report {
+class Report;
+}
 class QComboBox;
 namespace ui {
 class LookupCombo;
@@ -112,6 +115,8 @@ protected:
     virtual bool ArchiveAvailable() const;
     // Runs the report of a type (0 to 5) to its end, preview and printing included.
     virtual void RunReport(int type);
+    // The banded report that runs a type, when its form is part of the program.
+    report::Report* ReportForm(int type) const;
     // The employee time view of the VIEW type, modally.
     virtual void ShowViewForm();
 

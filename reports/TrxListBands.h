@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <initializer_list>
+
+#include "platform/report/report.h"
+
+class TListPrototype;
+
+// Pieces the transaction lists share: the column headings, the location and
+// department headers, the data labels of a detail line and the override letters.
+namespace trxlist {
+
+struct Column {
+    const char* heading;
+    double left, width;
+};
+
+// One row of bold, underlined, centred headings at `top`.
+void AddColumnHeadings(report::Band& band, double top, std::initializer_list<Column> columns);
+
+// A label printing `source` through `format` on a detail line.
+report::Label& AddDataLabel(report::Band& band, const QString& name, const Column& column,
+                            std::function<QVariant()> source, const QString& format = {});
+
+// The location header: large, bold, centred on a light shade; its text is set before print.
+report::Label& AddLocationLabel(report::Band& band, const QString& name, double width);
+// The department header: bold and underlined; its text is set before print.
+report::Label& AddDepartmentLabel(report::Band& band, const QString& name, double width);
+
+// "<ID> - <description>" and "Department: <ID> - <description>".
+QString LocationCaption(const QString& id, const QString& description);
+QString DepartmentCaption(const QString& id, const QString& description);
+
+enum class ZoneLetter { Last, First };
+
+// The letters of the current row's overrides and edit flag (I, O, D, L, W, E in this
+// order) and Z when the out zone's text differs from the in zone's.
+QString OverrideCodes(const report::Report& report, ZoneLetter zone = ZoneLetter::Last);
+
+// The report name, date caption, legend and group caption of the selection.
+void SetHeaderTexts(TListPrototype& form);
+
+// The rows of the selection's SQL; with none, the message that nothing matched
+// (the report then ends without output).
+void ReadSelection(report::Report& report);
+
+inline const QString kNoRecordsMessage =
+    QStringLiteral("No records were found matching the selection criteria.");
+
+// The in time with the weekday, and the out time, as a detail line shows them.
+inline const QString kInTimeFormat = QStringLiteral("mm/dd/yy (ddd) hh:nnA/P");
+inline const QString kOutTimeFormat = QStringLiteral("mm/dd/yy hh:nnA/P");
+
+}  // namespace trxlist
