@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QScreen>
@@ -17,11 +19,14 @@
 #include "data/SettingsUnit.h"
 #include "data/TrxDMUnit.h"
 #include "platform/engine/day_count.h"
+#include "platform/engine/one_pass_read.h"
+#include "platform/export/export_wizard.h"
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/lookup_combo.h"
 #include "platform/ui/lookup_list.h"
 #include "reports/FormLook.h"
+#include "reports/TrxExportRows.h"
 #include "ui_PrintSelUnit.h"
 
 TPrintSelForm* PrintSelForm = nullptr;
@@ -125,9 +130,9 @@ TPrintSelForm::~TPrintSelForm() {
 // ---------------------------------------------------------------------------
 // The outputs of the types
 
-bool TPrintSelForm::ReportTypeAvailable(int) const {
-    // The reports, the time view and the export come with their own forms.
-    return false;
+bool TPrintSelForm::ReportTypeAvailable(int type) const {
+    // The reports and the time view come with their own forms.
+    return type == Export;
 }
 
 bool TPrintSelForm::ArchiveAvailable() const {
@@ -138,7 +143,26 @@ void TPrintSelForm::RunReport(int) {}
 
 void TPrintSelForm::ShowViewForm() {}
 
-void TPrintSelForm::RunExport() {}
+QString TPrintSelForm::ExportFileName() {
+    QString folder = TDM::GetMyDocumentsPath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath() + QLatin1Char('/');
+    return folder + QStringLiteral("Export");
+}
+
+void TPrintSelForm::RunExport() {
+    // Every row is read before the wizard opens and no lock outlives the read, so a
+    // clock-in elsewhere never waits on a wizard standing open.
+    const TTrxExportRows rows(engine::readAll(DM->DB, ExportQueryLines().join(QLatin1Char('\n'))));
+    exporter::ExportWizard ExportWizard(rows, this);
+    if (m_exportSettings) {
+        ExportWizard.applySettings(*m_exportSettings);
+    } else {
+        ExportWizard.setFormat(exporter::ExportFormat::Text);
+        ExportWizard.setOptions(exporter::ExportOptions());
+    }
+    ExportWizard.setFileName(ExportFileName());
+    if (ExportWizard.exec() == QDialog::Accepted) m_exportSettings = ExportWizard.settings();
+}
 
 void TPrintSelForm::ShowArchiveForm() {}
 
