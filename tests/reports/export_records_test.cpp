@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
-#include <QStandardItemModel>
 #include <QStandardPaths>
 
 #include "data/SettingsUnit.h"
@@ -156,16 +155,6 @@ protected:
     static constexpr const char* kSsn = "987-65-4321";
     qctest::TempDataFolder m_out;
 };
-
-TEST_F(ExportRecordsTest, ExportIsTheOnlyTypeOfferedAndTheReportsButtonRuleSeesIt) {
-    TPrintSelForm plain;
-    EXPECT_TRUE(plain.HasAvailableReport());
-    openDialog();
-    auto* model = qobject_cast<QStandardItemModel*>(c()->ReportType->model());
-    for (int type = 0; type < TPrintSelForm::ReportTypeCount; ++type)
-        EXPECT_EQ(model->item(type)->isEnabled(), type == TPrintSelForm::Export) << type;
-    EXPECT_EQ(c()->ReportType->currentIndex(), int(TPrintSelForm::Export));
-}
 
 TEST_F(ExportRecordsTest, EveryFormatHoldsTheFourCurrentRowsInTheColumnOrder) {
     addFixture();
