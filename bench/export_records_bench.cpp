@@ -43,7 +43,8 @@ std::string employeeId(int e) {
 void attachEmpl(bench::DirectConnection& c, const QString& folder, const std::string& alias) {
     const std::string path = (folder + QStringLiteral("EMPL.DAT")).toStdString();
     const QByteArray key = TSettingsForm::TablePassword().toUtf8();
-    bench::DirectStatement attach(c.handle(), "ATTACH DATABASE ?1 AS " + bench::quoted(alias) + " KEY ?2");
+    bench::DirectStatement attach(c.handle(),
+                                  "ATTACH DATABASE ?1 AS " + bench::quoted(alias) + " KEY ?2");
     attach.bindText(1, path);
     sqlite3_bind_blob(attach.get(), 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
     attach.step();
@@ -68,17 +69,23 @@ void fill(const QString& folder) {
     c.attach((folder + QStringLiteral("TRX.DAT")).toStdString(), "trx");
     attachEmpl(c, folder, "empl");
     c.exec("BEGIN");
-    bench::DirectStatement empl(c.handle(),
-                                "INSERT INTO \"empl\".\"Empl\" (\"Employee ID\", \"Employee Name\", \"SSN\", "
-                                "\"Default Department\", \"Default Location\") VALUES (?1, ?2, '123-45-6789', 'SHOP', 'NORTH')");
-    bench::DirectStatement trx(c.handle(),
-                               "INSERT INTO \"trx\".\"Trx\" (\"Employee ID\", \"In Time\", \"In TimeZone\", \"Tiebreaker\", "
-                               "\"Out Time\", \"Out TimeZone\", \"Elapsed\", \"Pay Period\", \"Location\", \"Work Class\", "
-                               "\"Department\", \"In Time Override\", \"Out Time Override\", \"Department Override\", "
-                               "\"Location Override\", \"Work Class Override\", \"Record Edited\", \"Memo\", \"Trx Open\", "
-                               "\"Workstation ID\", \"User ID\", \"Date Updated\", \"Source\") VALUES "
-                               "(?1, ?2, 5, ?3, ?4, 5, ?5, 'W', 'NORTH', 'SHOP', 'ASSEMBLY', 0, 0, 0, 0, 0, 0, ?6, ?7, "
-                               "'CLOCK1', 'CLERK', ?8, 'C')");
+    bench::DirectStatement empl(
+        c.handle(),
+        "INSERT INTO \"empl\".\"Empl\" (\"Employee ID\", \"Employee Name\", \"SSN\", "
+        "\"Default Department\", \"Default Location\") VALUES (?1, ?2, '123-45-6789', 'SHOP', "
+        "'NORTH')");
+    bench::DirectStatement trx(
+        c.handle(),
+        "INSERT INTO \"trx\".\"Trx\" (\"Employee ID\", \"In Time\", \"In TimeZone\", "
+        "\"Tiebreaker\", "
+        "\"Out Time\", \"Out TimeZone\", \"Elapsed\", \"Pay Period\", \"Location\", \"Work "
+        "Class\", "
+        "\"Department\", \"In Time Override\", \"Out Time Override\", \"Department Override\", "
+        "\"Location Override\", \"Work Class Override\", \"Record Edited\", \"Memo\", \"Trx "
+        "Open\", "
+        "\"Workstation ID\", \"User ID\", \"Date Updated\", \"Source\") VALUES "
+        "(?1, ?2, 5, ?3, ?4, 5, ?5, 'W', 'NORTH', 'SHOP', 'ASSEMBLY', 0, 0, 0, 0, 0, 0, ?6, ?7, "
+        "'CLOCK1', 'CLERK', ?8, 'C')");
     const double start = engine::toDays(QDate(2021, 1, 4));
     const std::string memo = "Covered a shift, \"late\" bus";
     sqlite3_int64 tiebreaker = 0;
@@ -98,15 +105,18 @@ void fill(const QString& folder) {
             trx.bindInteger(3, ++tiebreaker);
             trx.bindReal(4, open ? 0.0 : out);
             trx.bindReal(5, open ? 0.0 : out - in);
-            if (p % 40 == 0) trx.bindText(6, memo);
-            else trx.bindNull(6);
+            if (p % 40 == 0)
+                trx.bindText(6, memo);
+            else
+                trx.bindNull(6);
             trx.bindInteger(7, open ? 1 : 0);
             trx.bindReal(8, out);
             trx.step();
             trx.reset();
         }
     }
-    c.exec("UPDATE \"trx\".\"_autoinc\" SET \"last\" = " + std::to_string(tiebreaker) + " WHERE \"field\" = 'Tiebreaker'");
+    c.exec("UPDATE \"trx\".\"_autoinc\" SET \"last\" = " + std::to_string(tiebreaker) +
+           " WHERE \"field\" = 'Tiebreaker'");
     c.exec("COMMIT");
 }
 
@@ -131,8 +141,10 @@ int clockInPeer(const QString& folder) {
     QElapsedTimer timer;
     while (!std::feof(stdin)) {
         timer.start();
-        c.exec("INSERT INTO \"trx\".\"Trx\" (\"Employee ID\", \"In Time\", \"Out Time\", \"Trx Open\") "
-               "VALUES ('ZZPEER', 47000.5, 0, 1)");
+        c.exec(
+            "INSERT INTO \"trx\".\"Trx\" (\"Employee ID\", \"In Time\", \"Out Time\", \"Trx "
+            "Open\") "
+            "VALUES ('ZZPEER', 47000.5, 0, 1)");
         c.exec("DELETE FROM \"trx\".\"Trx\" WHERE \"Employee ID\" = 'ZZPEER'");
         longest = std::max(longest, timer.elapsed());
         // Stop once the parent closes our input; poll without blocking.
@@ -179,9 +191,11 @@ void report(benchmark::State& state, qint64 longestWait, qint64 rows) {
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-void write(benchmark::State& state, const exporter::RowSource& rows, const exporter::ExportSettings& settings) {
+void write(benchmark::State& state, const exporter::RowSource& rows,
+           const exporter::ExportSettings& settings) {
     const auto result = exporter::runExport(rows, settings, -1);
-    if (result.outcome != exporter::ExportOutcome::Written) state.SkipWithError(result.message.toUtf8().constData());
+    if (result.outcome != exporter::ExportOutcome::Written)
+        state.SkipWithError(result.message.toUtf8().constData());
 }
 
 // The program's way: one-pass read through the engine, then the writer.
@@ -195,7 +209,8 @@ void viaEngine(benchmark::State& state, exporter::ExportFormat format) {
     Peer peer;
     qint64 rows = 0;
     for (auto _ : state) {
-        const TTrxExportRows source(engine::readAll(db, ExportQueryLines().join(QLatin1Char('\n'))));
+        const TTrxExportRows source(
+            engine::readAll(db, ExportQueryLines().join(QLatin1Char('\n'))));
         rows = source.rowCount();
         write(state, source, settings);
     }
@@ -216,8 +231,10 @@ void direct(benchmark::State& state, exporter::ExportFormat format) {
         exporter::MemoryRowSource source(columns);
         {
             bench::DirectStatement select(
-                c.handle(), "SELECT T.*, E.\"EMPLOYEE NAME\", E.\"DEFAULT DEPARTMENT\", E.\"DEFAULT LOCATION\" "
-                            "FROM \"TRX\".\"Trx\" T JOIN \"EMPL\".\"Empl\" E ON E.\"EMPLOYEE ID\" = T.\"EMPLOYEE ID\"");
+                c.handle(),
+                "SELECT T.*, E.\"EMPLOYEE NAME\", E.\"DEFAULT DEPARTMENT\", E.\"DEFAULT LOCATION\" "
+                "FROM \"TRX\".\"Trx\" T JOIN \"EMPL\".\"Empl\" E ON E.\"EMPLOYEE ID\" = "
+                "T.\"EMPLOYEE ID\"");
             sqlite3_stmt* s = select.get();
             while (select.step()) {
                 std::vector<QVariant> row(columns.size());
@@ -225,17 +242,24 @@ void direct(benchmark::State& state, exporter::ExportFormat format) {
                     const int col = int(i);
                     if (sqlite3_column_type(s, col) == SQLITE_NULL) continue;
                     switch (columns[i].type) {
-                        case exporter::ColumnType::Integer: row[i] = qint64(sqlite3_column_int64(s, col)); break;
-                        case exporter::ColumnType::Boolean: row[i] = sqlite3_column_int64(s, col) != 0; break;
-                        case exporter::ColumnType::Float: row[i] = sqlite3_column_double(s, col); break;
+                        case exporter::ColumnType::Integer:
+                            row[i] = qint64(sqlite3_column_int64(s, col));
+                            break;
+                        case exporter::ColumnType::Boolean:
+                            row[i] = sqlite3_column_int64(s, col) != 0;
+                            break;
+                        case exporter::ColumnType::Float:
+                            row[i] = sqlite3_column_double(s, col);
+                            break;
                         case exporter::ColumnType::DateTime: {
                             const double days = sqlite3_column_double(s, col);
                             if (days >= 10.0) row[i] = days;
                             break;
                         }
                         default:
-                            row[i] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, col)),
-                                                       sqlite3_column_bytes(s, col));
+                            row[i] = QString::fromUtf8(
+                                reinterpret_cast<const char*>(sqlite3_column_text(s, col)),
+                                sqlite3_column_bytes(s, col));
                     }
                 }
                 source.appendRow(std::move(row));
@@ -249,11 +273,15 @@ void direct(benchmark::State& state, exporter::ExportFormat format) {
 
 }  // namespace
 
-#define RECORDS_BENCH(name, format)                                                                        \
-    BENCHMARK_CAPTURE(viaEngine, name, exporter::ExportFormat::format)                                     \
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);                                      \
-    BENCHMARK_CAPTURE(direct, name, exporter::ExportFormat::format)                                        \
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+#define RECORDS_BENCH(name, format)                                    \
+    BENCHMARK_CAPTURE(viaEngine, name, exporter::ExportFormat::format) \
+        ->Unit(benchmark::kMillisecond)                                \
+        ->UseRealTime()                                                \
+        ->Iterations(1);                                               \
+    BENCHMARK_CAPTURE(direct, name, exporter::ExportFormat::format)    \
+        ->Unit(benchmark::kMillisecond)                                \
+        ->UseRealTime()                                                \
+        ->Iterations(1);
 
 RECORDS_BENCH(text, Text)
 RECORDS_BENCH(dbase, DBase)
@@ -271,7 +299,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     const QString root = qEnvironmentVariable("QC_BENCH_DATA");
-    g_folder = (root.isEmpty() ? QStringLiteral(QC_EXPORT_RECORDS_BENCH_DATA_DIR) : root + QStringLiteral("/records")) +
+    g_folder = (root.isEmpty() ? QStringLiteral(QC_EXPORT_RECORDS_BENCH_DATA_DIR)
+                               : root + QStringLiteral("/records")) +
                QStringLiteral("/");
     g_program = QCoreApplication::applicationFilePath();
     try {
