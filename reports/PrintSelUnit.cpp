@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QScreen>
@@ -17,6 +19,8 @@
 #include "data/SettingsUnit.h"
 #include "data/TrxDMUnit.h"
 #include "platform/engine/day_count.h"
+#include "platform/engine/one_pass_read.h"
+#include "platform/export/export_wizard.h"
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/lookup_combo.h"
@@ -25,6 +29,7 @@
 #include "reports/EmplClockedInReportUnit.h"
 #include "reports/ExceptionsReportUnit.h"
 #include "reports/HrsWorkedBasicUnit.h"
+#include "reports/TrxExportRows.h"
 #include "ui_PrintSelUnit.h"
 
 TPrintSelForm* PrintSelForm = nullptr;
@@ -129,8 +134,8 @@ TPrintSelForm::~TPrintSelForm() {
 // The outputs of the types
 
 bool TPrintSelForm::ReportTypeAvailable(int type) const {
-    // The reports, the time view and the export come with their own forms.
-    return ReportForm(type) != nullptr;
+    // The reports and the time view come with their own forms.
+    return type == Export || ReportForm(type) != nullptr;
 }
 
 report::Report* TPrintSelForm::ReportForm(int type) const {
@@ -151,7 +156,26 @@ void TPrintSelForm::RunReport(int type) {
 
 void TPrintSelForm::ShowViewForm() {}
 
-void TPrintSelForm::RunExport() {}
+QString TPrintSelForm::ExportFileName() {
+    QString folder = TDM::GetMyDocumentsPath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath() + QLatin1Char('/');
+    return folder + QStringLiteral("Export");
+}
+
+void TPrintSelForm::RunExport() {
+    // Every row is read before the wizard opens and no lock outlives the read, so a
+    // clock-in elsewhere never waits on a wizard standing open.
+    const TTrxExportRows rows(engine::readAll(DM->DB, ExportQueryLines().join(QLatin1Char('\n'))));
+    exporter::ExportWizard ExportWizard(rows, this);
+    if (m_exportSettings) {
+        ExportWizard.applySettings(*m_exportSettings);
+    } else {
+        ExportWizard.setFormat(exporter::ExportFormat::Text);
+        ExportWizard.setOptions(exporter::ExportOptions());
+    }
+    ExportWizard.setFileName(ExportFileName());
+    if (ExportWizard.exec() == QDialog::Accepted) m_exportSettings = ExportWizard.settings();
+}
 
 void TPrintSelForm::ShowArchiveForm() {}
 

@@ -6,7 +6,9 @@
 #include <QVariantMap>
 #include <array>
 #include <memory>
+#include <optional>
 
+#include "platform/export/export_options.h"
 #include "reports/ReportCriteria.h"
 
 namespace Ui {
@@ -91,6 +93,9 @@ public:
     void SetDateCaption();
     // The export (type 7) and the archive after the report come with their own forms.
     virtual void RunExport();
+    // Where the export proposes its file: "Export" in the documents folder, or in the
+    // home folder when there is none.
+    static QString ExportFileName();
     virtual void ShowArchiveForm();
     QString GetReportLegend() const;
     QString GetGroupCaption() const;
@@ -154,6 +159,8 @@ private:
     void FillRangeLists();
 
     std::unique_ptr<Ui::TPrintSelForm> ui;
+    // The wizard's choices of the last export written, offered again at the next.
+    std::optional<exporter::ExportSettings> m_exportSettings;
     bool m_purgeOffered = false;  // the type's setup leaves "Archive After Printing" free
 };
 

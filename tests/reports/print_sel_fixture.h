@@ -30,6 +30,7 @@ public:
     int Exports = 0;
     int Archives = 0;
     bool Archive = true;
+    bool RealExport = false;  // the program's own export instead of the stand-in
     QSet<int> Available{0, 1, 2, 3, 4, 5, 6, 7};
 
 protected:
@@ -39,6 +40,7 @@ protected:
     void ShowViewForm() override { ++Views; }
     void RunExport() override {
         ++Exports;
+        if (RealExport) return TPrintSelForm::RunExport();
         Runs.push_back(Read(Export));
     }
     void ShowArchiveForm() override {

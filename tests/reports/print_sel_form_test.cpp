@@ -433,12 +433,13 @@ TEST_F(PrintSelTest, TheLegendIsTypedInAFixedPitchFace) {
     EXPECT_FALSE(QFontInfo(c()->StartingEmpl->font()).fixedPitch());
 }
 
-TEST(PrintSelProgramTest, TypesWithoutTheirFormsStayDisabled) {
+TEST(PrintSelProgramTest, TypesWithoutTheirFormsStayDisabledAndTheExportIsOffered) {
     TPrintSelForm form;
     auto* model = qobject_cast<QStandardItemModel*>(form.Controls()->ReportType->model());
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->rowCount(), TPrintSelForm::ReportTypeCount);
     for (int type = 0; type < TPrintSelForm::ReportTypeCount; ++type)
-        EXPECT_FALSE(model->item(type)->isEnabled());
-    EXPECT_FALSE(form.HasAvailableReport()) << "until the report forms are part of the program";
+        EXPECT_EQ(model->item(type)->isEnabled(), type == TPrintSelForm::Export) << type;
+    EXPECT_EQ(form.Controls()->ReportType->currentIndex(), int(TPrintSelForm::Export));
+    EXPECT_TRUE(form.HasAvailableReport()) << "the export opens the Reports button";
 }
