@@ -33,6 +33,7 @@
 #include "reports/JobEditUnit.h"
 #include "reports/LocEditUnit.h"
 #include "reports/PrintSelUnit.h"
+#include "reports/TransactionArchiveUnit.h"
 #include "reports/WorkClassEditUnit.h"
 
 namespace {
@@ -103,7 +104,7 @@ void CreateForms(Forms& forms)
     // ViewEmployeeTimeForm
     // ViewEmployeeTimePrintForm
     forms.Create(ChangePasswordForm);
-    // TransactionArchiveForm
+    forms.Create(TransactionArchiveForm);
     forms.Create(TrxLogDM);
     forms.Create(ConfirmClockInOutForm);
     forms.Create(JobDM);

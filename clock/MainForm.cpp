@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTimeEdit>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +23,7 @@
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QThread>
+#include <QTableView>
 #include <QTimer>
 #include <QUrl>
 
@@ -43,7 +43,6 @@
 #include "data/Setfonts.h"
 #include "data/SettingsUnit.h"
 #include "data/TrxDMUnit.h"
-#include "data/TrxLogDMUnit.h"
 #include "data/WCDMUnit.h"
 #include "platform/engine/day_count.h"
 #include "platform/engine/engine_error.h"
@@ -69,10 +68,6 @@ const QString kInvalidStaticLocation = QStringLiteral(
     "corrected.");
 constexpr double kMsPerDay = 86400000.0;
 constexpr qint64 kMsPerMinute = 60000;
-// A store that meets another workstation's write in progress starts again after
-// a short pause, for as long as the engine itself waits for a lock.
-constexpr int kStoreWaitMs = 15000;
-constexpr int kStorePauseMs = 5;
 
 // "Out-time must be after in-time ..." for a clock-out whose time lies before
 // the clock-in.
@@ -903,77 +898,38 @@ void TMain::WriteEntryFields(bool clockOut, bool timeOverridden)
 
 bool TMain::StoreClockEvent(bool clockIn)
 {
-    const QString already =
-        clockIn ? QStringLiteral("Employee is already clocked in.") : QStringLiteral("Employee is already clocked out.");
-    engine::Database& db = DM->DB;
-    engine::Table& trx = TrxDM->Trx;
-    // The log table cannot be opened once the transaction runs.
-    if (SettingsForm->TrxLogging) {
-        try {
-            TrxLogDM->OpenTables();
-        } catch (const engine::EngineError& error) {
-            DM->HandleEngineError(error.code(), error.message());
-            return false;
-        }
-    }
     // The clock may be a time server: it is asked before the transaction
     // starts, so that no other workstation waits on the network.
     const bool timeOverridden = IsTimeOverridden();
-    const QDeadlineTimer deadline(kStoreWaitMs);
-    for (int attempt = 1;; ++attempt) {
-        QString message;
-        std::optional<engine::EngineError> failure;
-        try {
-            db.startTransaction();
-            const bool open = IsClockedIn();
-            if (open == clockIn) {
-                db.rollback();
-                message = already;
-            } else if (!clockIn && !(PickerTime() - TrxDM->TrxInTime->asFloat() >= 0.0)) {
-                // The in time was changed elsewhere since the entry was prepared
-                // and now lies after the out time.
-                const double inTime = TrxDM->TrxInTime->asFloat();
-                db.rollback();
-                message = OutBeforeInMessage(inTime, PickerTime(), PickerTime() - inTime);
-            } else {
-                if (clockIn)
-                    TrxDM->AppendTrx();
-                else
-                    TrxDM->EditTrx();
-                WriteEntryFields(!clockIn, timeOverridden);
-                TrxDM->PostTrx();
-                db.commit();
+    QString message;
+    try {
+        switch (TrxDM->StoreClockEvent(ui->EmployeeID->currentText(), clockIn, PickerTime(),
+                                       [&] { WriteEntryFields(!clockIn, timeOverridden); })) {
+            case TClockEventOutcome::Stored:
                 return true;
+            case TClockEventOutcome::AlreadyClockedIn:
+                message = QStringLiteral("Employee is already clocked in.");
+                break;
+            case TClockEventOutcome::AlreadyClockedOut:
+                message = QStringLiteral("Employee is already clocked out.");
+                break;
+            case TClockEventOutcome::ClosedMeanwhile:
+                message = QStringLiteral("Employee is already clocked out");
+                break;
+            case TClockEventOutcome::OutBeforeIn: {
+                const double inTime = TrxDM->TrxInTime->asFloat();
+                message = OutBeforeInMessage(inTime, PickerTime(), PickerTime() - inTime);
+                break;
             }
-        } catch (const engine::EngineError& error) {
-            // Nothing half-written stays behind: the pending row goes, and so
-            // does whatever the transaction wrote.
-            if (trx.isEditing()) trx.cancel();
-            if (db.inTransaction()) db.rollback();
-            if (error.code() == engine::RecordLocked && !deadline.hasExpired()) {
-                // The other workstation's write ends in moments; both workstations
-                // pausing alike would meet again, so the pause grows a little.
-                QThread::msleep(kStorePauseMs * std::min(attempt, 10));
-                continue;
-            }
-            if (error.code() == engine::RecordChanged)
-                message = clockIn ? already : QStringLiteral("Employee is already clocked out");
-            else if (clockIn && error.code() == engine::KeyViolation)
-                message = already;  // the open row of another workstation won
-            else
-                failure = error;
-        } catch (...) {
-            if (trx.isEditing()) trx.cancel();
-            if (db.inTransaction()) db.rollback();
-            throw;
         }
-        if (failure)
-            DM->HandleEngineError(failure->code(), failure->message());
-        else
-            DM->ShowSystemMessage(message);
+    } catch (const engine::EngineError& error) {
+        DM->HandleEngineError(error.code(), error.message());
         FocusEmployeeID();
         return false;
     }
+    DM->ShowSystemMessage(message);
+    FocusEmployeeID();
+    return false;
 }
 
 bool TMain::WorkClassEnter()

@@ -74,6 +74,52 @@ void TTrxDM::PostTrx()
     Trx.flushBuffers();
 }
 
+TClockEventOutcome TTrxDM::StoreClockEvent(const QString& EmployeeID, bool ClockIn, double OutTime,
+                                           const std::function<void()>& WriteFields)
+{
+    // The log table cannot be opened once the transaction runs.
+    if (SettingsForm->TrxLogging) TrxLogDM->OpenTables();
+    engine::Database& db = Trx.database();
+    auto abandon = [&] {
+        // Nothing half-written stays behind: the pending row goes, and so does
+        // whatever the transaction wrote.
+        if (Trx.isEditing()) Trx.cancel();
+        if (db.inTransaction()) db.rollback();
+    };
+    try {
+        db.startTransaction();
+        if (Trx.isEditing()) Trx.cancel();  // a row left pending is never posted by the search
+        const bool open = FindOpenTrx(EmployeeID);
+        if (open == ClockIn) {
+            abandon();
+            return ClockIn ? TClockEventOutcome::AlreadyClockedIn : TClockEventOutcome::AlreadyClockedOut;
+        }
+        if (!ClockIn && !(OutTime - TrxInTime->asFloat() >= 0.0)) {
+            // The in time was changed elsewhere since the entry was prepared.
+            abandon();
+            return TClockEventOutcome::OutBeforeIn;
+        }
+        if (ClockIn)
+            AppendTrx();
+        else
+            EditTrx();
+        WriteFields();
+        PostTrx();
+        db.commit();
+        return TClockEventOutcome::Stored;
+    } catch (const engine::EngineError& error) {
+        abandon();
+        if (error.code() == engine::RecordChanged)
+            return ClockIn ? TClockEventOutcome::AlreadyClockedIn : TClockEventOutcome::ClosedMeanwhile;
+        if (ClockIn && error.code() == engine::KeyViolation)
+            return TClockEventOutcome::AlreadyClockedIn;  // the open row of another workstation won
+        throw;
+    } catch (...) {
+        abandon();
+        throw;
+    }
+}
+
 bool TTrxDM::FindOpenTrx(const QString& EmployeeID)
 {
     // Every search reads the file as it is now, so rows that other workstations posted

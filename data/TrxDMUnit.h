@@ -1,10 +1,20 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "data/DataSource.h"
 #include "data/PersistentField.h"
 #include "data/TableModule.h"
+
+// What became of one clock event stored through TTrxDM::StoreClockEvent.
+enum class TClockEventOutcome {
+    Stored,
+    AlreadyClockedIn,   // the employee has an open row (found again, or another workstation's won)
+    AlreadyClockedOut,  // the employee has no open row any more
+    ClosedMeanwhile,    // the open row was changed or deleted elsewhere after it was read
+    OutBeforeIn,        // the open row's in time lies after the out time; Trx stays on that row
+};
 
 // The current transactions (table "Trx") and the rule every post through them obeys.
 //
@@ -60,6 +70,18 @@ public:
     // this returns. Engine errors reach the caller with the row still in insert or
     // edit state, to be posted again or cancelled.
     void PostTrx();
+
+    // One clock event as one write transaction, as every workstation stores it. The
+    // data folder's write lock is taken before anything is read, so workstations
+    // clocking at once queue instead of waiting on each other's files. Then the
+    // employee's open row is looked for again: a clock-in needs none, a clock-out
+    // needs one whose in time is not after OutTime. The row is appended (clock-in) or
+    // the open row edited (clock-out), filled by WriteFields and posted with its log
+    // row. Any outcome but Stored writes nothing; any other engine error reaches the
+    // caller after the rollback. Nothing is left pending either way, and nothing is
+    // shown while the transaction runs.
+    TClockEventOutcome StoreClockEvent(const QString& EmployeeID, bool ClockIn, double OutTime,
+                                       const std::function<void()>& WriteFields);
 
     // Makes current the open row ("Trx Open" true) of the employee as the file holds it
     // now, whichever workstation wrote it; the ID matches exactly and case-sensitively.

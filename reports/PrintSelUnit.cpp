@@ -22,6 +22,7 @@
 #include "platform/ui/lookup_combo.h"
 #include "platform/ui/lookup_list.h"
 #include "reports/FormLook.h"
+#include "reports/TransactionArchiveUnit.h"
 #include "ui_PrintSelUnit.h"
 
 TPrintSelForm* PrintSelForm = nullptr;
@@ -131,7 +132,7 @@ bool TPrintSelForm::ReportTypeAvailable(int) const {
 }
 
 bool TPrintSelForm::ArchiveAvailable() const {
-    return false;
+    return TransactionArchiveForm != nullptr;
 }
 
 void TPrintSelForm::RunReport(int) {}
@@ -140,7 +141,9 @@ void TPrintSelForm::ShowViewForm() {}
 
 void TPrintSelForm::RunExport() {}
 
-void TPrintSelForm::ShowArchiveForm() {}
+void TPrintSelForm::ShowArchiveForm() {
+    TransactionArchiveForm->exec();
+}
 
 bool TPrintSelForm::HasAvailableReport() const {
     for (int type = 0; type < ReportTypeCount; ++type)

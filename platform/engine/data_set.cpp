@@ -224,6 +224,7 @@ void DataSet::edit()
     if (isEditing()) return;
     if (!canModify()) throw EngineError(InvalidState, QStringLiteral("This data set cannot be modified"));
     if (!m_hasRow) throw EngineError(InvalidState, QStringLiteral("There is no current row to edit"));
+    m_refusedAsChanged = false;
     setState(State::Edit);
 }
 
@@ -262,13 +263,17 @@ void DataSet::post()
     if (!isEditing()) return;
     const bool inserting = m_state == State::Insert;
     Row stored;
-    {
+    try {
         TransactionScope transaction(database());
         if (beforePost) beforePost(*this);
         validateForPost();
         stored = inserting ? writeInsert(m_values) : writeUpdate(m_row, m_values);
         transaction.commit();
+    } catch (const EngineError& error) {
+        if (error.code() == RecordChanged) m_refusedAsChanged = true;
+        throw;
     }
+    m_refusedAsChanged = false;
     afterWrite();
     m_beforeAppend.reset();
     m_state = State::Browse;
@@ -282,10 +287,17 @@ void DataSet::cancel()
 {
     if (!isEditing()) return;
     const bool inserting = m_state == State::Insert;
+    const bool reread = !inserting && m_refusedAsChanged;
+    m_refusedAsChanged = false;
     m_state = State::Browse;
     if (inserting) {
         setCurrent(m_beforeAppend);
         m_beforeAppend.reset();
+    } else if (reread) {
+        // The row was changed or deleted elsewhere: what it holds now, so that the
+        // next edit starts from it.
+        if (auto stored = fetchStored(m_row)) setCurrent(stored);
+        else loseCurrentRow(false);
     } else {
         m_values = valuesFromStorage(m_row.values);
     }
@@ -327,15 +339,50 @@ void DataSet::repositionAfterLoss(const Row& lost)
     }
 }
 
+void DataSet::loseCurrentRow(bool report)
+{
+    const Row lost = m_row;
+    if (isEditing()) setState(State::Browse);
+    forgetRow(lost);
+    if (!reportsLostRows()) {
+        repositionAfterLoss(lost);
+        return;
+    }
+    setCurrent(std::nullopt);
+    notifyContentChanged();
+    if (report)
+        throw EngineError(RecordChanged,
+                          QStringLiteral("The record no longer exists: another workstation deleted it"));
+}
+
 void DataSet::refresh()
 {
     requireActive();
-    if (isEditing()) throw EngineError(InvalidState, QStringLiteral("Post or cancel the pending change first"));
-    if (m_hasRow) {
-        if (auto row = fetchRow(m_row.rowId)) setCurrent(row);
-        else repositionAfterLoss(m_row);
-    } else {
+    if (m_state == State::Insert)
+        throw EngineError(InvalidState, QStringLiteral("Post or cancel the pending change first"));
+    if (!m_hasRow) {
         setCurrent(fetchFirst(false));
+        notifyContentChanged();
+        return;
+    }
+    auto stored = fetchStored(m_row);
+    if (!stored) {
+        loseCurrentRow(true);
+        notifyContentChanged();
+        return;
+    }
+    if (m_state == State::Edit) {
+        // The caller's changes stay; every other field takes what the table holds now.
+        const QVector<QVariant> asRead = valuesFromStorage(m_row.values);
+        QVector<QVariant> merged = valuesFromStorage(stored->values);
+        for (int i = 0; i < merged.size() && i < m_values.size(); ++i)
+            if (m_values[i] != asRead.value(i)) merged[i] = m_values[i];
+        m_row = *stored;
+        m_values = merged;
+        m_refusedAsChanged = false;
+        notifyRowChanged();
+    } else {
+        setCurrent(stored);
     }
     notifyContentChanged();
 }

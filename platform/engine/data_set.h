@@ -72,6 +72,9 @@ public:
     void post();
     void cancel();
     void deleteRecord();
+    // Reads the current row again. While an edit is pending (after a post refused with
+    // RecordChanged, say), the fields the caller changed keep their new values and
+    // the others take what the table holds now, so that the post can be tried again.
     void refresh();
     bool locate(const QString& fieldNames, const QVariantList& values, const LocateOptions& options = {});
 
@@ -103,7 +106,14 @@ protected:
     virtual void doClose() = 0;
     virtual std::optional<Row> fetchFirst(bool fromEnd) = 0;
     virtual std::optional<Row> fetchNeighbour(const Row& from, bool forward) = 0;
-    virtual std::optional<Row> fetchRow(qint64 rowId) = 0;  // re-read one stored row
+    virtual std::optional<Row> fetchRow(qint64 rowId) = 0;  // one row of the data set by its identity
+    // The row as the table holds it now (a refresh); nullopt when it no longer exists.
+    virtual std::optional<Row> fetchStored(const Row& row) { return fetchRow(row.rowId); }
+    // A row found gone from the table leaves whatever the data set holds.
+    virtual void forgetRow(const Row&) {}
+    // Whether a row found gone is reported (RecordChanged, no current row) rather than
+    // replaced by its neighbour.
+    virtual bool reportsLostRows() const { return false; }
     virtual std::optional<Row> fetchLocate(const QList<int>& fields, const QVariantList& values,
                                            const LocateOptions& options) = 0;
     virtual Row writeInsert(const QVector<QVariant>& values) = 0;  // returns the stored row
@@ -122,6 +132,7 @@ protected:
     void setState(State state);
     void validateForPost();
     void repositionAfterLoss(const Row& lost);
+    void loseCurrentRow(bool report);
     QVector<QVariant> valuesFromStorage(const QVector<QVariant>& stored) const;
     QVector<QVariant> storageValues() const;
 
@@ -135,6 +146,7 @@ protected:
     bool m_eof = true;
     bool m_bof = true;
     std::optional<Row> m_beforeAppend;
+    bool m_refusedAsChanged = false;  // the last post of this edit failed with RecordChanged
     int m_disableCount = 0;
     bool m_pendingRowSignal = false;
     bool m_pendingContentSignal = false;

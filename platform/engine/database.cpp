@@ -3,9 +3,12 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <optional>
 
 #include <unistd.h>
 
@@ -256,7 +259,6 @@ void Database::addPassword(const QByteArray& password)
 void Database::setBusyTimeout(int milliseconds)
 {
     m_busyTimeout = milliseconds;
-    if (m_db) sqlite3_busy_timeout(m_db, milliseconds);
 }
 
 void Database::open()
@@ -275,7 +277,7 @@ void Database::open()
     }
     m_db = db;
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, m_busyTimeout);
+    sqlite3_busy_handler(m_db, &Database::waitWhileBusy, this);
     // The folder is shared between machines: a rollback journal, never WAL.
     execPlain(QStringLiteral("PRAGMA main.journal_mode = DELETE"));
     execPlain(QStringLiteral("PRAGMA main.synchronous = FULL"));
@@ -285,7 +287,7 @@ void Database::close()
 {
     if (!m_db) return;
     if (inTransaction()) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    m_explicitTransaction = false;
+    m_writeLock.release();
     clearStatementCache();
     m_attached.clear();  // handles still held elsewhere detach into a closed database: a no-op
     m_pendingDetach.clear();
@@ -523,30 +525,75 @@ void Database::startTransaction()
 {
     requireOpen();
     if (inTransaction()) throw EngineError(InvalidState, QStringLiteral("A transaction is already active"));
-    execPlain(QStringLiteral("BEGIN"));
-    m_explicitTransaction = true;
+    beginWrite();
 }
 
 void Database::commit()
 {
     requireOpen();
     if (!inTransaction()) throw EngineError(InvalidState, QStringLiteral("No transaction is active"));
-    execPlain(QStringLiteral("COMMIT"));
-    m_explicitTransaction = false;
+    try {
+        execPlain(QStringLiteral("COMMIT"));
+    } catch (...) {
+        // A refused commit leaves the transaction to the caller's rollback, unless
+        // the engine already rolled it back.
+        if (!inTransaction()) endWrite();
+        throw;
+    }
+    endWrite();
     detachPending();
 }
 
 void Database::rollback()
 {
     requireOpen();
-    m_explicitTransaction = false;
-    if (inTransaction()) execPlain(QStringLiteral("ROLLBACK"));
+    try {
+        if (inTransaction()) execPlain(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        endWrite();
+        throw;
+    }
+    endWrite();
     detachPending();
 }
 
 bool Database::inTransaction() const
 {
-    return m_db && !sqlite3_get_autocommit(m_db);
+    const bool running = m_db && !sqlite3_get_autocommit(m_db);
+    if (!running && m_writeLock.held()) m_writeLock.release();  // ended by the engine itself
+    return running;
+}
+
+void Database::beginWrite()
+{
+    if (!m_writeLock.acquire(m_directory, m_busyTimeout))
+        throw EngineError(RecordLocked, QStringLiteral("The data files are being written by another workstation "
+                                                       "and were not free within %1 seconds")
+                                            .arg(m_busyTimeout / 1000.0));
+    try {
+        execPlain(QStringLiteral("BEGIN"));
+    } catch (...) {
+        m_writeLock.release();
+        throw;
+    }
+}
+
+void Database::endWrite()
+{
+    m_writeLock.release();
+}
+
+int Database::waitWhileBusy(void* database, int count)
+{
+    auto* self = static_cast<Database*>(database);
+    // A read outside a transaction waits with its locks let go (see Statement::Run::step):
+    // waiting here while holding one file could hold up a commit that holds another.
+    if (Statement::readerWaitsOutside()) return 0;
+    const qint64 now = QDeadlineTimer::current().deadline();
+    if (count == 0) self->m_busySince = now;
+    if (now - self->m_busySince >= self->m_busyTimeout) return 0;
+    QThread::usleep(count < 20 ? 200 : 1000);
+    return 1;
 }
 
 QList<TableHandle> Database::acquireTablesOf(const QString& sql)
@@ -561,23 +608,30 @@ int Database::execute(const QString& sql, const QVariantMap& params)
 {
     requireOpen();
     const auto tables = acquireTablesOf(sql);
-    Statement statement(m_db, sql);
-    Statement::Run run(statement);
-    for (int i = 1; i <= run.parameterCount(); ++i) {
-        const QString name = run.parameterName(i).mid(1);
-        if (!params.contains(name)) throw EngineError(SqlError, QStringLiteral("Parameter %1 has no value").arg(name));
-        run.bind(i, params.value(name));
+    Statement& statement = prepare(sql);
+    std::optional<TransactionScope> transaction;
+    if (!statement.readOnly()) transaction.emplace(*this);
+    int changed = 0;
+    {
+        Statement::Run run(statement);
+        run.bindNamed(params);
+        run.execute();
+        changed = changes();
     }
-    run.execute();
-    return changes();
+    if (transaction) transaction->commit();
+    return changed;
 }
 
 Statement& Database::prepare(const QString& sql)
 {
     requireOpen();
-    if (Statement* cached = m_statements.value(sql); cached && !cached->inUse()) return *cached;
+    if (Statement* cached = m_statements.value(sql); cached && !cached->inUse()) {
+        cached->setBusyTimeout(m_busyTimeout);
+        return *cached;
+    }
     if (m_statementOrder.size() > 256) clearStatementCache();
     auto* statement = new Statement(m_db, sql);
+    statement->setBusyTimeout(m_busyTimeout);
     if (!m_statements.contains(sql)) m_statements.insert(sql, statement);
     m_statementOrder << statement;
     return *statement;
@@ -709,7 +763,7 @@ Database::RepairOutcome Database::repairTable(const QString& tableName, const Pr
 TransactionScope::TransactionScope(Database& database) : m_database(database)
 {
     if (!m_database.inTransaction()) {
-        m_database.execPlain(QStringLiteral("BEGIN"));
+        m_database.beginWrite();
         m_own = true;
     }
 }
@@ -718,13 +772,17 @@ TransactionScope::~TransactionScope()
 {
     if (m_own && !m_done && m_database.inTransaction())
         sqlite3_exec(m_database.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    if (m_own) m_database.detachPending();
+    if (m_own) {
+        m_database.endWrite();
+        m_database.detachPending();
+    }
 }
 
 void TransactionScope::commit()
 {
     if (m_own && !m_done) {
-        m_database.execPlain(QStringLiteral("COMMIT"));
+        m_database.execPlain(QStringLiteral("COMMIT"));  // a refused commit is rolled back by the destructor
+        m_database.endWrite();
         m_database.detachPending();
     }
     m_done = true;

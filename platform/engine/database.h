@@ -12,6 +12,7 @@
 #include "platform/engine/statement.h"
 #include "platform/engine/table_def.h"
 #include "platform/engine/table_lock.h"
+#include "platform/engine/write_lock.h"
 
 struct sqlite3;
 
@@ -88,14 +89,19 @@ public:
     TableHandle acquireTable(const QString& tableName, bool exclusive);
     bool isAttached(const QString& tableName) const;
 
-    // Explicit transaction across any number of tables.
+    // Explicit transaction across any number of tables. It begins by taking the data
+    // folder's write lock (see WriteLock), waiting for it within the busy timeout, so
+    // that a transaction that checks and then writes cannot be overtaken between the
+    // two and writers queue instead of waiting on each other; a wait that runs out is
+    // RecordLocked. The lock is held until the commit or rollback.
     void startTransaction();
     void commit();
     void rollback();
     bool inTransaction() const;
 
     // Runs one statement with bound values (":name"). The tables it names are
-    // attached for the time of the call. Returns the number of rows changed.
+    // attached for the time of the call; a statement that writes runs in a write
+    // transaction of its own unless one is running. Returns the number of rows changed.
     int execute(const QString& sql, const QVariantMap& params = {});
     // Tables named after FROM, JOIN, INTO and UPDATE that exist in the folder.
     QList<TableHandle> acquireTablesOf(const QString& sql);
@@ -126,6 +132,9 @@ private:
     void clearStatementCache();
     QString uniqueAlias(const QString& base) const;
     void detachPending();
+    void beginWrite();
+    void endWrite();
+    static int waitWhileBusy(void* database, int count);
 
     // A file cannot leave the connection while a transaction runs: tables let go
     // during one stay attached (and locked) until it ends.
@@ -146,7 +155,10 @@ private:
     QHash<QString, Statement*> m_statements;
     QList<Statement*> m_statementOrder;
     QHash<QString, TableDef> m_descriptions;  // parsed table descriptions, by their stored text
-    bool m_explicitTransaction = false;
+    // Held from a write transaction's beginning to its end; also let go when the
+    // engine itself ended the transaction (an I/O error rolls back on its own).
+    mutable WriteLock m_writeLock;
+    qint64 m_busySince = 0;  // when the current wait for a lock began, ms of a steady clock
 };
 
 // Begins a transaction unless one is running; rolls back on scope exit unless committed.

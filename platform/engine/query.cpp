@@ -1,6 +1,7 @@
 #include "platform/engine/query.h"
 
 #include "platform/engine/engine_error.h"
+#include "platform/engine/result_reading.h"
 #include "platform/engine/sql_text.h"
 
 namespace engine {
@@ -30,79 +31,38 @@ void Query::setRequestLive(bool live)
 
 void Query::bindParams(Statement::Run& run) const
 {
-    for (int i = 1; i <= run.parameterCount(); ++i) {
-        const QString name = run.parameterName(i).mid(1);
-        if (!m_params.contains(name))
-            throw EngineError(SqlError, QStringLiteral("Parameter %1 has no value").arg(name));
-        run.bind(i, m_params.value(name));
-    }
+    run.bindNamed(m_params);
 }
 
 int Query::execSql()
 {
-    const auto tables = database().acquireTablesOf(m_sql);
-    Statement::Run run(database().prepare(m_sql));
-    bindParams(run);
-    run.execute();
-    return database().changes();
+    return database().execute(m_sql, m_params);
 }
 
 void Query::doOpen()
 {
     m_tables = database().acquireTablesOf(m_sql);
-    m_rows.clear();
-    QList<FieldDef> defs;
-    QVector<QPair<QString, QString>> origins;
+    m_store = ResultStore();
+    m_ids.clear();
+    m_positionById.clear();
+    m_positionsStale = false;
+    m_nextRowId = 1;
     try {
         Statement::Run run(database().prepare(m_sql));
         bindParams(run);
-        const int columns = run.columnCount();
-        bool typed = false;
-        while (run.step()) {
-            if (!typed) {
-                for (int c = 0; c < columns; ++c) origins << qMakePair(run.originTable(c), run.originColumn(c));
-                typed = true;
-            }
-            Row row;
-            row.rowId = m_nextRowId++;
-            row.values.resize(columns);
-            for (int c = 0; c < columns; ++c) row.values[c] = run.value(c);
-            m_rows.push_back(std::move(row));
-        }
-        if (!typed)  // no rows: the statement still names its columns' origins
-            for (int c = 0; c < columns; ++c) origins << qMakePair(run.originTable(c), run.originColumn(c));
-        for (int c = 0; c < columns; ++c) {
-            FieldDef def;
-            def.name = run.columnName(c);
-            bool found = false;
-            for (const auto& table : std::as_const(m_tables)) {
-                if (table->def().name.compare(origins[c].first, Qt::CaseInsensitive) != 0) continue;
-                const int i = table->def().fieldIndex(origins[c].second);
-                if (i < 0) continue;
-                const QString name = def.name;
-                def = table->def().fields[i];
-                def.name = name;
-                def.required = false;
-                found = true;
-                break;
-            }
-            if (!found) {  // computed column: typed by its first value
-                def.type = FieldType::Float;
-                for (const auto& row : m_rows) {
-                    const QVariant& v = row.values[c];
-                    if (isNullValue(v)) continue;
-                    if (v.typeId() == QMetaType::QString) def.type = FieldType::Memo;
-                    else if (v.typeId() == QMetaType::QByteArray) def.type = FieldType::Blob;
-                    else if (v.typeId() == QMetaType::LongLong) def.type = FieldType::Integer;
-                    break;
-                }
-            }
-            defs << def;
-        }
+        m_store.setColumns(describeColumns(run, m_tables));
+        collectRows(run, m_store);
     } catch (...) {
         m_tables.clear();
+        m_store.clear();
         throw;
     }
+    typeComputedColumns(m_store);
+    m_store.squeeze();
+    m_ids.resize(size_t(m_store.rowCount()));
+    for (auto& id : m_ids) id = m_nextRowId++;
+    QList<FieldDef> defs;
+    for (int c = 0; c < m_store.columnCount(); ++c) defs << m_store.columns().def(c);
     setFieldDefs(defs);
     m_base.reset();
     m_baseField.clear();
@@ -111,11 +71,11 @@ void Query::doOpen()
             checkLive();
         } catch (...) {
             m_tables.clear();
-            m_rows.clear();
+            m_store.clear();
+            m_ids.clear();
             throw;
         }
     }
-    Q_UNUSED(origins);
 }
 
 void Query::checkLive()
@@ -144,16 +104,46 @@ void Query::checkLive()
 
 void Query::doClose()
 {
-    m_rows.clear();
+    m_store.clear();
+    m_ids.clear();
+    m_positionById.clear();
     m_base.reset();
     m_tables.clear();
 }
 
 int Query::positionOf(qint64 rowId) const
 {
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].rowId == rowId) return int(i);
-    return -1;
+    if (rowId <= 0 || rowId >= m_nextRowId) return -1;
+    if (!m_positionsStale) {
+        const qint64 position = rowId - 1;  // rows still stand in the order they were read
+        return position < qint64(m_ids.size()) && m_ids[size_t(position)] == rowId ? int(position) : -1;
+    }
+    if (m_positionById.empty()) {
+        m_positionById.assign(size_t(m_nextRowId - 1), -1);
+        for (size_t i = 0; i < m_ids.size(); ++i) m_positionById[size_t(m_ids[i] - 1)] = int(i);
+    }
+    return m_positionById[size_t(rowId - 1)];
+}
+
+Row Query::rowAt(int position) const
+{
+    return Row{m_ids[size_t(position)], m_store.storedRow(position)};
+}
+
+void Query::insertAt(int position, qint64 rowId, const QVector<QVariant>& values)
+{
+    m_store.insertRow(position, values);
+    m_ids.insert(m_ids.begin() + position, rowId);
+    if (position != int(m_ids.size()) - 1 || rowId != qint64(m_ids.size())) m_positionsStale = true;
+    m_positionById.clear();
+}
+
+void Query::removeAt(int position)
+{
+    m_store.removeRow(position);
+    m_ids.erase(m_ids.begin() + position);
+    m_positionsStale = true;
+    m_positionById.clear();
 }
 
 int Query::currentPosition() const
@@ -163,53 +153,100 @@ int Query::currentPosition() const
 
 std::optional<Row> Query::fetchFirst(bool fromEnd)
 {
-    if (m_rows.empty()) return std::nullopt;
-    return fromEnd ? m_rows.back() : m_rows.front();
+    if (m_ids.empty()) return std::nullopt;
+    return rowAt(fromEnd ? int(m_ids.size()) - 1 : 0);
 }
 
 std::optional<Row> Query::fetchNeighbour(const Row& from, bool forward)
 {
+    int next = -1;
     if (from.rowId == m_removed.first) {
-        const int next = m_removed.second - (forward ? 0 : 1);
-        if (next < 0 || next >= int(m_rows.size())) return std::nullopt;
-        return m_rows[size_t(next)];
+        next = m_removed.second - (forward ? 0 : 1);
+    } else {
+        const int position = positionOf(from.rowId);
+        if (position < 0) return std::nullopt;
+        next = position + (forward ? 1 : -1);
     }
-    const int position = positionOf(from.rowId);
-    if (position < 0) return std::nullopt;
-    const int next = position + (forward ? 1 : -1);
-    if (next < 0 || next >= int(m_rows.size())) return std::nullopt;
-    return m_rows[size_t(next)];
+    if (next < 0 || next >= int(m_ids.size())) return std::nullopt;
+    return rowAt(next);
 }
 
 std::optional<Row> Query::fetchRow(qint64 rowId)
 {
     const int position = positionOf(rowId);
     if (position < 0) return std::nullopt;
-    return m_rows[size_t(position)];
+    return rowAt(position);
+}
+
+std::optional<Row> Query::fetchStored(const Row& row)
+{
+    const int position = positionOf(row.rowId);
+    if (position < 0) return std::nullopt;
+    if (!m_live) return rowAt(position);
+    // The row as its table holds it now, found by its key.
+    QStringList select;
+    for (int c = 0; c < m_baseField.size(); ++c)
+        select << (m_baseField[c] < 0 ? QStringLiteral("NULL")
+                                      : quoteIdentifier(m_base->def().fields[m_baseField[c]].name));
+    QStringList conditions;
+    QVariantList params;
+    matchKey(conditions, params, row);
+    Row stored{row.rowId, {}};
+    {
+        Statement::Run run(database().prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                                  .arg(select.join(','), m_base->qualifiedName(),
+                                                       conditions.join(QStringLiteral(" AND ")))));
+        run.bindAll(params);
+        if (!run.step()) return std::nullopt;
+        stored.values.resize(m_baseField.size());
+        for (int c = 0; c < m_baseField.size(); ++c)
+            stored.values[c] = m_baseField[c] < 0 ? row.values.value(c) : run.value(c);
+    }
+    m_store.replaceRow(position, stored.values);
+    return stored;
+}
+
+void Query::forgetRow(const Row& row)
+{
+    const int position = positionOf(row.rowId);
+    if (position < 0) return;
+    removeAt(position);
+    m_removed = {row.rowId, position};
 }
 
 std::optional<Row> Query::fetchLocate(const QList<int>& fields, const QVariantList& values,
                                       const LocateOptions& options)
 {
     const auto cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (const auto& row : m_rows) {
+    QVariantList wanted;
+    for (const auto& value : values) wanted << toStorage(value);
+    for (int position = 0; position < int(m_ids.size()); ++position) {
         bool match = true;
         for (int i = 0; match && i < fields.size(); ++i) {
-            const QVariant stored = row.values.value(fields[i]);
-            const QVariant wanted = toStorage(values[i]);
-            if (isNullValue(wanted) || isNullValue(stored)) {
-                match = isNullValue(wanted) && isNullValue(stored);
-            } else if (wanted.typeId() == QMetaType::QString) {
+            const QVariant stored = m_store.storedValue(position, fields[i]);
+            if (isNullValue(wanted[i]) || isNullValue(stored)) {
+                match = isNullValue(wanted[i]) && isNullValue(stored);
+            } else if (wanted[i].typeId() == QMetaType::QString) {
                 const QString text = stored.toString();
-                match = options.partialKey ? text.startsWith(wanted.toString(), cs)
-                                           : text.compare(wanted.toString(), cs) == 0;
+                match = options.partialKey ? text.startsWith(wanted[i].toString(), cs)
+                                           : text.compare(wanted[i].toString(), cs) == 0;
             } else {
-                match = stored.toDouble() == wanted.toDouble();
+                match = stored.toDouble() == wanted[i].toDouble();
             }
         }
-        if (match) return row;
+        if (match) return rowAt(position);
     }
     return std::nullopt;
+}
+
+void Query::matchKey(QStringList& conditions, QVariantList& params, const Row& stored) const
+{
+    for (const auto& key : m_base->def().primaryKey.fields) {
+        const int field = m_base->def().fieldIndex(key);
+        const int column = int(m_baseField.indexOf(field));
+        conditions << quoteIdentifier(m_base->def().fields[field].name) + QStringLiteral(" IS ?");
+        params << stored.values.value(column);
+    }
 }
 
 void Query::matchStored(QStringList& conditions, QVariantList& params, const Row& stored) const
@@ -244,7 +281,7 @@ Row Query::writeUpdate(const Row& stored, const QVector<QVariant>& values)
     }
     if (database().changes() != 1)
         throw EngineError(RecordChanged, QStringLiteral("Record has been changed or deleted by another user"));
-    m_rows[size_t(positionOf(stored.rowId))] = updated;
+    m_store.replaceRow(positionOf(stored.rowId), updated.values);
     return updated;
 }
 
@@ -282,8 +319,8 @@ Row Query::writeInsert(const QVector<QVariant>& values)
         for (int c = 0; c < m_baseField.size(); ++c)
             row.values[c] = m_baseField[c] < 0 ? toStorage(values[c]) : run.value(c);
     }
-    const int at = m_beforeAppend ? positionOf(m_beforeAppend->rowId) + 1 : int(m_rows.size());
-    m_rows.insert(m_rows.begin() + std::clamp(at, 0, int(m_rows.size())), row);
+    const int at = m_beforeAppend ? positionOf(m_beforeAppend->rowId) + 1 : int(m_ids.size());
+    insertAt(std::clamp(at, 0, int(m_ids.size())), row.rowId, row.values);
     return row;
 }
 
@@ -301,7 +338,7 @@ void Query::writeDelete(const Row& stored)
     if (database().changes() != 1)
         throw EngineError(RecordChanged, QStringLiteral("Record has been changed or deleted by another user"));
     const int position = positionOf(stored.rowId);
-    m_rows.erase(m_rows.begin() + position);
+    removeAt(position);
     m_removed = {stored.rowId, position};  // so that its neighbours can still be found
 }
 

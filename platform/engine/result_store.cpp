@@ -1,5 +1,6 @@
 #include "platform/engine/result_store.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/engine/engine_error.h"
@@ -10,13 +11,11 @@ namespace {
 
 enum Tag : char { NullTag = 0, IntegerTag = 1, RealTag = 2, TextTag = 3, BlobTag = 4 };
 
-void putVarint(std::vector<char>& out, quint64 value)
+constexpr size_t kChunkBytes = 1 << 20;
+
+quint64 locator(size_t chunk, size_t offset)
 {
-    while (value >= 0x80) {
-        out.push_back(char((value & 0x7f) | 0x80));
-        value >>= 7;
-    }
-    out.push_back(char(value));
+    return (quint64(chunk) << 32) | quint64(offset);
 }
 
 quint64 getVarint(const char*& in)
@@ -88,7 +87,8 @@ const char* ResultStore::seek(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         throw EngineError(InvalidValue, QStringLiteral("No value at row %1, column %2").arg(row).arg(column));
-    const char* p = m_bytes.data() + m_rowStart[size_t(row)];
+    const quint64 start = m_rowStart[size_t(row)];
+    const char* p = m_chunks[size_t(start >> 32)].data.get() + (start & 0xffffffffu);
     for (int c = 0; c < column; ++c) p = skipValue(p);
     return p;
 }
@@ -144,44 +144,98 @@ bool ResultStore::flag(int row, int column) const
 
 qint64 ResultStore::memoryBytes() const
 {
-    return qint64(m_bytes.capacity() + m_rowStart.capacity() * sizeof(quint64));
+    qint64 bytes = qint64(m_rowStart.capacity() * sizeof(quint64) + m_chunks.capacity() * sizeof(Chunk));
+    for (const Chunk& chunk : m_chunks) bytes += qint64(chunk.capacity);
+    return bytes;
+}
+
+char* ResultStore::extend(size_t bytes)
+{
+    if (!m_chunks.empty()) {
+        Chunk& last = m_chunks.back();
+        if (last.capacity - last.used >= bytes) {
+            char* at = last.data.get() + last.used;
+            last.used += bytes;
+            return at;
+        }
+    }
+    // A row never spans chunks: the part of it already written moves to a new chunk.
+    size_t partial = 0;
+    const char* partialData = nullptr;
+    if (!m_chunks.empty() && !m_rowStart.empty() && size_t(m_rowStart.back() >> 32) == m_chunks.size() - 1) {
+        Chunk& last = m_chunks.back();
+        const size_t offset = size_t(m_rowStart.back() & 0xffffffffu);
+        partial = last.used - offset;
+        partialData = last.data.get() + offset;
+        last.used = offset;
+    }
+    Chunk chunk;
+    chunk.capacity = std::max(kChunkBytes, partial + bytes);
+    chunk.data = std::make_unique<char[]>(chunk.capacity);
+    if (partial) std::memcpy(chunk.data.get(), partialData, partial);
+    chunk.used = partial + bytes;
+    if (!m_rowStart.empty() && partialData) m_rowStart.back() = locator(m_chunks.size(), 0);
+    m_chunks.push_back(std::move(chunk));
+    return m_chunks.back().data.get() + partial;
+}
+
+void ResultStore::append(const char* data, size_t bytes)
+{
+    std::memcpy(extend(bytes), data, bytes);
+}
+
+void ResultStore::appendVarint(quint64 value)
+{
+    char buffer[10];
+    size_t n = 0;
+    while (value >= 0x80) {
+        buffer[n++] = char((value & 0x7f) | 0x80);
+        value >>= 7;
+    }
+    buffer[n++] = char(value);
+    append(buffer, n);
 }
 
 void ResultStore::beginRow()
 {
-    m_rowStart.push_back(m_bytes.size());
+    if (m_chunks.empty()) extend(0);
+    m_rowStart.push_back(locator(m_chunks.size() - 1, m_chunks.back().used));
 }
 
 void ResultStore::addNull()
 {
-    m_bytes.push_back(NullTag);
+    const char tag = NullTag;
+    append(&tag, 1);
 }
 
 void ResultStore::addInteger(qint64 value)
 {
-    m_bytes.push_back(IntegerTag);
-    putVarint(m_bytes, zigzag(value));
+    const char tag = IntegerTag;
+    append(&tag, 1);
+    appendVarint(zigzag(value));
 }
 
 void ResultStore::addReal(double value)
 {
-    m_bytes.push_back(RealTag);
-    const auto* raw = reinterpret_cast<const char*>(&value);
-    m_bytes.insert(m_bytes.end(), raw, raw + sizeof value);
+    char* at = extend(1 + sizeof value);
+    at[0] = RealTag;
+    std::memcpy(at + 1, &value, sizeof value);
 }
 
 void ResultStore::addText(const char* utf8, qint64 size)
 {
-    m_bytes.push_back(TextTag);
-    putVarint(m_bytes, quint64(size));
-    m_bytes.insert(m_bytes.end(), utf8, utf8 + size);
+    const char tag = TextTag;
+    append(&tag, 1);
+    appendVarint(quint64(size));
+    append(utf8, size_t(size));
 }
 
 void ResultStore::addBlob(const char* data, qint64 size)
 {
-    m_bytes.push_back(BlobTag);
-    putVarint(m_bytes, quint64(size));
-    m_bytes.insert(m_bytes.end(), data, data + size);
+    const char tag = BlobTag;
+    append(&tag, 1);
+    appendVarint(quint64(size));
+    append(data, size_t(size));
 }
 
 void ResultStore::addStored(const QVariant& value)
@@ -245,13 +299,19 @@ void ResultStore::removeRow(int row)
 
 void ResultStore::clear()
 {
-    std::vector<char>().swap(m_bytes);
+    std::vector<Chunk>().swap(m_chunks);
     std::vector<quint64>().swap(m_rowStart);
 }
 
 void ResultStore::squeeze()
 {
-    m_bytes.shrink_to_fit();
+    if (!m_chunks.empty() && m_chunks.back().used < m_chunks.back().capacity) {
+        Chunk& last = m_chunks.back();
+        auto fitted = std::make_unique<char[]>(std::max<size_t>(last.used, 1));
+        std::memcpy(fitted.get(), last.data.get(), last.used);
+        last.data = std::move(fitted);
+        last.capacity = std::max<size_t>(last.used, 1);
+    }
     m_rowStart.shrink_to_fit();
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 #include <vector>
 
 #include "platform/engine/result_columns.h"
@@ -12,7 +13,8 @@ namespace engine {
 
 // Rows of a result kept compactly: each row is one encoded run of its values (a type
 // byte, then a variable-length integer, an 8-byte real or a counted run of UTF-8 or
-// blob bytes), all rows in one buffer. Memory stays near the raw size of the values.
+// blob bytes), the rows packed into chunks of a megabyte. Memory stays near the raw
+// size of the values, also while the store fills (chunks are never copied to grow).
 // Values are read by (row, column) in the form the column's field gives them; reading
 // a column costs at most one pass over the row's values before it.
 class ResultStore {
@@ -60,9 +62,17 @@ public:
     void squeeze();  // gives back what the buffer reserved beyond its content
 
 private:
+    struct Chunk {
+        std::unique_ptr<char[]> data;
+        size_t capacity = 0;
+        size_t used = 0;
+    };
     const char* seek(int row, int column) const;
-    std::vector<char> m_bytes;
-    std::vector<quint64> m_rowStart;  // offset of each row's values in m_bytes
+    char* extend(size_t bytes);  // room for `bytes` more of the row being written
+    void append(const char* data, size_t bytes);
+    void appendVarint(quint64 value);
+    std::vector<Chunk> m_chunks;
+    std::vector<quint64> m_rowStart;  // each row's chunk (high 32 bits) and offset in it
     ResultColumns m_columns;
 };
 

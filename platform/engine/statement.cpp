@@ -3,6 +3,9 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QDate>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <algorithm>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -194,9 +197,48 @@ void Statement::Run::bindNamed(const QVariantMap& values)
     }
 }
 
+namespace {
+thread_local bool t_readerWaitsOutside = false;
+}
+
+bool Statement::readerWaitsOutside()
+{
+    return t_readerWaitsOutside;
+}
+
+bool Statement::readOnly() const
+{
+    return sqlite3_stmt_readonly(m_stmt) != 0;
+}
+
+int Statement::Run::stepOnce(bool restartable)
+{
+    t_readerWaitsOutside = restartable;
+    const int rc = sqlite3_step(m_stmt);
+    t_readerWaitsOutside = false;
+    return rc;
+}
+
 bool Statement::Run::step()
 {
-    const int rc = sqlite3_step(m_stmt);
+    // A read outside a transaction takes the read locks of all its files as it
+    // starts. When one is refused, the statement lets go of the others and starts
+    // again a moment later, until the busy timeout: a commit that waits for one of
+    // those files is never held up by a reader that waits for another.
+    const bool restartable = !m_stepped && sqlite3_column_count(m_stmt) > 0 && sqlite3_stmt_readonly(m_stmt) &&
+                             sqlite3_get_autocommit(m_statement.m_db);
+    int rc = stepOnce(restartable);
+    if (restartable && (rc & 0xff) == SQLITE_BUSY) {
+        const QDeadlineTimer deadline(m_statement.m_busyTimeout);
+        int pauseUs = 100;
+        while ((rc & 0xff) == SQLITE_BUSY && !deadline.hasExpired()) {
+            sqlite3_reset(m_stmt);
+            QThread::usleep(pauseUs);
+            pauseUs = std::min(pauseUs * 2, 2000);
+            rc = stepOnce(true);
+        }
+    }
+    m_stepped = true;
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     const int extended = sqlite3_extended_errcode(m_statement.m_db);

@@ -22,6 +22,14 @@ public:
 
     const QString& sql() const { return m_sql; }
     bool inUse() const { return m_inUse; }
+    bool readOnly() const;
+    // How long a read outside a transaction keeps trying to take its locks.
+    void setBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds; }
+
+    // True while a read outside a transaction takes its locks: it then waits with
+    // every lock let go (reset and tried again), never inside the engine, where it
+    // would keep the locks of files it already holds.
+    static bool readerWaitsOutside();
 
     class Run {
     public:
@@ -49,8 +57,10 @@ public:
         sqlite3_stmt* handle() const { return m_stmt; }
 
     private:
+        int stepOnce(bool restartable);
         Statement& m_statement;
         sqlite3_stmt* m_stmt;
+        bool m_stepped = false;
     };
 
 private:
@@ -59,6 +69,7 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     QString m_sql;
     bool m_inUse = false;
+    int m_busyTimeout = 15000;
 };
 
 // Raises the EngineError that matches an SQLite result code.

@@ -26,6 +26,7 @@
 #include "platform/engine/engine_error.h"
 #include "support/modal_dialog_driver.h"
 #include "support/test_clock.h"
+#include "support/trx_peer_driver.h"
 #include "support/widget_input.h"
 
 namespace {
@@ -43,50 +44,7 @@ double local(int h, int m, int s = 0)
     return engine::toDays(QDateTime(kDay, QTime(h, m, s)));
 }
 
-// Another workstation: tests/data/peer/trx_peer.cpp in a process of its own.
-class PeerWorkstation {
-public:
-    explicit PeerWorkstation(const QString& folder)
-    {
-        m_process.setProgram(QStringLiteral(TRX_PEER));
-        m_process.setArguments({folder});
-        m_process.start();
-        if (!m_process.waitForStarted(10000)) ADD_FAILURE() << "trx_peer did not start";
-    }
-    ~PeerWorkstation()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000)) {
-            ADD_FAILURE() << "trx_peer did not exit at the end of its input";
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-    PeerWorkstation(const PeerWorkstation&) = delete;
-    PeerWorkstation& operator=(const PeerWorkstation&) = delete;
-
-    // Steps sent without waiting: the peer works through them while the test goes on.
-    void send(const QString& line) { m_process.write(line.toUtf8() + '\n'); }
-    QString answer()
-    {
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(20000)) {
-                ADD_FAILURE() << "trx_peer gave no answer; stderr: "
-                              << m_process.readAllStandardError().toStdString();
-                return QStringLiteral("<no answer>");
-            }
-        }
-        return QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-    QString step(const QString& line)
-    {
-        send(line);
-        return answer();
-    }
-
-private:
-    QProcess m_process;
-};
+using PeerWorkstation = qctest::TrxPeer;
 
 // Answers every message box with OK and notes its text; for the runs whose
 // messages depend on which workstation was first.
@@ -771,7 +729,7 @@ TEST_F(ClockInOutTest, AClockEventStoredElsewhereSincePreparationIsRefused)
     press();
     m_responder.verifyAndClear();
     ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
-    EXPECT_EQ(f("Workstation ID").asString(), QStringLiteral("PEER"));
+    EXPECT_EQ(f("In Time").asFloat(), local(8, 0)) << "the other workstation's clock-in stands";
 
     leaveID(QStringLiteral("E1"));
     ASSERT_EQ(caption(), QStringLiteral("OUT"));
@@ -835,7 +793,7 @@ TEST_F(ClockInOutTest, TwoWorkstationsClockingAtOnceStoreEachEventOnce)
     for (const QString& employee : ids) {
         ASSERT_TRUE(onlyRow(employee)) << employee.toStdString() << " has exactly one row";
         EXPECT_TRUE(f("Trx Open").asBoolean());
-        const bool peerWon = f("Workstation ID").asString() == QLatin1String("PEER");
+        const bool peerWon = f("In Time").asFloat() == peerIn;
         EXPECT_EQ(peerWon, ins.at(employee) != Outcome::Stored) << employee.toStdString();
         EXPECT_EQ(peerIns[employee] == QLatin1String("ok"), peerWon)
             << employee.toStdString() << ": " << peerIns[employee].toStdString();

@@ -17,10 +17,10 @@
 #include "platform/engine/day_count.h"
 #include "platform/engine/query.h"
 #include "support/test_clock.h"
+#include "support/trx_peer_driver.h"
 
 namespace {
 
-constexpr int kWaitMs = 15000;  // per answer of the peer; only reached when something is broken
 
 double at(int month, int day, int hour, int minute)
 {
@@ -32,55 +32,7 @@ QDateTime utc(int month, int day, int hour, int minute, int second, int ms)
     return QDateTime(QDate(2024, month, day), QTime(hour, minute, second, ms), Qt::UTC);
 }
 
-// Another workstation: tests/data/peer/trx_peer.cpp in a process of its own.
-class PeerWorkstation {
-public:
-    explicit PeerWorkstation(const QString& folder)
-    {
-        m_process.setProgram(QStringLiteral(TRX_PEER));
-        m_process.setArguments({folder});
-        m_process.start();
-        if (!m_process.waitForStarted(kWaitMs)) ADD_FAILURE() << "trx_peer did not start";
-    }
-
-    ~PeerWorkstation()
-    {
-        m_process.closeWriteChannel();  // end of input: the peer lets go of everything and exits
-        if (!m_process.waitForFinished(kWaitMs)) {
-            ADD_FAILURE() << "trx_peer did not exit at the end of its input";
-            m_process.kill();
-            m_process.waitForFinished(kWaitMs);
-        }
-    }
-
-    PeerWorkstation(const PeerWorkstation&) = delete;
-    PeerWorkstation& operator=(const PeerWorkstation&) = delete;
-
-    QString step(const QString& line)
-    {
-        m_process.write(line.toUtf8() + '\n');
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(kWaitMs)) {
-                ADD_FAILURE() << "trx_peer gave no answer to '" << line.toStdString()
-                              << "'; stderr: " << m_process.readAllStandardError().toStdString();
-                return QStringLiteral("<no answer>");
-            }
-        }
-        return QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-
-    // A step that must work; its value, if any.
-    QString ok(const QString& line)
-    {
-        const QString answer = step(line);
-        EXPECT_TRUE(answer == QLatin1String("ok") || answer.startsWith(QLatin1String("ok ")))
-            << "peer step '" << line.toStdString() << "' answered " << answer.toStdString();
-        return answer.section(' ', 1);
-    }
-
-private:
-    QProcess m_process;
-};
+using PeerWorkstation = qctest::TrxPeer;
 
 // The fields of a clock-in as the clock screen writes them, on the row being appended.
 void fillClockIn(const QString& employee, double inTime)

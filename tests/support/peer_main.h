@@ -11,6 +11,20 @@
 
 namespace qctest {
 
+// Takes one step per line on the input and answers each with one flushed line, until
+// the input ends. Peer answers run(step).
+template <class Peer>
+int runPeerLoop(Peer& peer)
+{
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QString step = QString::fromUtf8(line).trimmed();
+        if (step.isEmpty()) continue;
+        std::cout << peer.run(step).toStdString() << std::endl;  // flushed: the test waits for it
+    }
+    return 0;
+}
+
 // The body of a test peer program: another workstation on a data folder, taking one
 // step per line on its input and answering each with one flushed line, until its
 // input ends. Peer is made on the open database and answers run(step).
@@ -28,13 +42,7 @@ int runPeerProgram(const char* name, const QString& folder, const QList<QByteArr
         return 1;
     }
     Peer peer(db);
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const QString step = QString::fromUtf8(line).trimmed();
-        if (step.isEmpty()) continue;
-        std::cout << peer.run(step).toStdString() << std::endl;  // flushed: the test waits for it
-    }
-    return 0;
+    return runPeerLoop(peer);
 }
 
 }  // namespace qctest

@@ -1,29 +1,46 @@
-// Another workstation on the same data folder, for the transaction module tests. It
-// writes "Trx" as the clock screen of another machine would and holds "TrxLog" the
-// ways another machine can. One step per line on stdin, one answer line per step:
+// Another workstation on the same data folder, for the transaction module and clock
+// tests. It clocks through the same clock event as the clock screen (one write
+// transaction: the re-check, the row and, with logging on, its log row), and holds
+// tables and transactions the ways another machine can. One step per line on stdin,
+// one answer line per step:
 //
 //   ok [value]              the step worked
+//   refused <outcome>       the clock event stored nothing: already-in, already-out,
+//                           closed-meanwhile, out-before-in, gone (checked-insert)
 //   error <code> <message>  the engine refused it
 //
 // Steps:
-//   clock-in EMPLOYEE DAYS       appends an open row with that in time
-//   clock-out EMPLOYEE DAYS      closes the employee's open row with that out time
+//   logging on|off               transaction logging, as the setting of the clock screen
+//   clock-in EMPLOYEE DAYS       clocks the employee in at that time
+//   clock-out EMPLOYEE DAYS      clocks the employee out at that time
 //   delete-open EMPLOYEE         deletes the employee's open row
 //   open-row EMPLOYEE            answers the in time of the open row, or "none"
 //   count TABLE                  answers the number of rows
 //   hold TABLE                   opens the table for exclusive use and keeps it so
 //   release TABLE                closes a held table
 //   write-uncommitted TABLE      appends a row inside a transaction left running
+//   begin                        starts a transaction and leaves it running
+//   append-trx EMPLOYEE DAYS DEPARTMENT   appends an open row for that department
+//   checked-insert EMPLOYEE DAYS DEPARTMENT
+//                                in one write transaction: refuses ("gone") unless the
+//                                department exists, else appends the row and commits
+//   pause MS                     waits that long before the next step
+//   commit                       commits the running transaction
 //   rollback                     ends that transaction, storing nothing
 //
 // usage: trx_peer FOLDER
 
+#include <QApplication>
 #include <QString>
+#include <QThread>
 #include <iostream>
 #include <map>
 #include <memory>
-#include <string>
 
+#include "data/DMUnit.h"
+#include "data/SettingsUnit.h"
+#include "data/TrxDMUnit.h"
+#include "data/TrxLogDMUnit.h"
 #include "platform/engine/database.h"
 #include "platform/engine/engine_error.h"
 #include "platform/engine/table.h"
@@ -31,19 +48,45 @@
 
 namespace {
 
+QString outcomeName(TClockEventOutcome outcome)
+{
+    switch (outcome) {
+        case TClockEventOutcome::Stored:
+            return {};
+        case TClockEventOutcome::AlreadyClockedIn:
+            return QStringLiteral("already-in");
+        case TClockEventOutcome::AlreadyClockedOut:
+            return QStringLiteral("already-out");
+        case TClockEventOutcome::ClosedMeanwhile:
+            return QStringLiteral("closed-meanwhile");
+        case TClockEventOutcome::OutBeforeIn:
+            return QStringLiteral("out-before-in");
+    }
+    return {};
+}
+
+// A step the peer did not carry out, without an engine error.
+struct Refused {
+    QString outcome;
+};
+
 class Peer {
 public:
     explicit Peer(engine::Database& db) : m_db(db) {}
 
     QString run(const QString& line)
     {
+        const QStringList words = line.split(' ', Qt::SkipEmptyParts);
         try {
-            const QString value = perform(line.section(' ', 0, 0), line.section(' ', 1, 1), line.section(' ', 2, 2));
+            const QString value = perform(words.value(0), words.value(1), words.value(2), words.value(3));
             return value.isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok ") + value;
+        } catch (const Refused& refused) {
+            return QStringLiteral("refused ") + refused.outcome;
         } catch (const engine::EngineError& e) {
             // A refused step leaves no row pending, to be posted by a later one.
             for (auto& [name, t] : m_tables)
                 if (t && t->isEditing()) t->cancel();
+            if (TrxDM->Trx.isEditing()) TrxDM->Trx.cancel();
             return QStringLiteral("error %1 %2").arg(e.code()).arg(e.message().simplified());
         } catch (const std::exception& e) {
             return QStringLiteral("error 0 %1").arg(QString::fromLocal8Bit(e.what()).simplified());
@@ -51,38 +94,30 @@ public:
     }
 
 private:
-    QString perform(const QString& command, const QString& first, const QString& second)
+    QString perform(const QString& command, const QString& first, const QString& second, const QString& third)
     {
-        if (command == QLatin1String("clock-in")) {
-            engine::Table& trx = table(QStringLiteral("Trx"));
-            trx.append();
-            set(trx, "Employee ID", first);
-            set(trx, "In Time", second.toDouble());
-            set(trx, "Out Time", 0.0);
-            set(trx, "Trx Open", true);
-            set(trx, "Workstation ID", QStringLiteral("PEER"));
-            set(trx, "Source", QStringLiteral("C"));
-            trx.post();
+        engine::Table& trx = TrxDM->Trx;
+        if (command == QLatin1String("logging")) {
+            SettingsForm->TrxLogging = first == QLatin1String("on");
+            if (SettingsForm->TrxLogging) TrxLogDM->OpenTables();  // as the clock screen has it open
             return {};
         }
-        if (command == QLatin1String("clock-out") || command == QLatin1String("delete-open")) {
-            engine::Table& trx = table(QStringLiteral("Trx"));
-            if (!trx.locate(QStringLiteral("Employee ID;Trx Open"), {first, true}))
+        if (command == QLatin1String("clock-in") || command == QLatin1String("clock-out")) {
+            const bool clockIn = command == QLatin1String("clock-in");
+            const double time = second.toDouble();
+            const auto outcome = TrxDM->StoreClockEvent(first, clockIn, time, [&] { writeClockFields(first, clockIn, time); });
+            if (outcome != TClockEventOutcome::Stored) throw Refused{outcomeName(outcome)};
+            return {};
+        }
+        if (command == QLatin1String("delete-open")) {
+            if (!TrxDM->FindOpenTrx(first))
                 throw engine::EngineError(engine::InvalidState, first + QStringLiteral(" has no open row"));
-            if (command == QLatin1String("delete-open")) {
-                trx.deleteRecord();
-                return {};
-            }
-            trx.edit();
-            set(trx, "Out Time", second.toDouble());
-            set(trx, "Trx Open", false);
-            trx.post();
+            trx.deleteRecord();
             return {};
         }
         if (command == QLatin1String("open-row")) {
-            engine::Table& trx = table(QStringLiteral("Trx"));
-            if (!trx.locate(QStringLiteral("Employee ID;Trx Open"), {first, true})) return QStringLiteral("none");
-            return QString::number(trx.fieldByName(QStringLiteral("In Time")).asFloat(), 'g', 17);
+            if (!TrxDM->FindOpenTrx(first)) return QStringLiteral("none");
+            return QString::number(TrxDM->TrxInTime->asFloat(), 'g', 17);
         }
         if (command == QLatin1String("count")) return QString::number(table(first).recordCount());
         if (command == QLatin1String("hold")) {
@@ -99,11 +134,43 @@ private:
         }
         if (command == QLatin1String("write-uncommitted")) {
             engine::Table& t = table(first);
-            table(QStringLiteral("Trx"));  // tables open before a transaction starts, never during one
             m_db.startTransaction();
             t.append();
             t.field(1).setValue(QStringLiteral("PEER"));
             t.post();
+            return {};
+        }
+        if (command == QLatin1String("begin")) {
+            m_db.startTransaction();
+            return {};
+        }
+        if (command == QLatin1String("append-trx")) {
+            appendTrx(first, second.toDouble(), third);
+            return {};
+        }
+        if (command == QLatin1String("checked-insert")) {
+            engine::Table& dept = table(QStringLiteral("Dept"));
+            m_db.startTransaction();
+            try {
+                if (!dept.locate(QStringLiteral("Department ID"), {third})) {
+                    m_db.rollback();
+                    throw Refused{QStringLiteral("gone")};
+                }
+                appendTrx(first, second.toDouble(), third);
+                m_db.commit();
+            } catch (const engine::EngineError&) {
+                if (trx.isEditing()) trx.cancel();
+                if (m_db.inTransaction()) m_db.rollback();
+                throw;
+            }
+            return {};
+        }
+        if (command == QLatin1String("pause")) {
+            QThread::msleep(first.toULong());
+            return {};
+        }
+        if (command == QLatin1String("commit")) {
+            m_db.commit();
             return {};
         }
         if (command == QLatin1String("rollback")) {
@@ -113,9 +180,43 @@ private:
         throw engine::EngineError(engine::InvalidState, QStringLiteral("Unknown step '%1'").arg(command));
     }
 
+    // What the clock screen writes for a clock event without overrides or memos.
+    static void writeClockFields(const QString& employee, bool clockIn, double time)
+    {
+        TTrxDM& t = *TrxDM;
+        if (clockIn) {
+            t.TrxEmployeeID->setValue(employee);
+            t.TrxInTime->setValue(time);
+            t.TrxInTimeZone->setValue(0);
+            t.TrxOutTime->setValue(0.0);
+            t.TrxOutTimeZone->setValue(0);
+            t.TrxInTimeOverride->setValue(false);
+            t.TrxOutTimeOverride->setValue(false);
+            t.TrxRecordEdited->setValue(false);
+        } else {
+            t.TrxOutTime->setValue(time);
+            t.TrxOutTimeZone->setValue(0);
+            t.TrxOutTimeOverride->setValue(false);
+        }
+        t.TrxDepartmentOverride->setValue(false);
+        t.TrxLocationOverride->setValue(false);
+        t.TrxWorkClassOverride->setValue(false);
+        t.TrxTrxOpen->setValue(clockIn);
+        t.TrxSource->setValue(QStringLiteral("C"));
+    }
+
+    void appendTrx(const QString& employee, double inTime, const QString& department)
+    {
+        TrxDM->AppendTrx();
+        writeClockFields(employee, true, inTime);
+        TrxDM->TrxDepartment->setValue(department);
+        TrxDM->PostTrx();
+    }
+
     // The table, opened shared the first time it is used.
     engine::Table& table(const QString& name)
     {
+        if (name.compare(QLatin1String("Trx"), Qt::CaseInsensitive) == 0) return TrxDM->Trx;
         auto& slot = m_tables[name.toLower()];
         if (!slot) {
             auto opened = std::make_unique<engine::Table>(m_db);
@@ -124,11 +225,6 @@ private:
             slot = std::move(opened);
         }
         return *slot;
-    }
-
-    static void set(engine::Table& t, const char* field, const QVariant& value)
-    {
-        t.fieldByName(QLatin1String(field)).setValue(value);
     }
 
     engine::Database& m_db;
@@ -143,5 +239,32 @@ int main(int argc, char** argv)
         std::cerr << "usage: trx_peer FOLDER\n";
         return 2;
     }
-    return qctest::runPeerProgram<Peer>("trx_peer", QString::fromLocal8Bit(argv[1]), {});
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The modules a clock screen uses for a clock event, on the folder's database "DB".
+    TSettingsForm settings;
+    SettingsForm = &settings;
+    TTrxDM trx;
+    TrxDM = &trx;
+    TTrxLogDM trxLog;
+    TrxLogDM = &trxLog;
+    TDM dm;
+    DM = &dm;
+    engine::Database& db = dm.DB;
+    db.setDirectory(QString::fromLocal8Bit(argv[1]));
+    db.addPassword(TSettingsForm::TablePassword().toUtf8());
+    db.setBusyTimeout(2000);  // a lock left behind fails a step instead of hanging it
+    try {
+        db.open();
+        trx.OpenTables();
+    } catch (const engine::EngineError& e) {
+        std::cerr << "trx_peer: " << e.message().toStdString() << '\n';
+        return 1;
+    }
+    Peer peer(db);
+    const int status = qctest::runPeerLoop(peer);
+    trxLog.CloseTables();
+    trx.CloseTables();
+    db.close();
+    return status;
 }

@@ -81,3 +81,34 @@ TEST_F(OnePassReadTest, NoLockIsLeftWhenItReturns)
 }
 
 }  // namespace
+
+namespace {
+
+// Rows of every size across the store's chunks, filled and changed, read back as written.
+TEST(ResultStoreTest, RowsAcrossChunksReadBackAsWritten)
+{
+    engine::ResultStore store;
+    engine::ResultColumns columns;
+    columns.add(enginetest::fieldDef(QStringLiteral("N"), engine::FieldType::Integer), true);
+    columns.add(enginetest::fieldDef(QStringLiteral("Text"), engine::FieldType::Memo), true);
+    columns.add(enginetest::fieldDef(QStringLiteral("X"), engine::FieldType::Float), true);
+    store.setColumns(columns);
+    auto rowOf = [](int i) {
+        const QString text = i % 97 == 0 ? QString(3 << 19, QChar('a' + i % 26)) : QStringLiteral("row %1 é").arg(i);
+        return QVector<QVariant>{qint64(i) * (i % 2 ? -1 : 1) << 40, text, i % 5 ? QVariant(i / 3.0) : QVariant()};
+    };
+    constexpr int kRows = 3000;
+    for (int i = 0; i < kRows; ++i) store.appendRow(rowOf(i));
+    store.squeeze();
+    store.insertRow(1, rowOf(-7));
+    store.replaceRow(kRows, rowOf(kRows + 1));
+    store.removeRow(0);
+    ASSERT_EQ(store.rowCount(), kRows);
+    EXPECT_EQ(store.storedRow(0), rowOf(-7));
+    for (int i = 1; i < kRows - 1; ++i) ASSERT_EQ(store.storedRow(i), rowOf(i)) << i;
+    EXPECT_EQ(store.storedRow(kRows - 1), rowOf(kRows + 1));
+    EXPECT_TRUE(store.isNull(5, 2));
+    EXPECT_EQ(store.value(2, QStringLiteral("text")), QVariant(QStringLiteral("row 2 é")));
+}
+
+}  // namespace

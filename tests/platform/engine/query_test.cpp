@@ -139,3 +139,106 @@ TEST(SqlText, TablesNamedInStatements)
 }
 
 }  // namespace
+
+namespace {
+
+// A held result navigated every way, over results of every small size; what each
+// step gives is checked against the plain list of the rows in their order.
+class HeldResultTest : public QueryTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        QueryTest::SetUp();
+        // The fixture holds A, B, C; the parameter says how many rows the result has.
+        auto d = table(*m_db, QStringLiteral("Dept"));
+        for (const char* id : {"D", "E"}) addListRow(*d, QLatin1String(id), QStringLiteral("More"));
+        for (int i = 0; i < 5; ++i) m_all << QString(QChar('A' + i));
+        m_expected = m_all.mid(0, GetParam());
+        m_query = query(*m_db,
+                        QStringLiteral("SELECT \"ID\", \"Description\", \"Note\" FROM \"Dept\" WHERE \"ID\" <= :last "
+                                       "ORDER BY \"ID\""),
+                        true);
+        m_query->setParam(QStringLiteral("last"), GetParam() == 0 ? QStringLiteral("0") : m_expected.last());
+        m_query->open();
+    }
+
+    QString id() const { return m_query->hasCurrentRow() ? m_query->fieldByName(QStringLiteral("ID")).asString() : QString(); }
+
+    QStringList m_all;
+    QStringList m_expected;
+    std::unique_ptr<engine::Query> m_query;
+};
+
+TEST_P(HeldResultTest, WalksMovesAndLocatesAsTheRowsStand)
+{
+    engine::Query& q = *m_query;
+    const int n = int(m_expected.size());
+    ASSERT_EQ(q.rowCount(), n);
+    EXPECT_EQ(q.isEmpty(), n == 0);
+    EXPECT_EQ(column(q, QStringLiteral("ID")), m_expected);
+    QStringList backwards = m_expected;
+    std::reverse(backwards.begin(), backwards.end());
+    EXPECT_EQ(columnBackwards(q, QStringLiteral("ID")), backwards);
+
+    // Prior after next comes back; past either end the row stays and eof/bof say so.
+    q.first();
+    q.next();
+    q.prior();
+    EXPECT_EQ(id(), m_expected.value(0));
+    q.prior();
+    EXPECT_TRUE(q.bof());
+    EXPECT_EQ(id(), m_expected.value(0));
+    q.last();
+    q.next();
+    EXPECT_TRUE(q.eof());
+    EXPECT_EQ(id(), m_expected.value(n - 1));
+
+    // moveBy reports the rows it actually moved.
+    q.first();
+    EXPECT_EQ(q.moveBy(2), std::max(0, std::min(2, n - 1)));
+    EXPECT_EQ(q.currentPosition(), n == 0 ? -1 : std::min(2, n - 1));
+    EXPECT_EQ(q.moveBy(-10), n == 0 ? 0 : -std::min(2, n - 1));
+    EXPECT_EQ(id(), m_expected.value(0));
+
+    // Locate finds exactly the rows the result holds.
+    for (const QString& wanted : m_all) {
+        EXPECT_EQ(q.locate(QStringLiteral("ID"), {wanted}), m_expected.contains(wanted)) << wanted.toStdString();
+        if (m_expected.contains(wanted)) {
+            EXPECT_EQ(q.currentPosition(), m_expected.indexOf(wanted));
+        }
+    }
+    EXPECT_EQ(q.locate(QStringLiteral("Description"), {QStringLiteral("mo")}, {true, true}), n >= 4);
+}
+
+TEST_P(HeldResultTest, LiveEditsKeepTheOrderAndTheNeighbours)
+{
+    engine::Query& q = *m_query;
+    const int n = int(m_expected.size());
+    // A row appended after the current one stands right after it.
+    q.first();
+    q.append();
+    q.fieldByName(QStringLiteral("ID")).setValue(QStringLiteral("N"));
+    q.fieldByName(QStringLiteral("Description")).setValue(QStringLiteral("New"));
+    q.post();
+    QStringList expected = m_expected;
+    expected.insert(n == 0 ? 0 : 1, QStringLiteral("N"));
+    EXPECT_EQ(column(q, QStringLiteral("ID")), expected);
+
+    // An edit stays where it is; a deleted row's neighbour becomes current.
+    ASSERT_TRUE(q.locate(QStringLiteral("ID"), {QStringLiteral("N")}));
+    q.edit();
+    q.fieldByName(QStringLiteral("Note")).setValue(QStringLiteral("changed"));
+    q.post();
+    EXPECT_EQ(q.currentPosition(), expected.indexOf(QStringLiteral("N")));
+    q.deleteRecord();
+    const QString neighbour = n >= 2 ? m_expected[1] : n == 1 ? m_expected[0] : QString();
+    EXPECT_EQ(id(), neighbour) << "the row after it, else the one before";
+    EXPECT_EQ(column(q, QStringLiteral("ID")), m_expected);
+    q.refresh();
+    EXPECT_EQ(q.rowCount(), n);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HeldResultTest, ::testing::Values(0, 1, 2, 5),
+                         [](const auto& info) { return QStringLiteral("Rows%1").arg(info.param).toStdString(); });
+
+}  // namespace

@@ -155,6 +155,82 @@ INSTANTIATE_TEST_SUITE_P(
             "DeleteAfterDelete", {QStringLiteral("delete")}, MyAction::Delete, true, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A live query whose row the peer changed after it was read: the post is refused,
+// then refreshed (or cancelled and edited again) it goes through, and the peer's
+// change to the fields this side did not touch stays.
+struct RetryCase {
+    const char* name;
+    bool cancelFirst;  // cancel, then edit again; else refresh the pending edit
+    friend void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LiveRetryTest : public EngineProcessTest, public ::testing::WithParamInterface<RetryCase> {};
+
+TEST_P(LiveRetryTest, APostRefusedAfterAChangeElsewhereGoesThroughOnceTheRowIsReadAgain) {
+    addDepts({QStringLiteral("A=alpha"), QStringLiteral("B=bravo")});
+    engine::Query q(*m_db);
+    q.setSql(QStringLiteral("SELECT \"ID\", \"Description\", \"Note\" FROM \"Dept\" ORDER BY \"ID\""));
+    q.setRequestLive(true);
+    q.open();
+    ASSERT_TRUE(q.locate(QStringLiteral("ID"), {QStringLiteral("B")}));
+    auto peer = startPeer();
+    peer->ok({QStringLiteral("open Dept"), QStringLiteral("locate ID=B"), QStringLiteral("edit"),
+              QStringLiteral("set Description=changed elsewhere"), QStringLiteral("post")});
+
+    q.edit();
+    q.fieldByName(QStringLiteral("Note")).setValue(QStringLiteral("mine"));
+    ASSERT_EQ(errorCode([&] { q.post(); }), engine::RecordChanged);
+    if (GetParam().cancelFirst) {
+        q.cancel();
+        EXPECT_EQ(q.fieldByName(QStringLiteral("Description")).asString(), QStringLiteral("CHANGED ELSEWHERE"))
+            << "the cancel read the row again";
+        q.edit();
+        q.fieldByName(QStringLiteral("Note")).setValue(QStringLiteral("mine"));
+    } else {
+        q.refresh();
+        EXPECT_EQ(q.state(), engine::DataSet::State::Edit);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("Note")).asString(), QStringLiteral("mine")) << "the typing stays";
+    }
+    q.post();
+
+    auto stored = table(*m_db, QStringLiteral("Dept"));
+    ASSERT_TRUE(stored->locate(QStringLiteral("ID"), {QStringLiteral("B")}));
+    EXPECT_EQ(stored->fieldByName(QStringLiteral("Note")).asString(), QStringLiteral("mine"));
+    EXPECT_EQ(stored->fieldByName(QStringLiteral("Description")).asString(), QStringLiteral("CHANGED ELSEWHERE"))
+        << "the other workstation's change is kept";
+    EXPECT_EQ(peer->step(QStringLiteral("refresh")), QStringLiteral("ok"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, LiveRetryTest,
+                         ::testing::Values(RetryCase{"RefreshThePendingEdit", false},
+                                           RetryCase{"CancelAndEditAgain", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A row the peer deleted is reported gone, never replaced by its neighbour.
+TEST_F(EngineProcessTest, ALiveRowDeletedElsewhereIsReportedGone) {
+    addDepts({QStringLiteral("A=alpha"), QStringLiteral("B=bravo"), QStringLiteral("C=charlie")});
+    engine::Query q(*m_db);
+    q.setSql(QStringLiteral("SELECT \"ID\", \"Note\" FROM \"Dept\" ORDER BY \"ID\""));
+    q.setRequestLive(true);
+    q.open();
+    auto peer = startPeer();
+    peer->ok({QStringLiteral("open Dept"), QStringLiteral("locate ID=B"), QStringLiteral("delete"),
+              QStringLiteral("locate ID=C"), QStringLiteral("delete")});
+
+    ASSERT_TRUE(q.locate(QStringLiteral("ID"), {QStringLiteral("B")}));
+    EXPECT_EQ(errorCode([&] { q.refresh(); }), engine::RecordChanged);
+    EXPECT_FALSE(q.hasCurrentRow()) << "not silently its neighbour";
+    EXPECT_EQ(q.rowCount(), 2);
+
+    ASSERT_TRUE(q.locate(QStringLiteral("ID"), {QStringLiteral("C")}));
+    q.edit();
+    q.fieldByName(QStringLiteral("Note")).setValue(QStringLiteral("late"));
+    EXPECT_EQ(errorCode([&] { q.post(); }), engine::RecordChanged);
+    q.cancel();
+    EXPECT_FALSE(q.hasCurrentRow());
+    EXPECT_EQ(column(q, QStringLiteral("ID")), QStringList{QStringLiteral("A")});
+}
+
 TEST_F(EngineProcessTest, LiveQueryDoesNotOverwriteOrDeleteARowThePeerChanged) {
     addDepts({QStringLiteral("A=alpha"), QStringLiteral("B=bravo")});
     engine::Query query(*m_db);
@@ -171,14 +247,17 @@ TEST_F(EngineProcessTest, LiveQueryDoesNotOverwriteOrDeleteARowThePeerChanged) {
     query.fieldByName(QStringLiteral("Description")).setValue(QStringLiteral("mine"));
     EXPECT_EQ(errorCode([&] { query.post(); }), engine::RecordChanged);
     query.cancel();
+    EXPECT_EQ(query.fieldByName(QStringLiteral("Description")).asString(), QStringLiteral("PEER"))
+        << "the cancel after the refusal read the row again";
+    peer->ok({QStringLiteral("edit"), QStringLiteral("set Description=again"), QStringLiteral("post")});
     EXPECT_EQ(errorCode([&] { query.deleteRecord(); }), engine::RecordChanged);
     EXPECT_EQ(peer->run({QStringLiteral("refresh"), QStringLiteral("print Description")}),
-              (QStringList{QStringLiteral("ok"), QStringLiteral("ok PEER")}));
+              (QStringList{QStringLiteral("ok"), QStringLiteral("ok AGAIN")}));
 
     query.close();
     query.open();
     ASSERT_TRUE(query.locate(QStringLiteral("ID"), {QStringLiteral("B")}));
-    EXPECT_EQ(query.fieldByName(QStringLiteral("Description")).asString(), QStringLiteral("PEER"));
+    EXPECT_EQ(query.fieldByName(QStringLiteral("Description")).asString(), QStringLiteral("AGAIN"));
     EXPECT_EQ(errorCode([&] { query.deleteRecord(); }), 0);
     EXPECT_EQ(peer->step(QStringLiteral("count")), QStringLiteral("ok 1"));
 }

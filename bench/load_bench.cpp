@@ -1,0 +1,542 @@
+// Results that scale and workstations that queue, beside the same work done directly
+// with the SQLite C API in the same run:
+//
+//   read/*      a million rows of "Trx" (its 26 columns) read four ways: stepped with
+//               the SQLite API (every value taken as a Qt program takes it), a Query
+//               opened and walked to its end, the one-pass read into a row store, and
+//               the one-pass read handing each row to a callback; peak memory of each
+//               beside the raw size of the values;
+//   stations/*  1, 4 and 8 processes clocking at once on one data folder (each its own
+//               employees in and out, 2 x 25 presses), logging off and on: presses
+//               stored (must be all), median and slowest 1% per press;
+//   clock-during-read  one process clocking in while another reads the million rows
+//               in one pass: every press stored, its longest wait.
+//
+// The million-row folder is made by the creation script, filled by one INSERT and kept
+// for later runs ($QC_BENCH_DATA or the build folder).
+//
+//   load_bench [--benchmark_filter=...]
+//   load_bench --station FOLDER INDEX PRESSES LOGGING   (a station, started by the bench)
+
+#include <benchmark/benchmark.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "data/DMUnit.h"
+#include "data/DatabaseScript.h"
+#include "data/SettingsUnit.h"
+#include "data/TrxDMUnit.h"
+#include "data/TrxLogDMUnit.h"
+#include "platform/engine/day_count.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/one_pass_read.h"
+#include "platform/engine/query.h"
+#include "platform/engine/table.h"
+
+namespace {
+
+constexpr qint64 kRows = 1000000;
+constexpr int kPressesPerStation = 50;
+const QString kSelectAll = QStringLiteral("SELECT * FROM \"Trx\" ORDER BY \"Employee ID\", \"In Time\", \"Tiebreaker\"");
+
+QString programPath;
+
+// ---------------------------------------------------------------------------
+// Memory: the peak resident size since the last reset, from the kernel.
+
+qint64 statusKb(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0) return std::stoll(line.substr(std::string(key).size()));
+    return 0;
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Peak resident memory above what was resident when the measurement began, in MB.
+class PeakMemory {
+public:
+    PeakMemory()
+    {
+        resetPeak();
+        m_base = statusKb("VmRSS:");
+    }
+    double mb() const { return double(statusKb("VmHWM:") - m_base) / 1024.0; }
+    double residentMb() const { return double(statusKb("VmRSS:") - m_base) / 1024.0; }
+
+private:
+    qint64 m_base;
+};
+
+// ---------------------------------------------------------------------------
+// The million-row folder.
+
+QString benchRoot()
+{
+    const QString env = qEnvironmentVariable("QC_BENCH_DATA");
+    return env.isEmpty() ? QStringLiteral(QC_LOAD_BENCH_DATA_DIR) : env;
+}
+
+void createDatabase(const QString& folder)
+{
+    QDir(folder).removeRecursively();
+    if (!QDir().mkpath(folder)) throw std::runtime_error("cannot create " + folder.toStdString());
+    engine::Database db;
+    db.setDirectory(folder);
+    db.open();
+    RunDatabaseCreationScript(db, TSettingsForm::TablePassword());
+}
+
+qint64 countRows(engine::Database& db)
+{
+    qint64 rows = 0;
+    engine::readEach(db, QStringLiteral("SELECT count(*) FROM \"Trx\""), {}, [&](const engine::ResultRow& row) {
+        rows = row.integer(0);
+        return true;
+    });
+    return rows;
+}
+
+// A million closed rows: 500 employees, two punches a day over four years.
+QString millionRowFolder()
+{
+    const QString folder = benchRoot() + QStringLiteral("/1M/");
+    {
+        engine::Database db;
+        db.setDirectory(folder);
+        db.addPassword(TSettingsForm::TablePassword().toUtf8());
+        if (QFileInfo::exists(folder + QStringLiteral("TRX.DAT"))) {
+            db.open();
+            if (countRows(db) == kRows) return folder;
+        }
+    }
+    std::cerr << "Filling " << folder.toStdString() << " with " << kRows << " rows...\n";
+    createDatabase(folder);
+    engine::Database db;
+    db.setDirectory(folder);
+    db.addPassword(TSettingsForm::TablePassword().toUtf8());
+    db.open();
+    engine::Table trx(db);  // keeps the file attached for both statements
+    trx.setTableName(QStringLiteral("Trx"));
+    trx.open();
+    db.execute(QStringLiteral(
+                   "INSERT INTO \"Trx\" (\"Employee ID\", \"In Time\", \"In TimeZone\", \"Tiebreaker\", \"Out Time\", "
+                   "\"Out TimeZone\", \"Elapsed\", \"Pay Period\", \"Location\", \"Work Class\", \"Department\", "
+                   "\"In Time Override\", \"Out Time Override\", \"Department Override\", \"Location Override\", "
+                   "\"Work Class Override\", \"Record Edited\", \"Memo\", \"Trx Open\", \"Workstation ID\", "
+                   "\"User ID\", \"Date Updated\", \"Source\") "
+                   "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < :last) "
+                   "SELECT printf('E%05d', i % 500), 44200 + (i / 1000) + 0.33 + (i % 2) * 0.2, 5, i + 1, "
+                   "44200 + (i / 1000) + 0.5 + (i % 2) * 0.2, 5, 0.17, 'W', "
+                   "CASE i % 3 WHEN 0 THEN 'NORTH' WHEN 1 THEN 'SOUTH' ELSE 'DOCK' END, "
+                   "CASE i % 4 WHEN 0 THEN 'SHOP' WHEN 1 THEN 'OFFICE' WHEN 2 THEN 'YARD' ELSE 'DRIVER' END, "
+                   "CASE i % 3 WHEN 0 THEN 'ASSEMBLY' WHEN 1 THEN 'SHIPPING' ELSE 'ADMIN' END, "
+                   "0, 0, 0, 0, 0, 0, CASE WHEN i % 40 = 0 THEN 'Covered a shift' END, 0, 'CLOCK1', 'CLERK', "
+                   "44200 + (i / 1000) + 0.7, 'C' FROM n"),
+               {{QStringLiteral("last"), kRows - 1}});
+    db.execute(QStringLiteral("UPDATE \"_autoinc\" SET \"last\" = :last WHERE \"field\" = 'Tiebreaker'"),
+               {{QStringLiteral("last"), kRows}});
+    return folder;
+}
+
+engine::Database& openDatabase(engine::Database& db, const QString& folder)
+{
+    db.setDirectory(folder);
+    db.addPassword(TSettingsForm::TablePassword().toUtf8());
+    db.open();
+    return db;
+}
+
+// ---------------------------------------------------------------------------
+// Reading a million rows.
+
+struct DirectConnection {
+    sqlite3* db = nullptr;
+    explicit DirectConnection(const QString& folder)
+    {
+        const QByteArray anchor = (folder + QStringLiteral(".direct-load-bench.db")).toLocal8Bit();
+        sqlite3_open_v2(anchor.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const QByteArray attach = ("ATTACH '" + folder + "TRX.DAT' AS \"trx\" KEY ''").toLocal8Bit();
+        if (sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+    }
+    ~DirectConnection() { sqlite3_close(db); }
+};
+
+// Steps the SELECT with the SQLite API, taking every value as a Qt program takes it.
+// Returns the raw size of the values: 8 bytes a number, the bytes of a text.
+qint64 stepDirect(sqlite3* db, qint64& rows)
+{
+    const QByteArray sql = QStringLiteral("SELECT * FROM \"trx\".\"Trx\" ORDER BY \"Employee ID\", \"In Time\", "
+                                          "\"Tiebreaker\"")
+                               .toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+    qint64 raw = 0;
+    rows = 0;
+    double sink = 0;
+    qsizetype textSink = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ++rows;
+        const int columns = sqlite3_column_count(stmt);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER:
+                    sink += double(sqlite3_column_int64(stmt, c));
+                    raw += 8;
+                    break;
+                case SQLITE_FLOAT:
+                    sink += sqlite3_column_double(stmt, c);
+                    raw += 8;
+                    break;
+                case SQLITE_TEXT: {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                    const int bytes = sqlite3_column_bytes(stmt, c);
+                    textSink += QString::fromUtf8(text, bytes).size();
+                    raw += bytes;
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(sink);
+    benchmark::DoNotOptimize(textSink);
+    return raw;
+}
+
+void reportRead(benchmark::State& state, double seconds, double directSeconds, double peakMb, qint64 raw, qint64 rows)
+{
+    state.SetIterationTime(seconds);
+    state.counters["rows"] = double(rows);
+    state.counters["ratio_to_direct"] = seconds / directSeconds;
+    state.counters["peak_MB"] = peakMb;
+    state.counters["raw_MB"] = double(raw) / (1024.0 * 1024.0);
+}
+
+struct ReadSetup {
+    QString folder;
+    double directSeconds = 0;
+    qint64 raw = 0;
+    qint64 rows = 0;
+};
+
+ReadSetup& readSetup()
+{
+    static ReadSetup setup = [] {
+        ReadSetup s;
+        s.folder = millionRowFolder();
+        DirectConnection direct(s.folder);
+        stepDirect(direct.db, s.rows);  // warms the page cache for every side alike
+        QElapsedTimer timer;
+        timer.start();
+        s.raw = stepDirect(direct.db, s.rows);
+        s.directSeconds = double(timer.nsecsElapsed()) / 1e9;
+        return s;
+    }();
+    return setup;
+}
+
+void readDirect(benchmark::State& state)
+{
+    ReadSetup& s = readSetup();
+    for (auto _ : state) {
+        DirectConnection direct(s.folder);
+        const PeakMemory peak;
+        QElapsedTimer timer;
+        timer.start();
+        qint64 rows = 0;
+        const qint64 raw = stepDirect(direct.db, rows);
+        reportRead(state, double(timer.nsecsElapsed()) / 1e9, s.directSeconds, peak.mb(), raw, rows);
+    }
+}
+
+void readQuery(benchmark::State& state)
+{
+    ReadSetup& s = readSetup();
+    for (auto _ : state) {
+        engine::Database db;
+        openDatabase(db, s.folder);
+        const PeakMemory peak;
+        QElapsedTimer timer;
+        timer.start();
+        engine::Query q(db);
+        q.setSql(kSelectAll);
+        q.open();
+        double sink = 0;
+        qsizetype textSink = 0;
+        qint64 rows = 0;
+        for (q.first(); !q.eof(); q.next()) {
+            ++rows;
+            for (const auto& field : q.fields()) {
+                if (isTextType(field->type())) textSink += field->asString().size();
+                else sink += field->asFloat();
+            }
+        }
+        benchmark::DoNotOptimize(textSink);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.counters["store_MB"] = double(q.store().memoryBytes()) / (1024.0 * 1024.0);
+        reportRead(state, seconds, s.directSeconds, peak.mb(), s.raw, rows);
+        benchmark::DoNotOptimize(sink);
+    }
+}
+
+void readAllIntoStore(benchmark::State& state)
+{
+    ReadSetup& s = readSetup();
+    for (auto _ : state) {
+        engine::Database db;
+        openDatabase(db, s.folder);
+        const PeakMemory peak;
+        QElapsedTimer timer;
+        timer.start();
+        const engine::ResultStore store = engine::readAll(db, kSelectAll);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.counters["resident_MB"] = peak.residentMb();
+        state.counters["store_MB"] = double(store.memoryBytes()) / (1024.0 * 1024.0);
+        reportRead(state, seconds, s.directSeconds, peak.mb(), s.raw, store.rowCount());
+    }
+}
+
+void readEachRow(benchmark::State& state)
+{
+    ReadSetup& s = readSetup();
+    for (auto _ : state) {
+        engine::Database db;
+        openDatabase(db, s.folder);
+        const PeakMemory peak;
+        QElapsedTimer timer;
+        timer.start();
+        double sink = 0;
+        qsizetype textSink = 0;
+        const qint64 rows = engine::readEach(db, kSelectAll, {}, [&](const engine::ResultRow& row) {
+            for (int c = 0; c < row.columnCount(); ++c) {
+                if (isTextType(row.columns().def(c).type)) textSink += row.text(c).size();
+                else sink += row.number(c);
+            }
+            return true;
+        });
+        reportRead(state, double(timer.nsecsElapsed()) / 1e9, s.directSeconds, peak.mb(), s.raw, rows);
+        benchmark::DoNotOptimize(sink);
+        benchmark::DoNotOptimize(textSink);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Stations: processes clocking through the data layer as the clock screen does.
+
+struct Modules {
+    TSettingsForm settings;
+    TTrxDM trx;
+    TTrxLogDM trxLog;
+    TDM dm;
+    Modules(const QString& folder, bool logging)
+    {
+        SettingsForm = &settings;
+        TrxDM = &trx;
+        TrxLogDM = &trxLog;
+        DM = &dm;
+        settings.TrxLogging = logging;
+        openDatabase(dm.DB, folder);
+        trx.OpenTables();
+        if (logging) trxLog.OpenTables();
+    }
+};
+
+// One press as the clock screen stores it; its time in microseconds, or -1 when refused.
+qint64 press(const QString& employee, bool clockIn, double time)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const auto outcome = TrxDM->StoreClockEvent(employee, clockIn, time, [&] {
+        TTrxDM& t = *TrxDM;
+        if (clockIn) {
+            t.TrxEmployeeID->setValue(employee);
+            t.TrxInTime->setValue(time);
+            t.TrxInTimeZone->setValue(5);
+            t.TrxOutTime->setValue(0.0);
+            t.TrxOutTimeZone->setValue(0);
+            t.TrxRecordEdited->setValue(false);
+        } else {
+            t.TrxOutTime->setValue(time);
+            t.TrxOutTimeZone->setValue(5);
+        }
+        t.TrxLocation->setValue(QStringLiteral("NORTH"));
+        t.TrxWorkClass->setValue(QStringLiteral("SHOP"));
+        t.TrxDepartment->setValue(QStringLiteral("ASSEMBLY"));
+        t.TrxTrxOpen->setValue(clockIn);
+        t.TrxSource->setValue(QStringLiteral("C"));
+    });
+    return outcome == TClockEventOutcome::Stored ? timer.nsecsElapsed() / 1000 : -1;
+}
+
+// A station process: clocks its own employees in and out, one line per press.
+int runStation(const QString& folder, int index, int presses, bool logging)
+{
+    Modules modules(folder, logging);
+    const double day = engine::toDays(QDate(2026, 3, 2));
+    for (int p = 0; p < presses; ++p) {
+        const QString employee = QStringLiteral("S%1X%2").arg(index).arg(p / 2);
+        const bool clockIn = p % 2 == 0;
+        qint64 micros = -1;
+        try {
+            micros = press(employee, clockIn, day + (clockIn ? 0.33 : 0.7));
+        } catch (const engine::EngineError& e) {
+            std::cerr << "station " << index << ": " << e.message().toStdString() << '\n';
+        }
+        std::cout << micros << std::endl;
+    }
+    return 0;
+}
+
+struct PressTimes {
+    std::vector<qint64> micros;  // stored presses
+    int refused = 0;
+};
+
+// Starts the stations, lets them press, and gathers what each press took.
+PressTimes runStations(const QString& folder, int stations, int presses, bool logging)
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int s = 0; s < stations; ++s) {
+        auto process = std::make_unique<QProcess>();
+        process->start(programPath, {QStringLiteral("--station"), folder, QString::number(s), QString::number(presses),
+                                     logging ? QStringLiteral("1") : QStringLiteral("0")});
+        processes.push_back(std::move(process));
+    }
+    PressTimes times;
+    for (auto& process : processes) {
+        process->waitForFinished(600000);
+        for (const QByteArray& line : process->readAllStandardOutput().split('\n')) {
+            if (line.trimmed().isEmpty()) continue;
+            const qint64 micros = line.trimmed().toLongLong();
+            if (micros < 0) ++times.refused;
+            else times.micros.push_back(micros);
+        }
+        std::cerr << process->readAllStandardError().toStdString();
+    }
+    std::sort(times.micros.begin(), times.micros.end());
+    return times;
+}
+
+double percentile(const std::vector<qint64>& sorted, double p)
+{
+    if (sorted.empty()) return 0;
+    return double(sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1) + 0.5))]);
+}
+
+void stationsClocking(benchmark::State& state)
+{
+    const int stations = int(state.range(0));
+    const bool logging = state.range(1) != 0;
+    for (auto _ : state) {
+        QTemporaryDir dir(benchRoot() + QStringLiteral("/stations-XXXXXX"));
+        const QString folder = dir.path() + '/';
+        createDatabase(folder);
+        QElapsedTimer timer;
+        timer.start();
+        const PressTimes times = runStations(folder, stations, kPressesPerStation, logging);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        engine::Database db;
+        openDatabase(db, folder);
+        state.counters["presses"] = double(stations * kPressesPerStation);
+        state.counters["stored"] = double(times.micros.size());
+        state.counters["rows_in_Trx"] = double(countRows(db));
+        state.counters["median_ms"] = percentile(times.micros, 0.5) / 1000.0;
+        state.counters["p99_ms"] = percentile(times.micros, 0.99) / 1000.0;
+        state.counters["max_ms"] = times.micros.empty() ? 0 : double(times.micros.back()) / 1000.0;
+    }
+}
+
+// One station clocks while this process reads the million rows in one pass.
+void clockDuringRead(benchmark::State& state)
+{
+    ReadSetup& s = readSetup();
+    for (auto _ : state) {
+        {
+            // Take out the station's rows of an earlier run.
+            engine::Database db;
+            openDatabase(db, s.folder);
+            db.execute(QStringLiteral("DELETE FROM \"Trx\" WHERE \"Employee ID\" LIKE 'S%'"));
+            db.execute(QStringLiteral("DELETE FROM \"TrxLog\" WHERE \"Employee ID\" LIKE 'S%'"));
+        }
+        QProcess station;
+        station.start(programPath, {QStringLiteral("--station"), s.folder, QStringLiteral("0"),
+                                    QString::number(kPressesPerStation), QStringLiteral("1")});
+        station.waitForStarted();
+        engine::Database db;
+        openDatabase(db, s.folder);
+        QElapsedTimer timer;
+        timer.start();
+        qint64 reads = 0;
+        while (station.state() != QProcess::NotRunning) {
+            reads += engine::readEach(db, kSelectAll, {}, [](const engine::ResultRow&) { return true; });
+            station.waitForFinished(0);
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        PressTimes times;
+        for (const QByteArray& line : station.readAllStandardOutput().split('\n')) {
+            if (line.trimmed().isEmpty()) continue;
+            const qint64 micros = line.trimmed().toLongLong();
+            if (micros < 0) ++times.refused;
+            else times.micros.push_back(micros);
+        }
+        std::sort(times.micros.begin(), times.micros.end());
+        state.counters["rows_read"] = double(reads);
+        state.counters["presses"] = kPressesPerStation;
+        state.counters["stored"] = double(times.micros.size());
+        state.counters["median_ms"] = percentile(times.micros, 0.5) / 1000.0;
+        state.counters["longest_wait_ms"] = times.micros.empty() ? 0 : double(times.micros.back()) / 1000.0;
+    }
+}
+
+}  // namespace
+
+BENCHMARK(readDirect)->Name("read/direct_sqlite")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(readQuery)->Name("read/query_open_walk")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(readAllIntoStore)->Name("read/one_pass_store")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(readEachRow)->Name("read/one_pass_callback")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(stationsClocking)
+    ->Name("stations")
+    ->ArgNames({"processes", "logging"})
+    ->ArgsProduct({{1, 4, 8}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(clockDuringRead)->Name("clock-during-read")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    programPath = QCoreApplication::applicationFilePath();
+    if (argc == 6 && std::string(argv[1]) == "--station")
+        return runStation(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                          std::string(argv[5]) == "1");
+    QDir().mkpath(benchRoot());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
