@@ -30,6 +30,7 @@ public:
     int Exports = 0;
     int Archives = 0;
     bool Archive = true;
+    bool RealArchive = false;  // the archive form itself runs after the report
     QSet<int> Available{0, 1, 2, 3, 4, 5, 6, 7};
 
 protected:
@@ -45,6 +46,7 @@ protected:
         ++Archives;
         EXPECT_FALSE(ReportSQL.isEmpty())
             << "the archive runs while the selection still holds its SQL";
+        if (RealArchive) TPrintSelForm::ShowArchiveForm();
     }
 
 private:

@@ -12,6 +12,7 @@
 #include "platform/ui/message_box.h"
 #include "print_sel_fixture.h"
 #include "reports/TransactionArchiveUnit.h"
+#include "support/modal_dialog_driver.h"
 #include "support/test_clock.h"
 #include "ui_TransactionArchiveUnit.h"
 
@@ -331,6 +332,86 @@ TEST_F(ArchiveTest, CancelChangesNothing) {
     EXPECT_TRUE(memos("TrxHist").isEmpty());
     EXPECT_EQ(memos("TrxLog").size(), 1);
     EXPECT_EQ(a()->ProcessType->text(), QStringLiteral("Progress"));
+}
+
+// ---------------------------------------------------------------------------
+// The form as a supervisor uses it
+
+TEST_F(ArchiveTest, RunsFromTheSelectionAfterTheReportWithEnter) {
+    const QStringList rows = addClosed(3);
+    addTrx({"later", "E1", at(3, 9, 8, 0), at(3, 9, 9, 0)});
+    openDialog();
+    chooseType(TPrintSelForm::HoursWorked);
+    choosePeriod(start(), cutoff());
+    c()->PurgeAfterPrinting->click();
+    m_form->RealArchive = true;
+    m_responder.expectMessage(kComplete, ui::IDOK);
+    qctest::ModalDialogDriver enter([](QWidget* dialog) {
+        ASSERT_EQ(dialog, TransactionArchiveForm);
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        EXPECT_EQ(QApplication::focusWidget(), TransactionArchiveForm->Controls()->OKButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    pressOK();
+    m_responder.verifyAndClear();
+    EXPECT_TRUE(enter.done());
+    EXPECT_EQ(m_form->Runs.size(), 1u);
+    EXPECT_EQ(memos("TrxHist"), rows);
+    EXPECT_EQ(memos("Trx"), QStringList{"later"});
+}
+
+TEST_F(ArchiveTest, KeyboardHintsAndText) {
+    EXPECT_EQ(m_archive->windowTitle(), QStringLiteral("Transaction Archive Process"));
+    EXPECT_EQ(a()->wwDBRichEdit1->toPlainText(),
+              QStringLiteral("This process transfers the current period transactions to the history file.  It should "
+                             "be used after all reports have been run for the pay period to transition to the next "
+                             "pay period.  After this process is run, these records are available from the history "
+                             "database only.\nClick OK to complete archive process or click Cancel to abandon the "
+                             "process."));
+    EXPECT_TRUE(a()->OKButton->isDefault());
+    EXPECT_EQ(a()->ProgressBar->minimum(), 0);
+    EXPECT_EQ(a()->ProgressBar->maximum(), 100);
+    for (bool hints : {true, false}) {
+        SettingsForm->ShowHints = hints;
+        m_archive->FormActivate();
+        EXPECT_EQ(a()->OKButton->toolTip(), hints ? QStringLiteral("OK") : QString());
+        EXPECT_EQ(a()->CancelButton->statusTip(),
+                  hints ? QStringLiteral("Cancel archive operation; current period transactions remain.") : QString());
+        EXPECT_EQ(a()->ProgressBar->toolTip(), hints ? QStringLiteral("Archive Progress") : QString());
+    }
+    m_archive->show();
+    m_archive->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_archive.get(), kWaitMs));
+    a()->OKButton->setFocus(Qt::OtherFocusReason);
+    QStringList order;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        order << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (QStringList{"OKButton", "CancelButton", "HelpButton"}));
+    EXPECT_EQ(QApplication::focusWidget(), a()->OKButton) << "the text is no Tab stop";
+}
+
+TEST_F(ArchiveTest, ButtonsAndTheCloseBoxWaitWhileItRuns) {
+    const QStringList rows = addClosed(30);
+    m_archive->show();
+    int presses = 0;
+    m_archive->BeforeArchiveRow = [&](int row) {
+        if (row != 27) return;
+        ++presses;
+        a()->OKButton->click();
+        a()->CancelButton->click();
+        QTest::keyClick(m_archive.get(), Qt::Key_Escape);
+        m_archive->close();
+        EXPECT_TRUE(m_archive->isVisible());
+        EXPECT_TRUE(DM->DB.inTransaction()) << "the batch goes on";
+    };
+    archive();
+    EXPECT_EQ(presses, 1) << "OK did not start the archive again";
+    EXPECT_FALSE(m_archive->isVisible());
+    EXPECT_EQ(memos("TrxHist"), rows);
 }
 
 }  // namespace
