@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QString>
 #include <iostream>
-#include <optional>
 
 #include "data/DMUnit.h"
 #include "data/SettingsUnit.h"
@@ -21,33 +20,15 @@
 #include "data/TrxHistDMUnit.h"
 #include "data/TrxLogDMUnit.h"
 #include "platform/engine/engine_error.h"
-#include "platform/ui/message_box.h"
-#include "platform/ui/responder.h"
 #include "reports/TransactionArchiveUnit.h"
+#include "support/default_answers.h"
 
 namespace {
 
 // Every message is written out and answered with OK; nothing else is ever asked.
-class EchoResponder : public ui::Responder {
-public:
-    int messageBox(const QString& text, const QString&, unsigned) override {
-        std::cout << "message " << text.toStdString() << std::endl;
-        return ui::IDOK;
-    }
-    int messageBoxWithDetails(const QString& text, const QString& caption, unsigned flags, const QString&) override {
-        return messageBox(text, caption, flags);
-    }
-    std::optional<QString> textPrompt(const QString&, const QString&, ui::EchoMode, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> pickFolder(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> pickOpenFile(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> pickSaveFile(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    bool pickPrinter(QPrinter&, const QString&) override { return false; }
+class EchoResponder : public qctest::DefaultAnswers {
+protected:
+    void shown(const QString& text) override { std::cout << "message " << text.toStdString() << std::endl; }
 };
 
 class WideArchive : public TTransactionArchiveForm {
