@@ -791,19 +791,20 @@ void archivePaired(benchmark::State& state, const Folder* f)
         double module = 0, direct = 0;
         int rows = 0;
         for (auto _ : state) {
-            g_program->use(*f);
+            // The direct side first: the module does not gain from pages it read.
             QElapsedTimer timer;
             timer.start();
+            const int directRows = directArchive(*f, kArchivedEmployees);
+            direct = double(timer.nsecsElapsed()) / 1e3;
+            g_program->use(*f);
+            timer.restart();
             {
                 BenchArchive form;
                 form.OKButtonClick();
             }
             module = double(timer.nsecsElapsed()) / 1e3;
-            rows = int(trxHistRows(*f));
             g_program->disconnect();
-            timer.restart();
-            const int directRows = directArchive(*f, kArchivedEmployees);
-            direct = double(timer.nsecsElapsed()) / 1e3;
+            rows = int(trxHistRows(*f)) - directRows;
             state.PauseTiming();
             if (directRows != rows) throw std::runtime_error("the two sides moved different numbers of rows");
             restoreArchived(*f);

@@ -128,7 +128,6 @@ bool TTransactionArchiveForm::ReadSelection(TSelectionCriteria& criteria) const 
 }
 
 void TTransactionArchiveForm::BuildSelection() {
-    PurgeQuery.close();
     m_where.clear();
     m_params.clear();
     m_keys.clear();
@@ -138,12 +137,13 @@ void TTransactionArchiveForm::BuildSelection() {
     // The archive moves what the report before it could print: rows that ended by
     // the cutoff, closed ones only.
     AddSelectionCriteria(m_where, m_params, criteria, TCutoffColumn::OutTime, TOpenClosed::Closed);
-    QStringList sql{QStringLiteral("SELECT %1 FROM \"TRX\" T").arg(kKeyColumns), QStringLiteral("WHERE")};
-    CopySqlTo(PurgeQuery, sql + m_where, m_params);
-    PurgeQuery.open();
-    for (PurgeQuery.first(); !PurgeQuery.eof(); PurgeQuery.next())
-        m_keys << TKey{PurgeQuery.field(0).asString(), PurgeQuery.field(1).value(), PurgeQuery.field(2).value()};
-    PurgeQuery.close();
+    const QStringList sql = QStringList{QStringLiteral("SELECT %1 FROM \"TRX\" T").arg(kKeyColumns),
+                                        QStringLiteral("WHERE")} +
+                            m_where;
+    engine::readEach(DM->DB, sql.join(QLatin1Char('\n')), m_params, [this](const engine::ResultRow& row) {
+        m_keys << TKey{row.text(0), row.value(1), row.value(2)};
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -155,10 +155,9 @@ void TTransactionArchiveForm::ArchiveSelected() {
                                              "performed now. Please try the operation again later."));
         return;
     }
-    QStringList sql{QStringLiteral("SELECT T.* FROM \"TRX\" T"), QStringLiteral("WHERE")};
-    sql += m_where;
-    sql << kMatchKey;
-    CopySqlTo(RowQuery, sql, m_params);
+    m_rowSql = (QStringList{QStringLiteral("SELECT T.* FROM \"TRX\" T"), QStringLiteral("WHERE")} + m_where +
+                QStringList{kMatchKey})
+                   .join(QLatin1Char('\n'));
     try {
         for (int first = 0; first < m_keys.size(); first += kBatchSize)
             ArchiveBatch(first, std::min<int>(kBatchSize, int(m_keys.size()) - first));
@@ -167,7 +166,6 @@ void TTransactionArchiveForm::ArchiveSelected() {
     } catch (const std::exception& error) {
         ShowArchiveError(0, QString::fromLocal8Bit(error.what()));
     }
-    RowQuery.close();
 }
 
 void TTransactionArchiveForm::StartBatchTransaction() {
@@ -188,15 +186,19 @@ void TTransactionArchiveForm::ArchiveBatch(int first, int count) {
         QApplication::processEvents();
         if (BeforeArchiveRow) BeforeArchiveRow(i + 1);
         const TKey& key = m_keys.at(i);
-        RowQuery.close();
-        RowQuery.setParam(QStringLiteral("KeyEmployeeID"), key.EmployeeID);
-        RowQuery.setParam(QStringLiteral("KeyInTime"), key.InTime);
-        RowQuery.setParam(QStringLiteral("KeyTiebreaker"), key.Tiebreaker);
-        RowQuery.open();
-        // Changed out of the selection or deleted by another workstation since OK.
-        if (RowQuery.isEmpty()) continue;
-        ArchiveRecord();
-        RowQuery.close();
+        QVariantMap params = m_params;
+        params.insert(QStringLiteral("KeyEmployeeID"), key.EmployeeID);
+        params.insert(QStringLiteral("KeyInTime"), key.InTime);
+        params.insert(QStringLiteral("KeyTiebreaker"), key.Tiebreaker);
+        // None when another workstation changed it out of the selection or deleted it
+        // since OK.
+        QVariantList values;
+        engine::readEach(DM->DB, m_rowSql, params, [&values](const engine::ResultRow& row) {
+            for (const char* name : kCopiedFields) values << row.value(QString::fromLatin1(name));
+            return false;
+        });
+        if (values.isEmpty()) continue;
+        ArchiveRecord(values);
         const int deleted = DM->DB.execute(
             QStringLiteral("DELETE FROM \"TRX\" WHERE \"Employee ID\" = :EmployeeID AND \"In Time\" = :InTime AND "
                            "\"Tiebreaker\" = :Tiebreaker"),
@@ -211,13 +213,11 @@ void TTransactionArchiveForm::ArchiveBatch(int first, int count) {
     DM->DB.commit();
 }
 
-void TTransactionArchiveForm::ArchiveRecord() {
+void TTransactionArchiveForm::ArchiveRecord(const QVariantList& values) {
     engine::Table& history = TrxHistDM->TrxHist;
     history.append();
-    for (const char* name : kCopiedFields) {
-        const QString field = QString::fromLatin1(name);
-        history.fieldByName(field).setValue(RowQuery.fieldByName(field).value());
-    }
+    int i = 0;
+    for (const char* name : kCopiedFields) history.fieldByName(QString::fromLatin1(name)).setValue(values.at(i++));
     history.fieldByName(QStringLiteral("Archiving Cutoff")).setValue(engine::toDays(m_cutoff));
     history.post();
 }
@@ -225,7 +225,6 @@ void TTransactionArchiveForm::ArchiveRecord() {
 void TTransactionArchiveForm::ShowArchiveError(int code, const QString& text) {
     // A history row whose post failed is dropped with its batch, never posted later.
     if (TrxHistDM->TrxHist.isEditing()) TrxHistDM->TrxHist.cancel();
-    RowQuery.close();
     try {
         if (DM->DB.inTransaction()) DM->DB.rollback();
     } catch (const std::exception&) {

@@ -4,11 +4,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
 
-#include "platform/engine/query.h"
+#include "platform/engine/one_pass_read.h"
 #include "reports/ReportCriteria.h"
 
 namespace Ui {
@@ -35,13 +36,10 @@ public:
     void OKButtonClick();
     void HelpButtonClick();
     void FormActivate();
-    // Reads the selection's keys into PurgeQuery's result.
+    // Reads the keys of the selected rows, once.
     void BuildSelection();
     void ArchiveSelected();
     void PurgeTrxLog();
-
-    // The selected rows as read at OK: the query of their keys.
-    engine::Query PurgeQuery{QStringLiteral("DB")};
 
     // Test seam: called with the number (from 1) of each row before it is archived;
     // whatever it throws is what archiving that row threw.
@@ -67,14 +65,15 @@ private:
         QVariant Tiebreaker;
     };
     void ArchiveBatch(int first, int count);
-    // Appends the history row of the row RowQuery holds and posts it.
-    void ArchiveRecord();
+    // Appends the history row of a selected row (its copied fields' values, in the
+    // order of the copied fields) and posts it.
+    void ArchiveRecord(const QVariantList& values);
     void StartBatchTransaction();
     void ShowArchiveError(int code, const QString& text);
     void SetStage(const QString& stage, int percent);
 
     std::unique_ptr<Ui::TTransactionArchiveForm> ui;
-    engine::Query RowQuery{QStringLiteral("DB")};
+    QString m_rowSql;     // one selected row by its key
     QStringList m_where;  // the selection's conditions, after "WHERE"
     QVariantMap m_params;
     QDateTime m_cutoff;   // as picked
