@@ -788,21 +788,32 @@ void archivePaired(benchmark::State& state, const Folder* f)
         qctest::DefaultAnswers responder;
         ui::Responder* previous = ui::setResponder(&responder);
         restoreArchived(*f);
-        double module = 0, direct = 0;
+        double module = 0, direct = 0, moduleCpu = 0, directCpu = 0;
         int rows = 0;
+        // Processor time of the process (user and system), microseconds.
+        auto cpuNow = [] {
+            struct rusage usage {};
+            getrusage(RUSAGE_SELF, &usage);
+            return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+        };
         for (auto _ : state) {
             // The direct side first: the module does not gain from pages it read.
             QElapsedTimer timer;
             timer.start();
+            double cpu = cpuNow();
             const int directRows = directArchive(*f, kArchivedEmployees);
             direct = double(timer.nsecsElapsed()) / 1e3;
+            directCpu = cpuNow() - cpu;
             g_program->use(*f);
             timer.restart();
+            cpu = cpuNow();
             {
                 BenchArchive form;
                 form.OKButtonClick();
             }
             module = double(timer.nsecsElapsed()) / 1e3;
+            moduleCpu = cpuNow() - cpu;
             g_program->disconnect();
             rows = int(trxHistRows(*f)) - directRows;
             state.PauseTiming();
@@ -816,6 +827,8 @@ void archivePaired(benchmark::State& state, const Folder* f)
         state.counters["rows"] = rows;
         state.counters["module"] = module / rows;  // microseconds a row
         state.counters["direct"] = direct / rows;
+        state.counters["module_cpu"] = moduleCpu / rows;
+        state.counters["direct_cpu"] = directCpu / rows;
         state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
     });
 }
