@@ -40,6 +40,7 @@
 #include "reports/LISTPROTOTYPEUNIT.h"
 #include "reports/LocEditUnit.h"
 #include "reports/PrintSelUnit.h"
+#include "reports/TransactionArchiveUnit.h"
 #include "reports/WorkClassEditUnit.h"
 
 namespace {
@@ -111,7 +112,7 @@ void CreateForms(Forms& forms)
     // ViewEmployeeTimeForm
     // ViewEmployeeTimePrintForm
     forms.Create(ChangePasswordForm);
-    // TransactionArchiveForm
+    forms.Create(TransactionArchiveForm);
     forms.Create(TrxLogDM);
     forms.Create(ConfirmClockInOutForm);
     forms.Create(JobDM);

@@ -30,6 +30,7 @@
 #include "reports/ExceptionsReportUnit.h"
 #include "reports/HrsWorkedBasicUnit.h"
 #include "reports/TrxExportRows.h"
+#include "reports/TransactionArchiveUnit.h"
 #include "ui_PrintSelUnit.h"
 
 TPrintSelForm* PrintSelForm = nullptr;
@@ -147,7 +148,7 @@ report::Report* TPrintSelForm::ReportForm(int type) const {
 }
 
 bool TPrintSelForm::ArchiveAvailable() const {
-    return false;
+    return TransactionArchiveForm != nullptr;
 }
 
 void TPrintSelForm::RunReport(int type) {
@@ -177,7 +178,9 @@ void TPrintSelForm::RunExport() {
     if (ExportWizard.exec() == QDialog::Accepted) m_exportSettings = ExportWizard.settings();
 }
 
-void TPrintSelForm::ShowArchiveForm() {}
+void TPrintSelForm::ShowArchiveForm() {
+    TransactionArchiveForm->exec();
+}
 
 bool TPrintSelForm::HasAvailableReport() const {
     for (int type = 0; type < ReportTypeCount; ++type)
