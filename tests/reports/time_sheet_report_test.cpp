@@ -93,6 +93,11 @@ TEST_F(TimeSheetTest, RoundingPrintsRoundedStampsAndTheTotalsTakeThem) {
 }
 
 TEST_F(TimeSheetTest, CodesPutTheZoneLetterFirst) {
+    auto allFlagsAndZones = [] {
+        QVariantMap flags = allOverrideFlags();
+        flags.insert(QStringLiteral("Out TimeZone"), 7);
+        return flags;
+    };
     struct Case {
         const char* memo;
         QVariantMap flags;
@@ -104,15 +109,7 @@ TEST_F(TimeSheetTest, CodesPutTheZoneLetterFirst) {
         {"zone-in-edited",
          {{"In Time Override", true}, {"Record Edited", true}, {"Out TimeZone", 6}},
          "ZIE"},
-        {"all",
-         {{"In Time Override", true},
-          {"Out Time Override", true},
-          {"Department Override", true},
-          {"Location Override", true},
-          {"Work Class Override", true},
-          {"Record Edited", true},
-          {"Out TimeZone", 7}},
-         "ZIODLWE"},
+        {"all", allFlagsAndZones(), "ZIODLWE"},
     };
     int day = 2;
     for (const Case& c : cases)
