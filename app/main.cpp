@@ -40,6 +40,7 @@
 #include "reports/LISTPROTOTYPEUNIT.h"
 #include "reports/LocEditUnit.h"
 #include "reports/PrintSelUnit.h"
+#include "reports/TimeSheetUnit.h"
 #include "reports/TransactionArchiveUnit.h"
 #include "reports/WorkClassEditUnit.h"
 
@@ -118,7 +119,7 @@ void CreateForms(Forms& forms)
     forms.Create(JobDM);
     forms.Create(JobTitleEditForm);
     forms.Create(JobTitleListForm);
-    // TimeSheetForm
+    forms.Create(TimeSheetForm);
     // HrsWorkedSummaryReport
 }
 

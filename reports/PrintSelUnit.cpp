@@ -29,6 +29,7 @@
 #include "reports/EmplClockedInReportUnit.h"
 #include "reports/ExceptionsReportUnit.h"
 #include "reports/HrsWorkedBasicUnit.h"
+#include "reports/TimeSheetUnit.h"
 #include "reports/TrxExportRows.h"
 #include "reports/TransactionArchiveUnit.h"
 #include "ui_PrintSelUnit.h"
@@ -140,6 +141,7 @@ bool TPrintSelForm::ReportTypeAvailable(int type) const {
 }
 
 report::Report* TPrintSelForm::ReportForm(int type) const {
+    if (type == TimeSheets && TimeSheetForm) return &TimeSheetForm->Report;
     if (type == HoursWorked && HrsWorkedBasicReport) return &HrsWorkedBasicReport->Report;
     if (type == EmployeesClockedIn && EmplClockedInReportForm)
         return &EmplClockedInReportForm->Report;
