@@ -25,6 +25,7 @@
 #include "platform/engine/day_count.h"
 #include "platform/engine/engine_error.h"
 #include "support/modal_dialog_driver.h"
+#include "support/default_answers.h"
 #include "support/test_clock.h"
 #include "support/trx_peer_driver.h"
 #include "support/widget_input.h"
@@ -46,9 +47,9 @@ double local(int h, int m, int s = 0)
 
 using PeerWorkstation = qctest::TrxPeer;
 
-// Answers every message box with OK and notes its text; for the runs whose
-// messages depend on which workstation was first.
-class RecordingResponder : public ui::Responder {
+// Answers every message box with its default button (OK) and notes its text;
+// for the runs whose messages depend on which workstation was first.
+class RecordingResponder : public qctest::DefaultAnswers {
 public:
     RecordingResponder() : m_previous(ui::setResponder(this)) {}
     ~RecordingResponder() override { ui::setResponder(m_previous); }
@@ -57,26 +58,14 @@ public:
 
     QStringList messages;
 
-    int messageBox(const QString& text, const QString&, unsigned) override
-    {
-        messages << text;
-        return ui::IDOK;
-    }
     std::optional<QString> textPrompt(const QString&, const QString& label, ui::EchoMode, const QString&) override
     {
         ADD_FAILURE() << "unexpected prompt " << label.toStdString();
         return std::nullopt;
     }
-    std::optional<QString> pickFolder(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> pickOpenFile(const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> pickSaveFile(const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    bool pickPrinter(QPrinter&, const QString&) override { return false; }
+
+protected:
+    void shown(const QString& text) override { messages << text; }
 
 private:
     ui::Responder* m_previous;
