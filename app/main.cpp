@@ -33,6 +33,7 @@
 #include "reports/JobEditUnit.h"
 #include "reports/LocEditUnit.h"
 #include "reports/PrintSelUnit.h"
+#include "reports/ViewEmployeeTimeUnit.h"
 #include "reports/WorkClassEditUnit.h"
 
 namespace {
@@ -100,7 +101,7 @@ void CreateForms(Forms& forms)
     forms.Create(DataPathForm);
     // WorkClassSummaryReportForm
     forms.Create(SplashForm);
-    // ViewEmployeeTimeForm
+    forms.Create(ViewEmployeeTimeForm);
     // ViewEmployeeTimePrintForm
     forms.Create(ChangePasswordForm);
     // TransactionArchiveForm

@@ -24,42 +24,43 @@ namespace {
 const QString kDelimiter = QStringLiteral(";;");
 const QString kCountKey = QStringLiteral("Count");
 
-QString columnKey(int i) {
+QString columnKey(int i)
+{
     return QStringLiteral("Column%1").arg(i);
 }
 
-bool offered(const engine::Field& field) {
+bool offered(const engine::Field& field)
+{
     return field.displayIndex >= 0;
 }
 
 }  // namespace
 
-std::vector<engine::Field*> shownFields(const engine::DataSet& dataSet) {
+std::vector<engine::Field*> shownFields(const engine::DataSet& dataSet)
+{
     std::vector<engine::Field*> fields;
     for (const auto& field : dataSet.fields())
         if (offered(*field) && field->visible) fields.push_back(field.get());
     std::stable_sort(fields.begin(), fields.end(),
-                     [](const engine::Field* a, const engine::Field* b) {
-                         return a->displayIndex < b->displayIndex;
-                     });
+                     [](const engine::Field* a, const engine::Field* b) { return a->displayIndex < b->displayIndex; });
     return fields;
 }
 
-void writeGridLayout(const QString& iniPath, const QString& section,
-                     const std::vector<GridLayoutColumn>& columns) {
+void writeGridLayout(const QString& iniPath, const QString& section, const std::vector<GridLayoutColumn>& columns)
+{
     ini::IniFile file(iniPath);
     file.load();
     for (const QString& key : file.keys(section)) file.eraseKey(section, key);
     file.writeInt32(section, kCountKey, int(columns.size()));
     for (size_t c = 0; c < columns.size(); ++c)
         file.writeString(section, columnKey(int(c)),
-                         columns[c].field + kDelimiter + QString::number(columns[c].width) +
-                             kDelimiter + columns[c].title);
+                         columns[c].field + kDelimiter + QString::number(columns[c].width) + kDelimiter +
+                             columns[c].title);
     file.save();
 }
 
-bool readGridLayout(const QString& iniPath, const QString& section,
-                    std::vector<GridLayoutColumn>& columns) {
+bool readGridLayout(const QString& iniPath, const QString& section, std::vector<GridLayoutColumn>& columns)
+{
     if (!QFileInfo::exists(iniPath)) return false;
     ini::IniFile file(iniPath);
     if (!file.load() || !file.hasKey(section, kCountKey)) return false;
@@ -73,15 +74,13 @@ bool readGridLayout(const QString& iniPath, const QString& section,
     return true;
 }
 
-std::vector<GridLayoutColumn> arrangeFields(engine::DataSet& dataSet,
-                                            const std::vector<GridLayoutColumn>& columns) {
+std::vector<GridLayoutColumn> arrangeFields(engine::DataSet& dataSet, const std::vector<GridLayoutColumn>& columns)
+{
     std::vector<GridLayoutColumn> taken;
     std::vector<engine::Field*> order;
     for (const GridLayoutColumn& column : columns) {
         engine::Field* field = dataSet.findField(column.field);
-        if (!field || !offered(*field) ||
-            std::find(order.begin(), order.end(), field) != order.end())
-            continue;
+        if (!field || !offered(*field) || std::find(order.begin(), order.end(), field) != order.end()) continue;
         field->visible = true;
         order.push_back(field);
         taken.push_back({field->name(), column.width, column.title});
@@ -90,9 +89,8 @@ std::vector<GridLayoutColumn> arrangeFields(engine::DataSet& dataSet,
     for (const auto& field : dataSet.fields())
         if (offered(*field) && std::find(order.begin(), order.end(), field.get()) == order.end())
             rest.push_back(field.get());
-    std::stable_sort(rest.begin(), rest.end(), [](const engine::Field* a, const engine::Field* b) {
-        return a->displayIndex < b->displayIndex;
-    });
+    std::stable_sort(rest.begin(), rest.end(),
+                     [](const engine::Field* a, const engine::Field* b) { return a->displayIndex < b->displayIndex; });
     int position = 0;
     for (engine::Field* field : order) field->displayIndex = position++;
     for (engine::Field* field : rest) {
@@ -102,7 +100,8 @@ std::vector<GridLayoutColumn> arrangeFields(engine::DataSet& dataSet,
     return taken;
 }
 
-QString fieldDisplayText(const engine::Field& field, const QVariant& value) {
+QString fieldDisplayText(const engine::Field& field, const QVariant& value)
+{
     if (engine::isNullValue(value)) return {};
     switch (field.type()) {
         case engine::FieldType::Boolean: {
@@ -112,26 +111,21 @@ QString fieldDisplayText(const engine::Field& field, const QVariant& value) {
             return on ? QStringLiteral("True") : QStringLiteral("False");
         }
         case engine::FieldType::Time: {
-            const QString format =
-                field.displayFormat.isEmpty() ? QStringLiteral("h:nn AM/PM") : field.displayFormat;
-            return formatDateTime(
-                QDateTime(QDate(1899, 12, 30), engine::timeFromDays(value.toDouble())), format);
+            const QString format = field.displayFormat.isEmpty() ? QStringLiteral("h:nn AM/PM") : field.displayFormat;
+            return formatDateTime(QDateTime(QDate(1899, 12, 30), engine::timeFromDays(value.toDouble())), format);
         }
         case engine::FieldType::Timestamp: {
-            const QString format = field.displayFormat.isEmpty()
-                                       ? QStringLiteral("m/d/yyyy h:nn AM/PM")
-                                       : field.displayFormat;
+            const QString format =
+                field.displayFormat.isEmpty() ? QStringLiteral("m/d/yyyy h:nn AM/PM") : field.displayFormat;
             return formatDateTime(engine::fromDays(value.toDouble()), format);
         }
         case engine::FieldType::Date: {
-            const QString format =
-                field.displayFormat.isEmpty() ? QStringLiteral("m/d/yyyy") : field.displayFormat;
+            const QString format = field.displayFormat.isEmpty() ? QStringLiteral("m/d/yyyy") : field.displayFormat;
             return formatDateTime(engine::fromDays(value.toDouble()), format);
         }
         case engine::FieldType::Memo: {
             QString text = value.toString();
-            if (Qt::mightBeRichText(text))
-                text = QTextDocumentFragment::fromHtml(text).toPlainText();
+            if (Qt::mightBeRichText(text)) text = QTextDocumentFragment::fromHtml(text).toPlainText();
             return text.simplified();
         }
         case engine::FieldType::Float:
@@ -145,46 +139,52 @@ QString fieldDisplayText(const engine::Field& field, const QVariant& value) {
 
 DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void DataGridModel::setTable(engine::Table* table) {
+void DataGridModel::setTable(engine::Table* table)
+{
     if (m_table) disconnect(m_table, nullptr, this, nullptr);
     m_table = table;
     if (m_table) {
-        connect(m_table, &engine::DataSet::currentRowChanged, this,
-                &DataGridModel::onCurrentRowChanged);
+        connect(m_table, &engine::DataSet::currentRowChanged, this, &DataGridModel::onCurrentRowChanged);
         connect(m_table, &engine::DataSet::contentChanged, this, &DataGridModel::reload);
         connect(m_table, &engine::DataSet::stateChanged, this, &DataGridModel::reloadColumns);
     }
     reloadColumns();
 }
 
-void DataGridModel::setWindowRows(int rows) {
+void DataGridModel::setWindowRows(int rows)
+{
     rows = std::max(1, rows);
     if (rows == m_windowRows) return;
     m_windowRows = rows;
     reload();
 }
 
-engine::Field* DataGridModel::fieldAt(int column) const {
+engine::Field* DataGridModel::fieldAt(int column) const
+{
     if (column < 0 || column >= int(m_columns.size())) return nullptr;
     return m_columns[size_t(column)];
 }
 
-int DataGridModel::columnOfField(const QString& fieldName) const {
+int DataGridModel::columnOfField(const QString& fieldName) const
+{
     for (size_t i = 0; i < m_columns.size(); ++i)
         if (m_columns[i]->name().compare(fieldName, Qt::CaseInsensitive) == 0) return int(i);
     return -1;
 }
 
-qint64 DataGridModel::rowIdAt(int row) const {
+qint64 DataGridModel::rowIdAt(int row) const
+{
     if (row < 0 || row >= int(m_rows.size())) return 0;
     return m_rows[size_t(row)].rowId;
 }
 
-bool DataGridModel::isPendingRow(int row) const {
+bool DataGridModel::isPendingRow(int row) const
+{
     return row >= 0 && row < int(m_rows.size()) && m_rows[size_t(row)].pending;
 }
 
-void DataGridModel::setTitle(const QString& fieldName, const QString& title) {
+void DataGridModel::setTitle(const QString& fieldName, const QString& title)
+{
     if (title.isEmpty())
         m_titles.remove(fieldName.toUpper());
     else
@@ -192,25 +192,29 @@ void DataGridModel::setTitle(const QString& fieldName, const QString& title) {
     if (!m_columns.empty()) emit headerDataChanged(Qt::Horizontal, 0, int(m_columns.size()) - 1);
 }
 
-QString DataGridModel::titleOf(const engine::Field& field) const {
+QString DataGridModel::titleOf(const engine::Field& field) const
+{
     const auto it = m_titles.constFind(field.name().toUpper());
     if (it != m_titles.constEnd()) return *it;
     return field.displayLabel.isEmpty() ? field.name() : field.displayLabel;
 }
 
-void DataGridModel::collectColumns() {
+void DataGridModel::collectColumns()
+{
     m_columns.clear();
     if (m_table && m_table->isActive()) m_columns = shownFields(*m_table);
 }
 
-void DataGridModel::reloadColumns() {
+void DataGridModel::reloadColumns()
+{
     beginResetModel();
     collectColumns();
     endResetModel();
     reload();
 }
 
-void DataGridModel::onCurrentRowChanged() {
+void DataGridModel::onCurrentRowChanged()
+{
     // Keep the current row where it stands on screen when it is still in the window.
     if (m_table && m_table->hasCurrentRow()) {
         const qint64 id = m_table->currentRowId();
@@ -220,7 +224,8 @@ void DataGridModel::onCurrentRowChanged() {
     reload();
 }
 
-void DataGridModel::reload() {
+void DataGridModel::reload()
+{
     std::vector<WindowRow> rows;
     int current = -1;
     if (m_table && m_table->isActive() && !m_columns.empty()) {
@@ -232,15 +237,12 @@ void DataGridModel::reload() {
         if (center) {
             // The pending row of an insert stands just after the row it was begun on.
             const int others = wanted - 1 - (inserting ? 1 : 0);
-            std::vector<engine::Row> before =
-                m_table->fetchRows(center, std::min(anchor, others), false);
+            std::vector<engine::Row> before = m_table->fetchRows(center, std::min(anchor, others), false);
             std::vector<engine::Row> after =
                 m_table->fetchRows(center, std::max(0, others - int(before.size())), true);
-            if (int(before.size() + after.size()) < others &&
-                int(before.size()) == std::min(anchor, others))
+            if (int(before.size() + after.size()) < others && int(before.size()) == std::min(anchor, others))
                 before = m_table->fetchRows(center, others - int(after.size()), false);
-            for (auto it = before.rbegin(); it != before.rend(); ++it)
-                rows.push_back({it->rowId, it->values, false});
+            for (auto it = before.rbegin(); it != before.rend(); ++it) rows.push_back({it->rowId, it->values, false});
             if (inserting) {
                 rows.push_back({center->rowId, center->values, false});
                 current = int(rows.size());
@@ -271,17 +273,19 @@ void DataGridModel::reload() {
     emit windowReloaded();
 }
 
-int DataGridModel::rowCount(const QModelIndex& parent) const {
+int DataGridModel::rowCount(const QModelIndex& parent) const
+{
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-int DataGridModel::columnCount(const QModelIndex& parent) const {
+int DataGridModel::columnCount(const QModelIndex& parent) const
+{
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
-QVariant DataGridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(m_rows.size()) ||
-        index.column() >= int(m_columns.size()))
+QVariant DataGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()) || index.column() >= int(m_columns.size()))
         return {};
     const engine::Field& field = *m_columns[size_t(index.column())];
     const QVariant value = m_rows[size_t(index.row())].values.value(field.index());
@@ -291,8 +295,7 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const {
         case ValueRole:
             return value;
         case Qt::TextAlignmentRole:
-            if (field.type() == engine::FieldType::Float ||
-                field.type() == engine::FieldType::Integer ||
+            if (field.type() == engine::FieldType::Float || field.type() == engine::FieldType::Integer ||
                 field.type() == engine::FieldType::SmallInt)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
             return int(Qt::AlignLeft | Qt::AlignVCenter);
@@ -301,22 +304,24 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
     if (orientation != Qt::Horizontal || section < 0 || section >= int(m_columns.size())) return {};
     if (role == Qt::DisplayRole) return titleOf(*m_columns[size_t(section)]);
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
     return {};
 }
 
-Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const
+{
     if (!index.isValid()) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
 // ---------------------------------------------------------------------------------
 
-void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                             const QModelIndex& index) const {
+void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
     const auto* model = dynamic_cast<const FieldColumns*>(index.model());
     const engine::Field* field = model ? model->fieldAt(index.column()) : nullptr;
     if (!field || !m_checkBoxFields.contains(field->name().toUpper())) {
@@ -333,11 +338,9 @@ void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     QStyleOptionButton box;
     box.state = QStyle::State_Enabled;
     const QVariant value = index.data(DataGridModel::ValueRole);
-    box.state |=
-        (!engine::isNullValue(value) && value.toBool()) ? QStyle::State_On : QStyle::State_Off;
+    box.state |= (!engine::isNullValue(value) && value.toBool()) ? QStyle::State_On : QStyle::State_Off;
     const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, widget);
-    box.rect = QRect(option.rect.center() - QPoint(indicator.width() / 2, indicator.height() / 2),
-                     indicator.size());
+    box.rect = QRect(option.rect.center() - QPoint(indicator.width() / 2, indicator.height() / 2), indicator.size());
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
 }
 
@@ -348,7 +351,8 @@ DataGrid::DataGrid(QWidget* parent)
       m_view(new QTableView(this)),
       m_bar(new QScrollBar(Qt::Vertical, this)),
       m_model(new DataGridModel(this)),
-      m_delegate(new DataGridDelegate(this)) {
+      m_delegate(new DataGridDelegate(this))
+{
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -382,16 +386,13 @@ DataGrid::DataGrid(QWidget* parent)
     connect(m_model, &DataGridModel::windowReloaded, this, &DataGrid::afterReload);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyWidths);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (const engine::Field* field = m_model->fieldAt(section); field && onTitleClick)
-            onTitleClick(field->name());
+        if (const engine::Field* field = m_model->fieldAt(section); field && onTitleClick) onTitleClick(field->name());
     });
-    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int section, int, int size) {
-                if (m_syncing) return;
-                if (const engine::Field* field = m_model->fieldAt(section))
-                    m_widths.insert(field->name().toUpper(),
-                                    std::max(1, (size + charWidth() / 2) / charWidth()));
-            });
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (m_syncing) return;
+        if (const engine::Field* field = m_model->fieldAt(section))
+            m_widths.insert(field->name().toUpper(), std::max(1, (size + charWidth() / 2) / charWidth()));
+    });
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
         if (onDoubleClick) onDoubleClick();
     });
@@ -403,7 +404,8 @@ DataGrid::DataGrid(QWidget* parent)
 
 DataGrid::~DataGrid() = default;
 
-void DataGrid::setTable(engine::Table* table) {
+void DataGrid::setTable(engine::Table* table)
+{
     if (engine::Table* old = m_model->table()) disconnect(old, nullptr, this, nullptr);
     m_model->setTable(table);
     if (table)
@@ -415,49 +417,53 @@ void DataGrid::setTable(engine::Table* table) {
         });
 }
 
-void DataGrid::setCheckBoxFields(const QStringList& fieldNames) {
+void DataGrid::setCheckBoxFields(const QStringList& fieldNames)
+{
     QSet<QString> names;
     for (const QString& name : fieldNames) names.insert(name.toUpper());
     m_delegate->setCheckBoxFields(names);
     m_view->viewport()->update();
 }
 
-void DataGrid::setAlternateRowColor(const QColor& color) {
+void DataGrid::setAlternateRowColor(const QColor& color)
+{
     QPalette palette = m_view->palette();
     palette.setColor(QPalette::AlternateBase, color);
     m_view->setPalette(palette);
 }
 
-void DataGrid::setDefaultColumn(const QString& fieldName, int widthChars, const QString& title) {
+void DataGrid::setDefaultColumn(const QString& fieldName, int widthChars, const QString& title)
+{
     m_defaultWidths.insert(fieldName.toUpper(), widthChars);
     if (!title.isEmpty()) m_model->setTitle(fieldName, title);
-    std::erase_if(m_defaultLayout, [&](const LayoutColumn& c) {
-        return c.field.compare(fieldName, Qt::CaseInsensitive) == 0;
-    });
+    std::erase_if(m_defaultLayout,
+                  [&](const LayoutColumn& c) { return c.field.compare(fieldName, Qt::CaseInsensitive) == 0; });
     m_defaultLayout.push_back({fieldName, widthChars, title});
     applyWidths();
 }
 
-void DataGrid::useDefaultLayout() {
+void DataGrid::useDefaultLayout()
+{
     takeLayout(m_defaultLayout);
 }
 
-int DataGrid::charWidth() const {
+int DataGrid::charWidth() const
+{
     // Digits are often wider than the average letter: a column of numbers (an
     // SSN, a time) of its full width in characters must fit.
     const QFontMetrics metrics = m_view->fontMetrics();
     return std::max({1, metrics.averageCharWidth(), metrics.horizontalAdvance(QLatin1Char('0'))});
 }
 
-int DataGrid::columnWidthChars(const QString& fieldName) const {
+int DataGrid::columnWidthChars(const QString& fieldName) const
+{
     const QString key = fieldName.toUpper();
     if (auto it = m_widths.constFind(key); it != m_widths.constEnd()) return *it;
     if (auto it = m_defaultWidths.constFind(key); it != m_defaultWidths.constEnd()) return *it;
     const engine::Table* table = m_model->table();
     const engine::Field* field = table && table->isActive() ? table->findField(fieldName) : nullptr;
     if (!field) return 10;
-    if (field->displayWidth > 0)
-        return std::max(field->displayWidth, int(m_model->titleOf(*field).size()));
+    if (field->displayWidth > 0) return std::max(field->displayWidth, int(m_model->titleOf(*field).size()));
     switch (field->type()) {
         case engine::FieldType::Boolean:
             return 5;
@@ -468,7 +474,8 @@ int DataGrid::columnWidthChars(const QString& fieldName) const {
     }
 }
 
-void DataGrid::applyWidths() {
+void DataGrid::applyWidths()
+{
     m_syncing = true;
     const int unit = charWidth();
     // The titles are drawn bold; a width in characters must not cut them, nor a
@@ -486,63 +493,64 @@ void DataGrid::applyWidths() {
         const engine::FieldType type = field->type();
         if (type == engine::FieldType::Timestamp || type == engine::FieldType::Date ||
             type == engine::FieldType::Time)
-            width = std::max(
-                width,
-                cells.horizontalAdvance(fieldDisplayText(*field, engine::toDays(widest))) + 12);
+            width = std::max(width, cells.horizontalAdvance(fieldDisplayText(*field, engine::toDays(widest))) + 12);
         m_view->setColumnWidth(c, width);
     }
     m_syncing = false;
 }
 
-void DataGrid::reloadColumns() {
+void DataGrid::reloadColumns()
+{
     m_model->reloadColumns();
 }
 
-void DataGrid::saveLayout(const QString& iniPath, const QString& section) const {
+void DataGrid::saveLayout(const QString& iniPath, const QString& section) const
+{
     std::vector<LayoutColumn> columns;
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const engine::Field* field = m_model->fieldAt(c);
-        columns.push_back(
-            {field->name(), columnWidthChars(field->name()), m_model->titleOf(*field)});
+        columns.push_back({field->name(), columnWidthChars(field->name()), m_model->titleOf(*field)});
     }
     writeGridLayout(iniPath, section, columns);
 }
 
-bool DataGrid::loadLayout(const QString& iniPath, const QString& section) {
+bool DataGrid::loadLayout(const QString& iniPath, const QString& section)
+{
     std::vector<LayoutColumn> columns;
     if (!readGridLayout(iniPath, section, columns)) return false;
     takeLayout(columns);
     return true;
 }
 
-void DataGrid::takeLayout(const std::vector<LayoutColumn>& columns) {
+void DataGrid::takeLayout(const std::vector<LayoutColumn>& columns)
+{
     m_pendingLayout = columns;
     m_hasPendingLayout = true;
     if (m_model->table() && m_model->table()->isActive()) applyLayout(columns);
 }
 
-void DataGrid::applyLayout(const std::vector<LayoutColumn>& columns) {
+void DataGrid::applyLayout(const std::vector<LayoutColumn>& columns)
+{
     m_hasPendingLayout = false;
     m_pendingLayout.clear();
-    for (const LayoutColumn& column : arrangeFields(*m_model->table(), columns)) {
+    engine::Table& table = *m_model->table();
+    for (const LayoutColumn& column : arrangeFields(table, columns)) {
         if (column.width > 0) m_widths.insert(column.field.toUpper(), column.width);
-        const engine::Field* field = m_model->table()->findField(column.field);
-        m_model->setTitle(column.field,
-                          column.title == field->displayLabel ? QString() : column.title);
+        const engine::Field* field = table.findField(column.field);
+        m_model->setTitle(column.field, column.title == field->displayLabel ? QString() : column.title);
     }
     m_model->reloadColumns();
 }
 
-void DataGrid::afterReload() {
+void DataGrid::afterReload()
+{
     m_syncing = true;
     const int row = m_model->currentRow();
     QItemSelectionModel* selection = m_view->selectionModel();
     if (row >= 0) {
         const int column = std::max(0, m_view->currentIndex().column());
-        const QModelIndex index =
-            m_model->index(row, std::min(column, std::max(0, m_model->columnCount() - 1)));
-        selection->setCurrentIndex(index,
-                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const QModelIndex index = m_model->index(row, std::min(column, std::max(0, m_model->columnCount() - 1)));
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     } else {
         selection->clear();
     }
@@ -555,24 +563,28 @@ void DataGrid::afterReload() {
     m_bar->blockSignals(false);
 }
 
-void DataGrid::adjustWindow() {
+void DataGrid::adjustWindow()
+{
     const int rowHeight = std::max(1, m_view->verticalHeader()->defaultSectionSize());
     const int rows = std::max(1, m_view->viewport()->height() / rowHeight + 1);
     m_model->setWindowRows(rows);
 }
 
-void DataGrid::resizeEvent(QResizeEvent* event) {
+void DataGrid::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     adjustWindow();
 }
 
-void DataGrid::showEvent(QShowEvent* event) {
+void DataGrid::showEvent(QShowEvent* event)
+{
     QWidget::showEvent(event);
     adjustWindow();
     applyWidths();
 }
 
-void DataGrid::move(const std::function<void(engine::Table&)>& step) {
+void DataGrid::move(const std::function<void(engine::Table&)>& step)
+{
     engine::Table* table = m_model->table();
     if (!table || !table->isActive() || table->isEditing()) return;
     try {
@@ -582,7 +594,8 @@ void DataGrid::move(const std::function<void(engine::Table&)>& step) {
     }
 }
 
-void DataGrid::pickRow(int row) {
+void DataGrid::pickRow(int row)
+{
     if (row == m_model->currentRow() || m_model->isPendingRow(row)) return;
     const qint64 id = m_model->rowIdAt(row);
     if (id == 0) return;
@@ -592,7 +605,8 @@ void DataGrid::pickRow(int row) {
     });
 }
 
-void DataGrid::scrollBarAction(int action) {
+void DataGrid::scrollBarAction(int action)
+{
     const int page = std::max(1, m_model->windowRows() - 1);
     switch (action) {
         case QAbstractSlider::SliderSingleStepAdd:
@@ -625,7 +639,8 @@ void DataGrid::scrollBarAction(int action) {
     QMetaObject::invokeMethod(this, &DataGrid::afterReload, Qt::QueuedConnection);
 }
 
-bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int page = std::max(1, m_model->windowRows() - 1);

@@ -38,16 +38,13 @@ struct GridLayoutColumn {
 };
 // Writes the columns into the section (the file is created when missing). Throws
 // ini::IniError when it cannot be written.
-void writeGridLayout(const QString& iniPath, const QString& section,
-                     const std::vector<GridLayoutColumn>& columns);
+void writeGridLayout(const QString& iniPath, const QString& section, const std::vector<GridLayoutColumn>& columns);
 // False, with `columns` untouched, when the file or the section is missing.
-bool readGridLayout(const QString& iniPath, const QString& section,
-                    std::vector<GridLayoutColumn>& columns);
+bool readGridLayout(const QString& iniPath, const QString& section, std::vector<GridLayoutColumn>& columns);
 // Makes the layout's fields the visible ones, in its order, and hides the other
 // offered fields after them; fields kept out of every column list stay out. Returns
 // the layout's columns that name an offered field, each once.
-std::vector<GridLayoutColumn> arrangeFields(engine::DataSet& dataSet,
-                                            const std::vector<GridLayoutColumn>& columns);
+std::vector<GridLayoutColumn> arrangeFields(engine::DataSet& dataSet, const std::vector<GridLayoutColumn>& columns);
 // The offered, visible fields of a data set in their display order.
 std::vector<engine::Field*> shownFields(const engine::DataSet& dataSet);
 
@@ -122,11 +119,8 @@ class DataGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit DataGridDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
-    void setCheckBoxFields(const QSet<QString>& upperCasedNames) {
-        m_checkBoxFields = upperCasedNames;
-    }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override;
+    void setCheckBoxFields(const QSet<QString>& upperCasedNames) { m_checkBoxFields = upperCasedNames; }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     QSet<QString> m_checkBoxFields;
@@ -201,9 +195,9 @@ private:
     QScrollBar* m_bar;
     DataGridModel* m_model;
     DataGridDelegate* m_delegate;
-    QHash<QString, int> m_defaultWidths;        // by field name, upper-cased
+    QHash<QString, int> m_defaultWidths;  // by field name, upper-cased
     std::vector<LayoutColumn> m_defaultLayout;  // the default columns in their order
-    QHash<QString, int> m_widths;               // from a loaded layout or the user's resizing
+    QHash<QString, int> m_widths;         // from a loaded layout or the user's resizing
     std::vector<LayoutColumn> m_pendingLayout;
     bool m_hasPendingLayout = false;
     bool m_syncing = false;
