@@ -34,6 +34,7 @@
 #include "reports/LocEditUnit.h"
 #include "reports/PrintSelUnit.h"
 #include "reports/ViewEmployeeTimeUnit.h"
+#include "reports/ViewTimeUnit.h"
 #include "reports/WorkClassEditUnit.h"
 
 namespace {
@@ -92,7 +93,7 @@ void CreateForms(Forms& forms)
     forms.Create(AboutForm);
     // EmplClockedInReportForm
     // ExceptionsReportForm
-    // ViewTimeForm
+    forms.Create(ViewTimeForm);
     // SimpleEditFormPrototype
     forms.Create(LocEditForm);
     forms.Create(DeptEditForm);

@@ -22,6 +22,8 @@
 #include "platform/ui/lookup_combo.h"
 #include "platform/ui/lookup_list.h"
 #include "reports/FormLook.h"
+#include "reports/ViewEmployeeTimeUnit.h"
+#include "reports/ViewTimeUnit.h"
 #include "ui_PrintSelUnit.h"
 
 TPrintSelForm* PrintSelForm = nullptr;
@@ -125,8 +127,9 @@ TPrintSelForm::~TPrintSelForm() {
 // ---------------------------------------------------------------------------
 // The outputs of the types
 
-bool TPrintSelForm::ReportTypeAvailable(int) const {
+bool TPrintSelForm::ReportTypeAvailable(int type) const {
     // The reports, the time view and the export come with their own forms.
+    if (type == View) return ViewTimeForm && ViewEmployeeTimeForm;
     return false;
 }
 
@@ -136,7 +139,9 @@ bool TPrintSelForm::ArchiveAvailable() const {
 
 void TPrintSelForm::RunReport(int) {}
 
-void TPrintSelForm::ShowViewForm() {}
+void TPrintSelForm::ShowViewForm() {
+    if (ViewTimeForm) ViewTimeForm->exec();
+}
 
 void TPrintSelForm::RunExport() {}
 
