@@ -29,6 +29,8 @@
 #include "reports/ColumnSelectionUnit.h"
 #include "reports/DeptEditUnit.h"
 #include "reports/EmplEditUnit.h"
+#include "reports/FileMaintListReports.h"
+#include "reports/FileMaintPrintUnit.h"
 #include "reports/FileMaintUnit.h"
 #include "reports/JobEditUnit.h"
 #include "reports/LocEditUnit.h"
@@ -83,12 +85,12 @@ void CreateForms(Forms& forms)
     forms.Create(PrintSelForm);
     // HrsWorkedBasicReport
     // EditForm
-    // FileMaintenancePrintForm
-    // FileMaintListPrototypeForm
-    // DeptListForm
-    // WCListForm
-    // LocListForm
-    // EmplListForm
+    forms.Create(FileMaintenancePrintForm);
+    forms.Create(FileMaintListPrototypeForm);
+    forms.Create(DeptListForm);
+    forms.Create(WCListForm);
+    forms.Create(LocListForm);
+    forms.Create(EmplListForm);
     forms.Create(UtilitiesForm);
     forms.Create(AboutForm);
     // EmplClockedInReportForm
@@ -110,7 +112,7 @@ void CreateForms(Forms& forms)
     forms.Create(ConfirmClockInOutForm);
     forms.Create(JobDM);
     forms.Create(JobTitleEditForm);
-    // JobTitleListForm
+    forms.Create(JobTitleListForm);
     // TimeSheetForm
     // HrsWorkedSummaryReport
 }

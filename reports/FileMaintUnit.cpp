@@ -16,9 +16,11 @@
 #include "platform/ini/ini_file.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/help_router.h"
+#include "platform/ui/print_image.h"
 #include "reports/ColumnSelectionUnit.h"
 #include "reports/DeptEditUnit.h"
 #include "reports/EmplEditUnit.h"
+#include "reports/FileMaintPrintUnit.h"
 #include "reports/FormLook.h"
 #include "reports/JobEditUnit.h"
 #include "reports/LocEditUnit.h"
@@ -128,8 +130,6 @@ TFileMaintForm::TFileMaintForm(QWidget* parent) : QDialog(parent), ui(std::make_
     connect(ui->LocGridIButton, &QToolButton::clicked, this, &TFileMaintForm::LocGridIButtonClick);
     connect(ui->WCGridIButton, &QToolButton::clicked, this, &TFileMaintForm::WCGridIButtonClick);
     connect(ui->JobTitleGridButton, &QToolButton::clicked, this, &TFileMaintForm::JobTitleGridButtonClick);
-    // The list printouts come with their own dialog; until then there is nothing to print.
-    ui->PrintButton->setEnabled(false);
 }
 
 TFileMaintForm::~TFileMaintForm()
@@ -352,7 +352,9 @@ void TFileMaintForm::JobTitleGridButtonClick()
 
 void TFileMaintForm::PrintButtonClick()
 {
-    // The list printouts are not part of this program yet; the button stays disabled.
+    if (!FileMaintenancePrintForm) return;
+    if (FileMaintenancePrintForm->PrintListing(ActiveListName) == TFileMaintenancePrintForm::kScreenPrint)
+        ui::printImageOnOnePage(grab().toImage(), FileMaintenancePrintForm->PrintDialog());
 }
 
 void TFileMaintForm::HelpButtonClick()
