@@ -8,6 +8,7 @@
 #include "data/Timeutilities.h"
 #include "platform/engine/day_count.h"
 #include "platform/ini/ini_file.h"
+#include "platform/ui/filter_dialog.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/row_grid.h"
 #include "reports/ColumnSelectionUnit.h"
@@ -49,6 +50,22 @@ const Column kColumns[] = {{"In Time", 26},
                            {"User ID", 20},
                            {"Date Updated", 18},
                            {"Source", 1}};
+// The fields the filter dialog offers, sorted by name.
+const char* const kFilterFields[] = {"Date Updated",
+                                     "Department",
+                                     "Department Override",
+                                     "Elapsed",
+                                     "In Time Override",
+                                     "Location",
+                                     "Location Override",
+                                     "Memo",
+                                     "Out Time Override",
+                                     "Record Edited",
+                                     "Source",
+                                     "User ID",
+                                     "Work Class",
+                                     "Work Class Override",
+                                     "Workstation ID"};
 const char* const kFlags[] = {"In Time Override",  "Out Time Override",   "Department Override",
                               "Location Override", "Work Class Override", "Record Edited"};
 
@@ -74,8 +91,11 @@ double DaysOf(const QVariant& value) {
 }  // namespace
 
 TViewEmployeeTimeForm::TViewEmployeeTimeForm(QWidget* parent)
-    : QDialog(parent), OrderColumn(kInTime), ui(std::make_unique<Ui::TViewEmployeeTimeForm>()) {
+    : QDialog(parent),
+      OrderColumn(kInTime),
+      ui(std::make_unique<Ui::TViewEmployeeTimeForm>()) {
     ui->setupUi(this);
+    FilterDialog = new ui::FilterDialog(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMaximizeButtonHint);
     ui->FilteredViewLabel->hide();
@@ -157,7 +177,15 @@ void TViewEmployeeTimeForm::RefreshView() {
     ui->FilteredViewLabel->hide();
     m_filterLines.clear();
     m_filterParams.clear();
+    FilterDialog->clearFilter();
     ui->TrxGrid->setFooterText(kElapsed, QStringLiteral(" "));
+    ShowRows();
+    OfferFilterFields();
+}
+
+// Reads the rows afresh, with the filter's conditions as they stand, and shows them
+// with their totals.
+void TViewEmployeeTimeForm::ShowRows() {
     ui->TrxGrid->setUpdatesEnabled(false);
     try {
         ReopenQuery();
@@ -170,6 +198,14 @@ void TViewEmployeeTimeForm::RefreshView() {
     ui->TrxGrid->setRows(m_rows);
     ui->TrxGrid->setUpdatesEnabled(true);
     TrxGridUpdateFooter();
+}
+
+void TViewEmployeeTimeForm::OfferFilterFields() {
+    QList<engine::FieldDef> fields;
+    for (const char* name : kFilterFields)
+        if (const engine::Field* field = TrxQry.findField(QString::fromLatin1(name)))
+            fields << field->def();
+    FilterDialog->setFields(fields);
 }
 
 void TViewEmployeeTimeForm::ReopenQuery() {
@@ -310,7 +346,16 @@ void TViewEmployeeTimeForm::FocusChanged(QWidget* old, QWidget* now) {
 }
 
 void TViewEmployeeTimeForm::FilterButtonClick() {
-    // The filter dialog comes with its own change.
+    if (!FilterDialog->execute()) return;
+    const ui::FilterConditions result = FilterDialog->conditions();
+    m_filterLines.clear();
+    for (const QString& condition : result.conditions)
+        m_filterLines << (m_filterLines.isEmpty() ? QString() : QStringLiteral("           AND ")) +
+                             condition;
+    m_filterParams = result.params;
+    ui->FilteredViewLabel->setVisible(!m_filterLines.isEmpty());
+    // The totals follow the filtered rows, rounded again in rounded mode.
+    ShowRows();
 }
 
 void TViewEmployeeTimeForm::showEvent(QShowEvent* event) {

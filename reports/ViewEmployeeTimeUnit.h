@@ -12,6 +12,9 @@
 namespace Ui {
 class TViewEmployeeTimeForm;
 }
+namespace ui {
+class FilterDialog;
+}
 
 // "View Employee Time": one employee's recorded time, read-only, with the total of the
 // elapsed time, optional rounding, ordering by a column's title and a printout. The
@@ -59,6 +62,7 @@ public:
     Ui::TViewEmployeeTimeForm* Controls() const { return ui.get(); }
 
     engine::Query TrxQry{QStringLiteral("DB")};
+    ui::FilterDialog* FilterDialog = nullptr;
 
     bool ShowRounded = false;
     double TotalElapsed = 0;
@@ -75,6 +79,8 @@ protected:
 private:
     void SetUpFields();
     void ReadRows();
+    void ShowRows();
+    void OfferFilterFields();
     void FocusChanged(QWidget* old, QWidget* now);
 
     std::unique_ptr<Ui::TViewEmployeeTimeForm> ui;

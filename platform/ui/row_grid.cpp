@@ -113,7 +113,7 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), palette().window());
         const QHeaderView* header = m_grid.m_view->horizontalHeader();
-        const int offset = m_grid.m_view->viewport()->mapTo(this, QPoint(0, 0)).x();
+        const int offset = m_grid.m_view->viewport()->mapTo(&m_grid, QPoint(0, 0)).x() - x();
         for (int c = 0; c < m_grid.m_model->columnCount(); ++c) {
             if (header->isSectionHidden(c)) continue;
             const QRect cell(offset + header->sectionViewportPosition(c), 0, header->sectionSize(c),

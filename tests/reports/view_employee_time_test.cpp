@@ -1,6 +1,9 @@
+#include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QTableView>
 
+#include "platform/ui/filter_dialog.h"
 #include "platform/ui/row_grid.h"
 #include "print_sel_fixture.h"
 #include "reports/ViewEmployeeTimeUnit.h"
@@ -87,6 +90,20 @@ protected:
         const int c = v()->TrxGrid->model()->columnOfField(field);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(c) + 5, header->height() / 2));
+    }
+
+    // Filters on one field through the dialog, as a user does: the field, the value, OK.
+    void filterBy(const QString& field, const QString& value) const {
+        qctest::ModalDialogDriver driver([&](QWidget* dialog) {
+            auto* fields = dialog->findChild<QListWidget*>(QStringLiteral("FieldList"));
+            const auto found = fields->findItems(field, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            fields->setCurrentItem(found.first());
+            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("ValueEdit")), value);
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        v()->FilterButton->click();
+        EXPECT_TRUE(driver.done());
     }
 
     std::unique_ptr<TViewEmployeeTimeForm> m_view;
@@ -212,6 +229,39 @@ TEST_F(ViewEmployeeTimeTest, EmployeeIDIsAValueNeverSQL) {
     m_view->OrderColumn = QStringLiteral("Memo\"; DROP TABLE \"TRX");
     m_view->BuildQuery();
     EXPECT_TRUE(m_view->TrxQry.sql().endsWith(QStringLiteral("ORDER BY \"In Time\"")));
+}
+
+TEST_F(ViewEmployeeTimeTest, FilterKeepsToTheEmployeeAndItsTotalsFollowIt) {
+    setSettings({{"RS", "5"}, {"H1", "1"}});
+    addTrx({"MINE", "E1", at(3, 2, 8, 5), at(3, 2, 16, 53)});
+    addTrx({"MORE", "E1", at(3, 3, 8, 0), at(3, 3, 9, 0)});
+    addTrx({"THEIRS", "E2", at(3, 2, 8, 0), at(3, 2, 9, 0)});
+    for (const char* value : {"THEIRS' OR 'a'='a", "THEIRS\" or \"1\"=\"1", "or", "%", "null",
+                              "MINE or THEIRS", "THEIRS or %"}) {
+        SCOPED_TRACE(value);
+        const Shown shown = showCurrent(QStringLiteral("E1"), [&] {
+            filterBy(QStringLiteral("Memo"), QString::fromUtf8(value));
+        });
+        EXPECT_FALSE(shown.memos.contains(QStringLiteral("THEIRS")));
+    }
+
+    QStringList filtered, afterTitle;
+    QString filteredFooter;
+    bool labelWhileFiltered = false, labelAfterTitle = true;
+    const Shown shown = showCurrent(QStringLiteral("E1"), [&] {
+        filterBy(QStringLiteral("Memo"), QStringLiteral("MI"));
+        filtered = note().memos;
+        filteredFooter = note().footer;
+        labelWhileFiltered = v()->FilteredViewLabel->isVisible();
+        clickTitle(QStringLiteral("Elapsed"));
+        afterTitle = note().memos;
+        labelAfterTitle = v()->FilteredViewLabel->isVisible();
+    });
+    EXPECT_EQ(filtered, QStringList({"MINE"}));
+    EXPECT_EQ(filteredFooter, QStringLiteral("9.00")) << "the filtered row, rounded";
+    EXPECT_TRUE(labelWhileFiltered);
+    EXPECT_EQ(afterTitle, QStringList({"MORE", "MINE"})) << "a title click drops the filter";
+    EXPECT_FALSE(labelAfterTitle);
 }
 
 TEST_F(ViewEmployeeTimeTest, PayPeriodNames) {
