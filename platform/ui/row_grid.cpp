@@ -54,6 +54,7 @@ void RowGridModel::reloadColumns() {
     beginResetModel();
     m_columns = m_dataSet ? shownFields(*m_dataSet) : std::vector<engine::Field*>{};
     endResetModel();
+    emit columnsReloaded();
 }
 
 int RowGridModel::rowCount(const QModelIndex& parent) const {
@@ -171,7 +172,8 @@ RowGrid::RowGrid(QWidget* parent)
     });
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
             qOverload<>(&QWidget::update));
-    connect(m_model, &QAbstractItemModel::modelReset, this, &RowGrid::applyWidths);
+    // Widths are set when the columns change; new rows keep them.
+    connect(m_model, &RowGridModel::columnsReloaded, this, &RowGrid::applyWidths);
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
         if (onDoubleClick) onDoubleClick();
     });

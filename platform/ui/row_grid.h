@@ -42,6 +42,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+    // The columns were read again (not emitted when only the rows change).
+    void columnsReloaded();
+
 private:
     engine::DataSet* m_dataSet = nullptr;
     std::vector<engine::Field*> m_columns;
