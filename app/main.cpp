@@ -42,6 +42,8 @@
 #include "reports/PrintSelUnit.h"
 #include "reports/TimeSheetUnit.h"
 #include "reports/TransactionArchiveUnit.h"
+#include "reports/ViewEmployeeTimeUnit.h"
+#include "reports/ViewTimeUnit.h"
 #include "reports/WorkClassEditUnit.h"
 
 namespace {
@@ -101,7 +103,7 @@ void CreateForms(Forms& forms)
     forms.Create(AboutForm);
     forms.Create(EmplClockedInReportForm);
     forms.Create(ExceptionsReportForm);
-    // ViewTimeForm
+    forms.Create(ViewTimeForm);
     // SimpleEditFormPrototype
     forms.Create(LocEditForm);
     forms.Create(DeptEditForm);
@@ -110,7 +112,7 @@ void CreateForms(Forms& forms)
     forms.Create(DataPathForm);
     // WorkClassSummaryReportForm
     forms.Create(SplashForm);
-    // ViewEmployeeTimeForm
+    forms.Create(ViewEmployeeTimeForm);
     // ViewEmployeeTimePrintForm
     forms.Create(ChangePasswordForm);
     forms.Create(TransactionArchiveForm);

@@ -25,6 +25,7 @@
 #include "platform/ui/help_router.h"
 #include "platform/ui/lookup_list.h"
 #include "platform/ui/message_box.h"
+#include "reports/ViewEmployeeTimeUnit.h"
 #include "ui_EditUnit.h"
 
 TEditForm* EditForm = nullptr;
@@ -136,12 +137,12 @@ TEditForm::TEditForm(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
         picker->installEventFilter(this);
     }
     ui->EmployeeID->installEventFilter(this);
-    ui->ViewTimeButton->setEnabled(false);  // the employee time view is not part of the program yet
 
     connect(ui->CancelButton, &QPushButton::clicked, this, &TEditForm::CancelButtonClick);
     connect(ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->DeleteButton, &QPushButton::clicked, this, &TEditForm::DeleteButtonClick);
     connect(ui->HelpButton, &QPushButton::clicked, this, &TEditForm::HelpButtonClick);
+    connect(ui->ViewTimeButton, &QToolButton::clicked, this, &TEditForm::ViewTimeButtonClick);
 }
 
 TEditForm::~TEditForm()
@@ -288,6 +289,34 @@ bool TEditForm::LoadEmployee()
     m_loadedID = text("Employee ID");
     OpenTrxQuery(m_loadedID, kInTime);
     return true;
+}
+
+void TEditForm::ViewTimeButtonClick()
+{
+    const QString id = ui->EmployeeID->currentText();
+    bool found = false;
+    try {
+        found = !id.isEmpty() && EmplDM->FindEmployee(id);
+    } catch (const engine::EngineError&) {
+        found = false;
+    }
+    if (!found) {
+        ui->StatusBar->showMessage(kInvalidEmployee);
+        ui->EmployeeID->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Name and pay period are shown; the rows and the defaults stay as they are.
+    const engine::Table& empl = EmplDM->Empl;
+    const auto text = [&](const char* field) { return empl.fieldByName(QString::fromLatin1(field)).asString(); };
+    ui->EmployeeName->setText(text("Employee Name"));
+    PayPeriodCode = text("Pay Period");
+    ui->PayPeriod->setText(PayPeriodName(PayPeriodCode));
+    if (SettingsForm->ViewTime && PasswordForm->RequireEmployee(text("Employee Password")) != kGranted) return;
+    // The view shows above this dialog, which stays shown: hiding a modal dialog
+    // would end its loop.
+    if (ViewEmployeeTimeForm)
+        ViewEmployeeTimeForm->ShowCurrentPeriod(text("Employee ID"), ui->EmployeeName->text(), PayPeriodCode);
+    ui->EmployeeID->setFocus(Qt::OtherFocusReason);
 }
 
 void TEditForm::OpenTrxQuery(const QString& EmployeeID, const QString& OrderField)

@@ -48,6 +48,8 @@ public:
     void DateTimePickerEnter();
     void DateTimePickerExit();
     void HelpButtonClick();
+    // The employee's time of the current period, above this dialog.
+    void ViewTimeButtonClick();
     // True when the dialog may close.
     bool FormCloseQuery();
     void FormClose();

@@ -51,6 +51,7 @@
 #include "platform/ui/lookup_list.h"
 #include "reports/FileMaintUnit.h"
 #include "reports/PrintSelUnit.h"
+#include "reports/ViewEmployeeTimeUnit.h"
 #include "ui_MainForm.h"
 
 
@@ -416,6 +417,8 @@ QDialog* TMain::DialogOf(TClockDialog which) const
             return EditForm;
         case TClockDialog::ChangePassword:
             return ChangePasswordForm;
+        case TClockDialog::ViewTime:
+            return ViewEmployeeTimeForm;
         default:
             return nullptr;
     }
@@ -1174,7 +1177,13 @@ void TMain::ViewTimeButtonClick()
         return;
     }
     if (SettingsForm->ViewTime && PasswordForm->RequireEmployee(EmplPassword) != kGranted) return;
-    view->exec();
+    if (auto* employeeTime = qobject_cast<TViewEmployeeTimeForm*>(view)) {
+        const engine::Table& empl = EmplDM->Empl;
+        const auto text = [&](const char* name) { return empl.fieldByName(QString::fromLatin1(name)).asString(); };
+        employeeTime->ShowCurrentPeriod(text("Employee ID"), text("Employee Name"), text("Pay Period"));
+    } else {
+        view->exec();
+    }
     FocusEmployeeID();
 }
 

@@ -32,6 +32,8 @@
 #include "reports/TimeSheetUnit.h"
 #include "reports/TrxExportRows.h"
 #include "reports/TransactionArchiveUnit.h"
+#include "reports/ViewEmployeeTimeUnit.h"
+#include "reports/ViewTimeUnit.h"
 #include "ui_PrintSelUnit.h"
 
 TPrintSelForm* PrintSelForm = nullptr;
@@ -137,6 +139,7 @@ TPrintSelForm::~TPrintSelForm() {
 
 bool TPrintSelForm::ReportTypeAvailable(int type) const {
     // The reports and the time view come with their own forms.
+    if (type == View) return ViewTimeForm && ViewEmployeeTimeForm;
     return type == Export || ReportForm(type) != nullptr;
 }
 
@@ -157,7 +160,9 @@ void TPrintSelForm::RunReport(int type) {
     if (report::Report* report = ReportForm(type)) report->run(this);
 }
 
-void TPrintSelForm::ShowViewForm() {}
+void TPrintSelForm::ShowViewForm() {
+    if (ViewTimeForm) ViewTimeForm->exec();
+}
 
 QString TPrintSelForm::ExportFileName() {
     QString folder = TDM::GetMyDocumentsPath();

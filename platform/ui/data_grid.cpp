@@ -36,6 +36,70 @@ bool offered(const engine::Field& field)
 
 }  // namespace
 
+std::vector<engine::Field*> shownFields(const engine::DataSet& dataSet)
+{
+    std::vector<engine::Field*> fields;
+    for (const auto& field : dataSet.fields())
+        if (offered(*field) && field->visible) fields.push_back(field.get());
+    std::stable_sort(fields.begin(), fields.end(),
+                     [](const engine::Field* a, const engine::Field* b) { return a->displayIndex < b->displayIndex; });
+    return fields;
+}
+
+void writeGridLayout(const QString& iniPath, const QString& section, const std::vector<GridLayoutColumn>& columns)
+{
+    ini::IniFile file(iniPath);
+    file.load();
+    for (const QString& key : file.keys(section)) file.eraseKey(section, key);
+    file.writeInt32(section, kCountKey, int(columns.size()));
+    for (size_t c = 0; c < columns.size(); ++c)
+        file.writeString(section, columnKey(int(c)),
+                         columns[c].field + kDelimiter + QString::number(columns[c].width) + kDelimiter +
+                             columns[c].title);
+    file.save();
+}
+
+bool readGridLayout(const QString& iniPath, const QString& section, std::vector<GridLayoutColumn>& columns)
+{
+    if (!QFileInfo::exists(iniPath)) return false;
+    ini::IniFile file(iniPath);
+    if (!file.load() || !file.hasKey(section, kCountKey)) return false;
+    columns.clear();
+    const int count = file.readInt32(section, kCountKey, 0);
+    for (int c = 0; c < count; ++c) {
+        const QStringList parts = file.readString(section, columnKey(c)).split(kDelimiter);
+        if (parts.size() < 3 || parts[0].isEmpty()) continue;
+        columns.push_back({parts[0], parts[1].toInt(), parts.mid(2).join(kDelimiter)});
+    }
+    return true;
+}
+
+std::vector<GridLayoutColumn> arrangeFields(engine::DataSet& dataSet, const std::vector<GridLayoutColumn>& columns)
+{
+    std::vector<GridLayoutColumn> taken;
+    std::vector<engine::Field*> order;
+    for (const GridLayoutColumn& column : columns) {
+        engine::Field* field = dataSet.findField(column.field);
+        if (!field || !offered(*field) || std::find(order.begin(), order.end(), field) != order.end()) continue;
+        field->visible = true;
+        order.push_back(field);
+        taken.push_back({field->name(), column.width, column.title});
+    }
+    std::vector<engine::Field*> rest;
+    for (const auto& field : dataSet.fields())
+        if (offered(*field) && std::find(order.begin(), order.end(), field.get()) == order.end())
+            rest.push_back(field.get());
+    std::stable_sort(rest.begin(), rest.end(),
+                     [](const engine::Field* a, const engine::Field* b) { return a->displayIndex < b->displayIndex; });
+    int position = 0;
+    for (engine::Field* field : order) field->displayIndex = position++;
+    for (engine::Field* field : rest) {
+        field->visible = false;
+        field->displayIndex = position++;
+    }
+    return taken;
+}
+
 QString fieldDisplayText(const engine::Field& field, const QVariant& value)
 {
     if (engine::isNullValue(value)) return {};
@@ -138,11 +202,7 @@ QString DataGridModel::titleOf(const engine::Field& field) const
 void DataGridModel::collectColumns()
 {
     m_columns.clear();
-    if (!m_table || !m_table->isActive()) return;
-    for (const auto& field : m_table->fields())
-        if (offered(*field) && field->visible) m_columns.push_back(field.get());
-    std::stable_sort(m_columns.begin(), m_columns.end(),
-                     [](const engine::Field* a, const engine::Field* b) { return a->displayIndex < b->displayIndex; });
+    if (m_table && m_table->isActive()) m_columns = shownFields(*m_table);
 }
 
 void DataGridModel::reloadColumns()
@@ -262,7 +322,7 @@ Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const
 
 void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const auto* model = qobject_cast<const DataGridModel*>(index.model());
+    const auto* model = dynamic_cast<const FieldColumns*>(index.model());
     const engine::Field* field = model ? model->fieldAt(index.column()) : nullptr;
     if (!field || !m_checkBoxFields.contains(field->name().toUpper())) {
         QStyledItemDelegate::paint(painter, option, index);
@@ -446,32 +506,18 @@ void DataGrid::reloadColumns()
 
 void DataGrid::saveLayout(const QString& iniPath, const QString& section) const
 {
-    ini::IniFile file(iniPath);
-    file.load();
-    for (const QString& key : file.keys(section)) file.eraseKey(section, key);
-    const int count = m_model->columnCount();
-    file.writeInt32(section, kCountKey, count);
-    for (int c = 0; c < count; ++c) {
+    std::vector<LayoutColumn> columns;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
         const engine::Field* field = m_model->fieldAt(c);
-        file.writeString(section, columnKey(c),
-                         field->name() + kDelimiter + QString::number(columnWidthChars(field->name())) + kDelimiter +
-                             m_model->titleOf(*field));
+        columns.push_back({field->name(), columnWidthChars(field->name()), m_model->titleOf(*field)});
     }
-    file.save();
+    writeGridLayout(iniPath, section, columns);
 }
 
 bool DataGrid::loadLayout(const QString& iniPath, const QString& section)
 {
-    if (!QFileInfo::exists(iniPath)) return false;
-    ini::IniFile file(iniPath);
-    if (!file.load() || !file.hasKey(section, kCountKey)) return false;
     std::vector<LayoutColumn> columns;
-    const int count = file.readInt32(section, kCountKey, 0);
-    for (int c = 0; c < count; ++c) {
-        const QStringList parts = file.readString(section, columnKey(c)).split(kDelimiter);
-        if (parts.size() < 3 || parts[0].isEmpty()) continue;
-        columns.push_back({parts[0], parts[1].toInt(), parts.mid(2).join(kDelimiter)});
-    }
+    if (!readGridLayout(iniPath, section, columns)) return false;
     takeLayout(columns);
     return true;
 }
@@ -488,26 +534,10 @@ void DataGrid::applyLayout(const std::vector<LayoutColumn>& columns)
     m_hasPendingLayout = false;
     m_pendingLayout.clear();
     engine::Table& table = *m_model->table();
-    std::vector<engine::Field*> order;
-    for (const LayoutColumn& column : columns) {
-        engine::Field* field = table.findField(column.field);
-        if (!field || !offered(*field) || std::find(order.begin(), order.end(), field) != order.end()) continue;
-        field->visible = true;
-        order.push_back(field);
-        if (column.width > 0) m_widths.insert(field->name().toUpper(), column.width);
-        m_model->setTitle(field->name(), column.title == field->displayLabel ? QString() : column.title);
-    }
-    std::vector<engine::Field*> rest;
-    for (const auto& field : table.fields())
-        if (offered(*field) && std::find(order.begin(), order.end(), field.get()) == order.end())
-            rest.push_back(field.get());
-    std::stable_sort(rest.begin(), rest.end(),
-                     [](const engine::Field* a, const engine::Field* b) { return a->displayIndex < b->displayIndex; });
-    int position = 0;
-    for (engine::Field* field : order) field->displayIndex = position++;
-    for (engine::Field* field : rest) {
-        field->visible = false;
-        field->displayIndex = position++;
+    for (const LayoutColumn& column : arrangeFields(table, columns)) {
+        if (column.width > 0) m_widths.insert(column.field.toUpper(), column.width);
+        const engine::Field* field = table.findField(column.field);
+        m_model->setTitle(column.field, column.title == field->displayLabel ? QString() : column.title);
     }
     m_model->reloadColumns();
 }

@@ -22,12 +22,38 @@ namespace ui {
 // (written the classic way, "hh:nn AM/PM"), rich text as its plain text on one line.
 QString fieldDisplayText(const engine::Field& field, const QVariant& value);
 
+// A model whose columns are fields of a data set: what the shared delegate asks of it.
+class FieldColumns {
+public:
+    virtual ~FieldColumns() = default;
+    virtual engine::Field* fieldAt(int column) const = 0;
+};
+
+// One column of a grid layout as the per-user INI file keeps it: field, width in
+// characters and title, joined by ";;" under "Column<n>" with a "Count".
+struct GridLayoutColumn {
+    QString field;
+    int width = 0;
+    QString title;
+};
+// Writes the columns into the section (the file is created when missing). Throws
+// ini::IniError when it cannot be written.
+void writeGridLayout(const QString& iniPath, const QString& section, const std::vector<GridLayoutColumn>& columns);
+// False, with `columns` untouched, when the file or the section is missing.
+bool readGridLayout(const QString& iniPath, const QString& section, std::vector<GridLayoutColumn>& columns);
+// Makes the layout's fields the visible ones, in its order, and hides the other
+// offered fields after them; fields kept out of every column list stay out. Returns
+// the layout's columns that name an offered field, each once.
+std::vector<GridLayoutColumn> arrangeFields(engine::DataSet& dataSet, const std::vector<GridLayoutColumn>& columns);
+// The offered, visible fields of a data set in their display order.
+std::vector<engine::Field*> shownFields(const engine::DataSet& dataSet);
+
 // The rows a grid shows: a window of the table's rows around its current row, read
 // with Table::fetchRows whenever the shared cursor moves or the rows change. The
 // table keeps the only cursor; nothing beyond the window is ever read, so a table of
 // any size costs the same. Columns are the fields that screens offer, visible, in
 // their display order.
-class DataGridModel : public QAbstractTableModel {
+class DataGridModel : public QAbstractTableModel, public FieldColumns {
     Q_OBJECT
 public:
     explicit DataGridModel(QObject* parent = nullptr);
@@ -43,7 +69,7 @@ public:
     // Where the current row should stand in the window, from the top.
     void setAnchor(int row) { m_anchor = row; }
 
-    engine::Field* fieldAt(int column) const;
+    engine::Field* fieldAt(int column) const override;
     int columnOfField(const QString& fieldName) const;
     qint64 rowIdAt(int row) const;
     bool isPendingRow(int row) const;
@@ -151,11 +177,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    struct LayoutColumn {
-        QString field;
-        int width = 0;
-        QString title;
-    };
+    using LayoutColumn = GridLayoutColumn;
 
     void afterReload();
     void adjustWindow();

@@ -8,11 +8,13 @@
 
 #include "clock/EditUnit.h"
 #include "clock_fixture.h"
+#include "reports/ViewEmployeeTimeUnit.h"
 #include "data/Timeutilities.h"
 #include "platform/engine/day_count.h"
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/edit_grid.h"
 #include "support/help_capture.h"
+#include "support/modal_dialog_driver.h"
 #include "support/test_clock.h"
 #include "support/trx_peer_driver.h"
 
@@ -601,6 +603,36 @@ TEST_F(EditTimeTest, OneOpenRowPerEmployeeWhoeverWritesFirstAndTheClockClosesARo
     EXPECT_DOUBLE_EQ(rows[1].value("In Time").toDouble(), at(11, 0));
     EXPECT_DOUBLE_EQ(rows[1].value("Out Time").toDouble(), at(13, 0));
     EXPECT_EQ(rows[1].value("Trx Open").toInt(), 0);
+}
+
+TEST_F(EditTimeTest, ViewTimeShowsTheTypedEmployeesTimeAboveTheDialog)
+{
+    TViewEmployeeTimeForm view;
+    ViewEmployeeTimeForm = &view;
+    addRow({});
+    SettingsForm->ViewTime = false;
+    open();
+    idBox()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(idBox(), QStringLiteral("A100"));
+
+    QString shownID;
+    bool editorShown = false;
+    qctest::ModalDialogDriver driver([&](QWidget* dialog) {
+        ASSERT_EQ(dialog, &view);
+        shownID = view.findChild<QLineEdit*>(QStringLiteral("EmployeeID"))->text();
+        editorShown = m_form.isVisible();
+        view.findChild<QPushButton*>(QStringLiteral("CloseButton"))->click();
+    });
+    part<QToolButton>("ViewTimeButton")->click();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(shownID, QStringLiteral("A100"));
+    EXPECT_TRUE(editorShown) << "the editor stays shown under the view";
+    EXPECT_EQ(part<QLineEdit>("EmployeeName")->text(), QStringLiteral("ANN"));
+
+    idBox()->setEditText(QStringLiteral("NOBODY"));
+    part<QToolButton>("ViewTimeButton")->click();
+    EXPECT_EQ(status(), QStringLiteral("Invalid Employee ID Selected."));
+    ViewEmployeeTimeForm = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,400 @@
+#include "reports/ViewEmployeeTimeUnit.h"
+
+#include <QApplication>
+#include <QShowEvent>
+
+#include "data/DMUnit.h"
+#include "data/SettingsUnit.h"
+#include "data/Timeutilities.h"
+#include "platform/engine/day_count.h"
+#include "platform/ini/ini_file.h"
+#include "platform/ui/filter_dialog.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/row_grid.h"
+#include "reports/ColumnSelectionUnit.h"
+#include "reports/FormLook.h"
+#include "reports/ReportCriteria.h"
+#include "ui_ViewEmployeeTimeUnit.h"
+
+TViewEmployeeTimeForm* ViewEmployeeTimeForm = nullptr;
+
+namespace {
+
+const QString kInTime = QStringLiteral("In Time");
+const QString kOutTime = QStringLiteral("Out Time");
+const QString kElapsed = QStringLiteral("Elapsed");
+const QString kLayoutSection = QStringLiteral("ViewTimeGrid");
+constexpr int kHelpContext = 10148;
+// An out time below this is no time at all: the row is still open.
+constexpr double kNoTime = 10.0;
+
+// The view's columns in their design order, with their widths in characters.
+struct Column {
+    const char* field;
+    int width;
+};
+const Column kColumns[] = {{"In Time", 26},
+                           {"Out Time", 18},
+                           {"Elapsed", 8},
+                           {"Location", 12},
+                           {"Work Class", 12},
+                           {"Department", 12},
+                           {"In Time Override", 5},
+                           {"Out Time Override", 5},
+                           {"Department Override", 5},
+                           {"Location Override", 5},
+                           {"Work Class Override", 5},
+                           {"Record Edited", 5},
+                           {"Memo", 35},
+                           {"Workstation ID", 15},
+                           {"User ID", 20},
+                           {"Date Updated", 18},
+                           {"Source", 1}};
+// The fields the filter dialog offers, sorted by name.
+const char* const kFilterFields[] = {"Date Updated",
+                                     "Department",
+                                     "Department Override",
+                                     "Elapsed",
+                                     "In Time Override",
+                                     "Location",
+                                     "Location Override",
+                                     "Memo",
+                                     "Out Time Override",
+                                     "Record Edited",
+                                     "Source",
+                                     "User ID",
+                                     "Work Class",
+                                     "Work Class Override",
+                                     "Workstation ID"};
+const char* const kFlags[] = {"In Time Override",  "Out Time Override",   "Department Override",
+                              "Location Override", "Work Class Override", "Record Edited"};
+
+std::vector<ui::GridLayoutColumn> DesignLayout() {
+    std::vector<ui::GridLayoutColumn> layout;
+    for (const Column& c : kColumns) layout.push_back({QString::fromLatin1(c.field), c.width, {}});
+    return layout;
+}
+
+// The name of one of the view's own fields, as the field list spells it; empty for
+// anything else, which therefore never reaches the SQL.
+QString OwnFieldName(const QString& name) {
+    for (const Column& c : kColumns)
+        if (name.compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(c.field);
+    return {};
+}
+
+double DaysOf(const QVariant& value) {
+    return engine::isNullValue(value) ? 0.0 : value.toDouble();
+}
+
+}  // namespace
+
+TViewEmployeeTimeForm::TViewEmployeeTimeForm(QWidget* parent)
+    : QDialog(parent),
+      OrderColumn(kInTime),
+      ui(std::make_unique<Ui::TViewEmployeeTimeForm>()) {
+    ui->setupUi(this);
+    FilterDialog = new ui::FilterDialog(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+    ui->FilteredViewLabel->hide();
+    ui->RoundedTimesCheckbox->setChecked(false);
+
+    ui::RowGrid* grid = ui->TrxGrid;
+    grid->setDataSet(&TrxQry);
+    grid->setFooterColor(QColor(0, 255, 0));
+    QStringList flags;
+    for (const char* flag : kFlags) flags << QString::fromLatin1(flag);
+    grid->setCheckBoxFields(flags);
+    for (const Column& c : kColumns) grid->setDefaultColumn(QString::fromLatin1(c.field), c.width);
+    grid->model()->setTextOf(kOutTime, [](const engine::Field&, const QVariant& value) {
+        return TrxQryOutTimeGetText(DaysOf(value));
+    });
+    grid->model()->setTextOf(kElapsed, [](const engine::Field&, const QVariant& value) {
+        return TrxQryElapsedGetText(DaysOf(value));
+    });
+    grid->onTitleClick = [this](const QString& field) { TrxGridTitleButtonClick(field); };
+
+    connect(qApp, &QApplication::focusChanged, this, &TViewEmployeeTimeForm::FocusChanged);
+    connect(ui->RoundedTimesCheckbox, &QCheckBox::clicked, this,
+            &TViewEmployeeTimeForm::RoundedTimesCheckboxClick);
+    connect(ui->TrxGridButton, &QToolButton::clicked, this,
+            &TViewEmployeeTimeForm::TrxGridButtonClick);
+    connect(ui->FilterButton, &QPushButton::clicked, this,
+            &TViewEmployeeTimeForm::FilterButtonClick);
+    connect(ui->PrintButton, &QPushButton::clicked, this, &TViewEmployeeTimeForm::PrintButtonClick);
+    connect(ui->CloseButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(ui->HelpButton, &QPushButton::clicked, this, &TViewEmployeeTimeForm::HelpButtonClick);
+}
+
+TViewEmployeeTimeForm::~TViewEmployeeTimeForm() {
+    if (ViewEmployeeTimeForm == this) ViewEmployeeTimeForm = nullptr;
+}
+
+int TViewEmployeeTimeForm::ShowCurrentPeriod(const QString& employeeID, const QString& employeeName,
+                                             const QString& payPeriod) {
+    ui->EmployeeID->setText(employeeID);
+    ui->EmployeeName->setText(employeeName);
+    ui->PayPeriod->setText(GetPayPeriodName(payPeriod.left(1)));
+    QueryEmployeeID = employeeID;
+    HistoryMode = false;
+    ui->DatePanel->hide();
+    OrderColumn = kInTime;
+    ShowRounded = SettingsForm->RoundingIndex != 0;
+    ui->RoundedTimesCheckbox->setVisible(ShowRounded);
+    ui->RoundedTimesCheckbox->setChecked(ShowRounded);
+    RefreshView();
+    return exec();
+}
+
+int TViewEmployeeTimeForm::ShowPeriod(const QString& employeeID, bool history,
+                                      const QString& employeeName, const QString& payPeriod,
+                                      const QDateTime& start, const QDateTime& end) {
+    ui->EmployeeName->setText(employeeName);
+    ui->PayPeriod->setText(GetPayPeriodName(payPeriod));
+    ui->EmployeeID->setText(employeeID);
+    QueryEmployeeID = employeeID;
+    HistoryMode = history;
+    ui->DatePanel->setVisible(history);
+    ui->StartingDatePicker->setDateTime(start);
+    ui->EndingDatePicker->setDateTime(end);
+    OrderColumn = kInTime;
+    // The rounding box keeps what the last showing or click left; the mode follows it.
+    ShowRounded = ui->RoundedTimesCheckbox->isVisible() && ui->RoundedTimesCheckbox->isChecked();
+    RefreshView();
+    return exec();
+}
+
+QString TViewEmployeeTimeForm::GetPayPeriodName(const QString& code) {
+    static const QHash<QString, QString> names = {
+        {"D", "Daily"},   {"W", "Weekly"},    {"B", "Biweekly"}, {"S", "Semimonthly"},
+        {"M", "Monthly"}, {"Q", "Quarterly"}, {"A", "Annual"},   {"O", "Other"}};
+    return names.value(code, QStringLiteral("All"));
+}
+
+void TViewEmployeeTimeForm::RefreshView() {
+    ui->FilteredViewLabel->hide();
+    m_filterLines.clear();
+    m_filterParams.clear();
+    FilterDialog->clearFilter();
+    ui->TrxGrid->setFooterText(kElapsed, QStringLiteral(" "));
+    ShowRows();
+    OfferFilterFields();
+}
+
+// Reads the rows afresh, with the filter's conditions as they stand, and shows them
+// with their totals.
+void TViewEmployeeTimeForm::ShowRows() {
+    ui->TrxGrid->setUpdatesEnabled(false);
+    try {
+        ReopenQuery();
+    } catch (const std::exception& e) {
+        TrxQry.close();
+        DM->ShowSystemMessage(QString::fromLocal8Bit(e.what()));
+    }
+    ReadRows();
+    ComputeTotals();
+    ui->TrxGrid->setRows(m_rows);
+    ui->TrxGrid->setUpdatesEnabled(true);
+    TrxGridUpdateFooter();
+}
+
+void TViewEmployeeTimeForm::OfferFilterFields() {
+    QList<engine::FieldDef> fields;
+    for (const char* name : kFilterFields)
+        if (const engine::Field* field = TrxQry.findField(QString::fromLatin1(name)))
+            fields << field->def();
+    FilterDialog->setFields(fields);
+}
+
+void TViewEmployeeTimeForm::ReopenQuery() {
+    TrxQry.close();
+    BuildQuery();
+    TrxQry.open();
+    SetUpFields();
+}
+
+void TViewEmployeeTimeForm::BuildQuery() {
+    // Every value is bound; the order column is one of the view's own fields, the
+    // filter's conditions are kept together in parentheses.
+    QStringList sql;
+    sql << QStringLiteral("SELECT \"In Time\", \"Out Time\", \"Elapsed\", \"Location\",")
+        << QStringLiteral("   \"Work Class\", \"Department\", \"In Time Override\", ")
+        << QStringLiteral("   \"Out Time Override\", \"Department Override\", ")
+        << QStringLiteral("   \"Location Override\", \"Work Class Override\", ")
+        << QStringLiteral("   \"User ID\", \"Date Updated\", \"Source\", ")
+        << QStringLiteral("   \"Record Edited\", \"Memo\", \"Workstation ID\" ")
+        << (HistoryMode ? QStringLiteral("          FROM \"TRXHIST\" T ")
+                        : QStringLiteral("          FROM \"TRX\" T "))
+        << QStringLiteral("            WHERE T.\"EMPLOYEE ID\" = :EmployeeID");
+    QVariantMap params{{QStringLiteral("EmployeeID"), QueryEmployeeID}};
+    if (HistoryMode) {
+        sql << QStringLiteral("           AND \"In Time\" >= :Start")
+            << QStringLiteral("           AND \"Out Time\" <= :End");
+        params.insert(QStringLiteral("Start"), StartOfMinute(ui->StartingDatePicker->dateTime()));
+        params.insert(QStringLiteral("End"), EndOfMinute(ui->EndingDatePicker->dateTime()));
+    }
+    if (!m_filterLines.isEmpty()) {
+        sql << QStringLiteral("           AND (") << m_filterLines
+            << QStringLiteral("           )");
+        for (auto it = m_filterParams.cbegin(); it != m_filterParams.cend(); ++it)
+            params.insert(it.key(), it.value());
+    }
+    QString order = OwnFieldName(OrderColumn);
+    if (order.isEmpty()) order = kInTime;
+    sql << QStringLiteral("                ORDER BY \"%1\"").arg(order);
+    CopySqlTo(TrxQry, sql, params);
+}
+
+void TViewEmployeeTimeForm::SetUpFields() {
+    if (engine::Field* in = TrxQry.findField(kInTime))
+        in->displayFormat = QStringLiteral("mm/dd/yyyy (ddd) hh:nna/p");
+    if (engine::Field* out = TrxQry.findField(kOutTime))
+        out->displayFormat = QStringLiteral("mm/dd/yyyy hh:nna/p");
+}
+
+void TViewEmployeeTimeForm::ReadRows() {
+    m_rows.clear();
+    if (!TrxQry.isActive()) return;
+    m_rows.reserve(TrxQry.rows().size());
+    for (const engine::Row& row : TrxQry.rows()) m_rows.push_back(row.values);
+}
+
+void TViewEmployeeTimeForm::ComputeTotals() {
+    TotalElapsed = 0;
+    const engine::Field* in = TrxQry.findField(kInTime);
+    const engine::Field* out = TrxQry.findField(kOutTime);
+    const engine::Field* elapsed = TrxQry.findField(kElapsed);
+    if (!in || !out || !elapsed) return;
+    const qint8 rounding = SettingsForm->RoundingIndex;
+    for (QVector<QVariant>& row : m_rows) {
+        if (!ShowRounded) {
+            TotalElapsed += DaysOf(row[elapsed->index()]);
+            continue;
+        }
+        // The copy only: the stored row keeps its times.
+        const double inTime = RoundTime(DaysOf(row[in->index()]), rounding);
+        const double outTime = RoundTime(DaysOf(row[out->index()]), rounding);
+        const double rowElapsed = outTime > kNoTime ? outTime - inTime : 0.0;
+        row[in->index()] = inTime;
+        row[out->index()] = outTime;
+        row[elapsed->index()] = rowElapsed;
+        TotalElapsed += rowElapsed;
+    }
+}
+
+void TViewEmployeeTimeForm::TrxGridUpdateFooter() {
+    ui->TrxGrid->setFooterText(kElapsed, FormatElapsed(TotalElapsed));
+}
+
+QString TViewEmployeeTimeForm::TrxQryOutTimeGetText(double outTime) {
+    if (outTime < kNoTime) return QStringLiteral("CLOCKED IN");
+    return ui::formatDateTime(engine::fromDays(outTime), QStringLiteral("mm/dd/yyyy hh:nna/p"));
+}
+
+QString TViewEmployeeTimeForm::TrxQryElapsedGetText(double elapsed) {
+    return FormatElapsed(elapsed);
+}
+
+void TViewEmployeeTimeForm::LoadGridLayout() {
+    // A user without a layout of his own sees the design layout.
+    if (!ui->TrxGrid->loadLayout(SettingsForm->GetUserIniFileName(), kLayoutSection)) {
+        ui::arrangeFields(TrxQry, DesignLayout());
+        for (const Column& c : kColumns)
+            ui->TrxGrid->setDefaultColumn(QString::fromLatin1(c.field), c.width);
+        ui->TrxGrid->reloadColumns();
+    }
+}
+
+void TViewEmployeeTimeForm::SaveGridLayout() {
+    if (TrxQry.fields().empty()) return;
+    try {
+        ui->TrxGrid->saveLayout(SettingsForm->GetUserIniFileName(), kLayoutSection);
+    } catch (const ini::IniError& e) {
+        DM->ShowSystemMessage(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TViewEmployeeTimeForm::TrxGridTitleButtonClick(const QString& fieldName) {
+    OrderColumn = fieldName;
+    RefreshView();
+}
+
+void TViewEmployeeTimeForm::TrxGridButtonClick() {
+    if (TrxQry.fields().empty()) return;
+    ColumnSelectionForm->Execute(TrxQry);
+    ui->TrxGrid->reloadColumns();
+}
+
+void TViewEmployeeTimeForm::RoundedTimesCheckboxClick() {
+    ShowRounded = ui->RoundedTimesCheckbox->isChecked();
+    RefreshView();
+    TrxGridUpdateFooter();
+}
+
+void TViewEmployeeTimeForm::DatePanelExit() {
+    RefreshView();
+}
+
+void TViewEmployeeTimeForm::FocusChanged(QWidget* old, QWidget* now) {
+    // The new dates take effect when the focus moves from the panel to another
+    // control of the view (not to a calendar drop-down or another window).
+    if (!isVisible() || !old || !now || !ui->DatePanel->isVisible()) return;
+    if (ui->DatePanel->isAncestorOf(old) && !ui->DatePanel->isAncestorOf(now) && isAncestorOf(now))
+        DatePanelExit();
+}
+
+void TViewEmployeeTimeForm::FilterButtonClick() {
+    if (!FilterDialog->execute()) return;
+    const ui::FilterConditions result = FilterDialog->conditions();
+    m_filterLines.clear();
+    for (const QString& condition : result.conditions)
+        m_filterLines << (m_filterLines.isEmpty() ? QString() : QStringLiteral("           AND ")) +
+                             condition;
+    m_filterParams = result.params;
+    ui->FilteredViewLabel->setVisible(!m_filterLines.isEmpty());
+    // The totals follow the filtered rows, rounded again in rounded mode.
+    ShowRows();
+}
+
+void TViewEmployeeTimeForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+bool TViewEmployeeTimeForm::event(QEvent* event) {
+    if (ShowStatusTip(event, ui->StatusBar)) return true;
+    if (event->type() == QEvent::WindowActivate && isVisible()) FormActivate();
+    return QDialog::event(event);
+}
+
+void TViewEmployeeTimeForm::FormActivate() {
+    ApplyFormLook(this);
+    // The layout is read once a showing: the column chooser's changes made since stay
+    // on screen and are written when the view closes.
+    if (!m_layoutLoaded) {
+        LoadGridLayout();
+        m_layoutLoaded = true;
+    }
+    ui->FilteredViewLabel->setVisible(!m_filterLines.isEmpty());
+}
+
+void TViewEmployeeTimeForm::FormClose() {
+    SaveGridLayout();
+    m_layoutLoaded = false;
+    TrxQry.close();
+}
+
+void TViewEmployeeTimeForm::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+void TViewEmployeeTimeForm::PrintButtonClick() {
+    // The printout comes with its own change.
+}
+
+void TViewEmployeeTimeForm::HelpButtonClick() {
+    ui::showHelpContext(kHelpContext, this);
+}
