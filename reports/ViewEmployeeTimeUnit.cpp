@@ -257,8 +257,15 @@ void TViewEmployeeTimeForm::SetUpFields() {
 void TViewEmployeeTimeForm::ReadRows() {
     m_rows.clear();
     if (!TrxQry.isActive()) return;
-    m_rows.reserve(TrxQry.rows().size());
-    for (const engine::Row& row : TrxQry.rows()) m_rows.push_back(row.values);
+    // The view's own copy of the rows, in the query's field order.
+    m_rows.reserve(size_t(TrxQry.rowCount()));
+    for (TrxQry.first(); !TrxQry.eof(); TrxQry.next()) {
+        QVector<QVariant> values;
+        values.reserve(TrxQry.fieldCount());
+        for (int i = 0; i < TrxQry.fieldCount(); ++i) values << TrxQry.field(i).value();
+        m_rows.push_back(std::move(values));
+    }
+    TrxQry.first();
 }
 
 void TViewEmployeeTimeForm::ComputeTotals() {

@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include "clock/EditUnit.h"
 #include "clock_fixture.h"

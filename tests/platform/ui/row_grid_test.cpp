@@ -37,7 +37,11 @@ protected:
 
     std::vector<QVector<QVariant>> queryRows() const {
         std::vector<QVector<QVariant>> rows;
-        for (const engine::Row& row : m_query.rows()) rows.push_back(row.values);
+        for (int r = 0; r < m_query.rowCount(); ++r) {
+            QVector<QVariant> values;
+            for (int c = 0; c < m_query.store().columnCount(); ++c) values << m_query.store().value(r, c);
+            rows.push_back(values);
+        }
         return rows;
     }
     QString cell(int row, const QString& field) const {
@@ -68,7 +72,7 @@ TEST_F(RowGridTest, ShowsTheOwnersRowsWithCustomTextsAndAFooter) {
     EXPECT_EQ(m_grid.model()->rowCount(), 2);
     EXPECT_EQ(cell(0, QStringLiteral("Name")), QStringLiteral("ONE"));
     EXPECT_EQ(cell(1, QStringLiteral("Hours")), QStringLiteral("h9"));
-    EXPECT_EQ(m_query.rows()[1].values[3].toDouble(), 2.25);
+    EXPECT_EQ(m_query.store().value(1, 3).toDouble(), 2.25);
     EXPECT_EQ(m_grid.footerText(QStringLiteral("Hours")), QStringLiteral("10.50"));
     EXPECT_EQ(m_grid.currentRow(), 0);
 
