@@ -29,6 +29,7 @@
 #include "reports/EmplClockedInReportUnit.h"
 #include "reports/ExceptionsReportUnit.h"
 #include "reports/HrsWorkedBasicUnit.h"
+#include "reports/HrsWorkedSummaryReportUnit.h"
 #include "reports/TrxExportRows.h"
 #include "ui_PrintSelUnit.h"
 
@@ -140,6 +141,8 @@ bool TPrintSelForm::ReportTypeAvailable(int type) const {
 
 report::Report* TPrintSelForm::ReportForm(int type) const {
     if (type == HoursWorked && HrsWorkedBasicReport) return &HrsWorkedBasicReport->Report;
+    if (type == HoursWorkedSummary && HrsWorkedSummaryReport)
+        return &HrsWorkedSummaryReport->Report;
     if (type == EmployeesClockedIn && EmplClockedInReportForm)
         return &EmplClockedInReportForm->Report;
     if (type == ExceptionsReport && ExceptionsReportForm) return &ExceptionsReportForm->Report;
