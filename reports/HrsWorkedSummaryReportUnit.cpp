@@ -2,28 +2,21 @@
 
 #include <QCheckBox>
 
-#include "data/DMUnit.h"
 #include "data/SettingsUnit.h"
 #include "data/Timeutilities.h"
-#include "platform/engine/one_pass_read.h"
+#include "platform/engine/result_store.h"
 #include "reports/PrintSelUnit.h"
+#include "reports/TrxListBands.h"
 #include "ui_PrintSelUnit.h"
 
 THrsWorkedSummaryReport* HrsWorkedSummaryReport = nullptr;
-
-const QString THrsWorkedSummaryReport::kNoRecordsMessage =
-    QStringLiteral("No records were found matching the selection criteria.");
 
 namespace {
 
 constexpr double kWidth = 721;
 
 // The employee columns: ID, name, social security number and hours.
-struct TColumn {
-    const char* heading;
-    double left, width;
-};
-const TColumn kColumns[4] = {
+const trxlist::Column kColumns[4] = {
     {"Employee ID", 40, 120}, {"Name", 170, 260}, {"SSN", 440, 110}, {"Hours", 560, 90}};
 constexpr int kHours = 3;
 
@@ -99,12 +92,10 @@ void THrsWorkedSummaryReport::BuildBands() {
     location.height = 23;
     location.repeatOnNewPage = true;
     location.afterPrint = [this] { SetEmployeeHdgReqd(); };
-    LocationHdr = &Bold(location.addLabel(QStringLiteral("LocationHdr"), 0, 2, kWidth, 19), 15);
-    LocationHdr->alignment = report::Align::Center;
-    LocationHdr->background = report::Shade::Light;
+    LocationHdr = &trxlist::AddLocationLabel(location, QStringLiteral("LocationHdr"), kWidth);
     LocationHdr->beforePrint = [this] {
         const QString id = Text(Col.Location);
-        LocationHdr->text = id + QStringLiteral(" - ") + GetLocationText(id);
+        LocationHdr->text = trxlist::LocationCaption(id, GetLocationText(id));
     };
 
     report::Band& department = DeptGroup->header;
@@ -116,8 +107,7 @@ void THrsWorkedSummaryReport::BuildBands() {
     DepartmentHdr->box = true;
     DepartmentHdr->beforePrint = [this] {
         const QString id = Text(Col.Department);
-        DepartmentHdr->text =
-            QStringLiteral("Department: ") + id + QStringLiteral(" - ") + GetDepartmentText(id);
+        DepartmentHdr->text = trxlist::DepartmentCaption(id, GetDepartmentText(id));
     };
 
     EmployeeGroup->header.height = 2;
@@ -137,23 +127,15 @@ void THrsWorkedSummaryReport::BuildEmployeeFooter() {
                                                 report::Band::Place::Before);
     EmployeeGroupFooterSub->printWhen = [this] { return EmployeeHdgReqd; };
     EmployeeGroupFooterSub->afterPrint = [this] { EmployeeHdgReqd = false; };
-    for (const TColumn& c : kColumns) {
-        const QString heading = QString::fromLatin1(c.heading);
-        report::Label& label = Bold(EmployeeGroupFooterSub->addLabel(
-            QString(heading).remove(QLatin1Char(' ')) + QStringLiteral("Hdg"), c.left, 6, c.width,
-            15, heading));
-        label.alignment = report::Align::Center;
-        label.face.underline = true;
-    }
+    trxlist::AddColumnHeadings(*EmployeeGroupFooterSub, 6,
+                               {kColumns[0], kColumns[1], kColumns[2], kColumns[3]});
 
+    // The ID, name and number as the query returned them, with the employee's hours.
+    const int* fields[3] = {&Col.EmployeeID, &Col.EmployeeName, &Col.SSN};
     const char* const names[3] = {"EmployeeIDLabel", "EmployeeNameLabel", "SSNLabel"};
-    for (int i = 0; i < 3; ++i) {
-        const int* field = &(i == 0 ? Col.EmployeeID : i == 1 ? Col.EmployeeName : Col.SSN);
-        report::Label& label = footer.addLabel(QString::fromLatin1(names[i]), kColumns[i].left, 2,
-                                               kColumns[i].width, 14);
-        label.variableLabel = true;
-        label.source = [this, field] { return QVariant(Text(*field)); };
-    }
+    for (int i = 0; i < 3; ++i)
+        trxlist::AddDataLabel(footer, QString::fromLatin1(names[i]), kColumns[i],
+                              [this, field = fields[i]] { return QVariant(Text(*field)); });
     report::Label& hours = footer.addLabel(QStringLiteral("EmployeeTotalText"),
                                            kColumns[kHours].left, 2, kColumns[kHours].width, 14);
     hours.variableLabel = true;
@@ -182,20 +164,16 @@ void THrsWorkedSummaryReport::ReportBeforePrint() {
     DeptGroup->header.newPageBefore = controls->PageEjectOnDepartment->isChecked();
     Report.pageFooter.visible = false;
 
-    ReportCaption->text = selection.DateCaption;
-    ReportLegend->text = selection.GetReportLegend();
-    ReportName->text = selection.TitleText;
-    GroupBy->text = selection.GetGroupCaption();
+    trxlist::SetHeaderTexts(*this);
     RoundingOn = controls->RoundingCheckbox->isChecked();
     RoundingIndex = SettingsForm->RoundingIndex;
     Rounding->text = GetRoundingCaption(RoundingOn);
 
     TListPrototype::ReportBeforePrint();
 
-    Report.setRows(engine::readAll(DM->DB, selection.ReportSQL.join(QLatin1Char('\n')),
-                                   selection.ReportParams));
+    // With no rows the message shows and the run goes on to headers and zero totals.
+    trxlist::ReadSelection(Report);
     BindColumns();
-    if (Report.rowCount() == 0) DM->ShowSystemMessage(kNoRecordsMessage);
 }
 
 // The rows are let go once the run is done.

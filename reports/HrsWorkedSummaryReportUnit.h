@@ -29,8 +29,6 @@ public:
 
     double RoundIfSelected(double dateTime) const;
 
-    static const QString kNoRecordsMessage;
-
 private:
     void BuildBands();
     void BuildEmployeeFooter();

@@ -4,6 +4,7 @@
 
 #include "hrs_worked_fixture.h"
 #include "reports/HrsWorkedSummaryReportUnit.h"
+#include "reports/TrxListBands.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ TEST_F(HrsWorkedSummaryTest, WithoutGroupsOneListAndItsHoursAgreeWithTheHoursWor
 
 TEST_F(HrsWorkedSummaryTest, AnEmptySelectionShowsTheMessageThenHeadersAndAZeroTotal) {
     openSummary();
-    m_responder.expectMessage(THrsWorkedSummaryReport::kNoRecordsMessage, 1);
+    m_responder.expectMessage(trxlist::kNoRecordsMessage, 1);
     const QStringList lines = squeezedLines(allLines(runToPreview()));
     EXPECT_TRUE(lines.contains(QStringLiteral("Report Total 0.00")))
         << lines.join('\n').toStdString();
