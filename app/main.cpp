@@ -41,6 +41,8 @@
 #include "reports/LISTPROTOTYPEUNIT.h"
 #include "reports/LocEditUnit.h"
 #include "reports/PrintSelUnit.h"
+#include "reports/TimeSheetUnit.h"
+#include "reports/TransactionArchiveUnit.h"
 #include "reports/WorkClassEditUnit.h"
 
 namespace {
@@ -112,13 +114,13 @@ void CreateForms(Forms& forms)
     // ViewEmployeeTimeForm
     // ViewEmployeeTimePrintForm
     forms.Create(ChangePasswordForm);
-    // TransactionArchiveForm
+    forms.Create(TransactionArchiveForm);
     forms.Create(TrxLogDM);
     forms.Create(ConfirmClockInOutForm);
     forms.Create(JobDM);
     forms.Create(JobTitleEditForm);
     forms.Create(JobTitleListForm);
-    // TimeSheetForm
+    forms.Create(TimeSheetForm);
     forms.Create(HrsWorkedSummaryReport);
 }
 

@@ -22,8 +22,9 @@ constexpr int kRows = 100000;
 constexpr int kRowsPerEmployee = 50;
 constexpr int kRowsPerDepartment = 1000;
 
-const engine::ResultStore& rows() {
-    static const engine::ResultStore store = [] {
+// The rows; the store cannot be copied, so each report gets a store of its own.
+engine::ResultStore makeRows() {
+    {
         using engine::FieldType;
         engine::ResultStore s = report::rowStore({{QStringLiteral("Dept"), FieldType::String},
                                                   {QStringLiteral("Emp"), FieldType::String},
@@ -44,7 +45,11 @@ const engine::ResultStore& rows() {
                          QStringLiteral("Memo text %1").arg(i)});
         s.squeeze();
         return s;
-    }();
+    }
+}
+
+const engine::ResultStore& rows() {
+    static const engine::ResultStore store = makeRows();
     return store;
 }
 
@@ -57,7 +62,7 @@ struct BenchReport {
 
     BenchReport() {
         r.description = QStringLiteral("Benchmark");
-        r.setRows(rows());
+        r.setRows(makeRows());
         r.passStart = [this] { shaded = false; };
         r.pageHeader.height = 77;
         r.pageHeader

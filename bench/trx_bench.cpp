@@ -7,7 +7,9 @@
 //   clock-in    AppendTrx, the clock screen's fields, PostTrx with the before-post rule
 //               and its log row (logging on), committed to disk; against BEGIN, INSERT
 //               of the log row, INSERT of the row, COMMIT on the same files with the
-//               same durability (rollback journal, synchronous FULL).
+//               same durability (rollback journal, synchronous FULL);
+//   archive     the archive form moving 10,000 closed rows into "TrxHist" in committed
+//               batches of 26, against the same batches written directly (one run).
 //
 // Each data folder is made by the real creation script; its "Trx" is then filled by
 // a bulk insert straight into TRX.DAT and kept for later runs ($QC_BENCH_DATA or the
@@ -39,6 +41,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "data/DMUnit.h"
 #include "data/DatabaseScript.h"
 #include "data/DeptDMUnit.h"
@@ -54,6 +58,8 @@
 #include "platform/engine/day_count.h"
 #include "platform/engine/engine_error.h"
 #include "platform/os/identity.h"
+#include "reports/TransactionArchiveUnit.h"
+#include "support/default_answers.h"
 
 namespace {
 
@@ -659,6 +665,174 @@ void printFindOpenPlan(const Folder& f)
 
 // ---------------------------------------------------------------------------
 
+// ---------------------------------------------------------------------------
+// The archive: the closed rows of five employees (10,000 on the million-row folder)
+// moved into "TrxHist" by the archive form, in committed batches of 26, beside the
+// same batches written directly (keys read once; then per row a SELECT by key, an
+// INSERT into the history and a DELETE, and a durable COMMIT every 26 rows). Each
+// side takes its own five employees; afterwards the rows go back into "Trx" untimed.
+
+
+constexpr int kArchivedEmployees = 5;
+
+class BenchArchive : public TTransactionArchiveForm {
+protected:
+    bool ReadSelection(TSelectionCriteria& criteria) const override
+    {
+        criteria.Start = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+        criteria.Cutoff = QDateTime(QDate(2099, 12, 31), QTime(23, 59));
+        criteria.PayPeriodCode = QStringLiteral("L");
+        criteria.StartingEmpl = QString::fromStdString(employeeId(0));
+        criteria.EndingEmpl = QString::fromStdString(employeeId(kArchivedEmployees - 1));
+        return true;
+    }
+};
+
+constexpr const char* kHistoryCopied[] = {
+    "Employee ID", "In Time", "In TimeZone", "Out Time", "Out TimeZone", "Pay Period", "Elapsed", "Overtime",
+    "Location", "Work Class", "Department", "In Time Override", "Out Time Override", "Department Override",
+    "Location Override", "Work Class Override", "Record Edited", "Memo", "Long Memo", "Workstation ID",
+    "User ID", "Date Updated", "Source", "Units Completed"};
+
+std::string columnList(const char* prefix)
+{
+    std::string list;
+    for (const char* name : kHistoryCopied) list += std::string(list.empty() ? "" : ", ") + prefix + "\"" + name + "\"";
+    return list;
+}
+
+// The direct side: returns the rows it moved.
+int directArchive(const Folder& f, int firstEmployee)
+{
+    Connection c(f.path.toStdString());
+    c.attach((f.path + QStringLiteral("TRX.DAT")).toStdString(), "Trx");
+    c.attach((f.path + QStringLiteral("TRXHIST.DAT")).toStdString(), "TrxHist");
+    struct Key {
+        std::string employee;
+        double inTime;
+        sqlite3_int64 tiebreaker;
+    };
+    std::vector<Key> keys;
+    {
+        Statement select(c.handle(),
+                         "SELECT \"Employee ID\", \"In Time\", \"Tiebreaker\" FROM \"Trx\".\"Trx\" T WHERE "
+                         "IFNULL(T.\"Out Time\", 0) <= ?1 AND T.\"In Time\" >= ?2 AND T.\"Employee ID\" >= ?3 AND "
+                         "T.\"Employee ID\" <= ?4 AND NOT T.\"Trx Open\"");
+        select.real(1, engine::toDays(QDate(2100, 1, 1)));
+        select.real(2, engine::toDays(QDate(2000, 1, 1)));
+        const std::string first = employeeId(firstEmployee), last = employeeId(firstEmployee + kArchivedEmployees - 1);
+        select.text(3, first);
+        select.text(4, last);
+        while (select.step())
+            keys.push_back({reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0)),
+                            sqlite3_column_double(select.get(), 1), sqlite3_column_int64(select.get(), 2)});
+    }
+    Statement row(c.handle(), "SELECT " + columnList("") +
+                                  " FROM \"Trx\".\"Trx\" WHERE \"Employee ID\" = ?1 AND \"In Time\" = ?2 AND "
+                                  "\"Tiebreaker\" = ?3");
+    std::string values;
+    for (size_t i = 1; i <= std::size(kHistoryCopied); ++i) values += "?" + std::to_string(i) + ", ";
+    Statement insert(c.handle(), "INSERT INTO \"TrxHist\".\"TrxHist\" (" + columnList("") +
+                                     ", \"Archiving Cutoff\", \"Archiving Workstation ID\", \"Archiving User ID\") "
+                                     "VALUES (" + values + "?25, 'CLOCK1', 'CLERK')");
+    Statement remove(c.handle(), "DELETE FROM \"Trx\".\"Trx\" WHERE \"Employee ID\" = ?1 AND \"In Time\" = ?2 AND "
+                                 "\"Tiebreaker\" = ?3");
+    const double cutoff = engine::toDays(QDateTime(QDate(2099, 12, 31), QTime(23, 59)));
+    for (size_t first = 0; first < keys.size(); first += 26) {
+        c.exec("BEGIN IMMEDIATE");
+        for (size_t i = first; i < std::min(keys.size(), first + 26); ++i) {
+            for (Statement* s : {&row, &remove}) {
+                s->text(1, keys[i].employee);
+                s->real(2, keys[i].inTime);
+                s->integer(3, keys[i].tiebreaker);
+            }
+            if (!row.step()) throw std::runtime_error("archived row gone");
+            for (int col = 0; col < int(std::size(kHistoryCopied)); ++col)
+                sqlite3_bind_value(insert.get(), col + 1, sqlite3_column_value(row.get(), col));
+            insert.real(25, cutoff);
+            insert.step();
+            insert.reset();
+            row.reset();
+            remove.step();
+            remove.reset();
+        }
+        c.exec("COMMIT");
+    }
+    return int(keys.size());
+}
+
+// Puts every history row back into "Trx" (untimed).
+void restoreArchived(const Folder& f)
+{
+    Connection c(f.path.toStdString());
+    c.attach((f.path + QStringLiteral("TRX.DAT")).toStdString(), "Trx");
+    c.attach((f.path + QStringLiteral("TRXHIST.DAT")).toStdString(), "TrxHist");
+    c.exec("BEGIN");
+    c.exec("INSERT INTO \"Trx\".\"Trx\" (" + columnList("") + ", \"Tiebreaker\", \"Trx Open\") SELECT " +
+           columnList("") + ", \"Tiebreaker\" + 100000000, 0 FROM \"TrxHist\".\"TrxHist\"");
+    c.exec("DELETE FROM \"TrxHist\".\"TrxHist\"");
+    c.exec("COMMIT");
+}
+
+qint64 trxHistRows(const Folder& f)
+{
+    Connection c(f.path.toStdString());
+    c.attach((f.path + QStringLiteral("TRXHIST.DAT")).toStdString(), "h");
+    Statement count(c.handle(), "SELECT count(*) FROM \"h\".\"TrxHist\"");
+    return count.step() ? sqlite3_column_int64(count.get(), 0) : -1;
+}
+
+void archivePaired(benchmark::State& state, const Folder* f)
+{
+    guarded(state, [&] {
+        qctest::DefaultAnswers responder;
+        ui::Responder* previous = ui::setResponder(&responder);
+        restoreArchived(*f);
+        double module = 0, direct = 0, moduleCpu = 0, directCpu = 0;
+        int rows = 0;
+        // Processor time of the process (user and system), microseconds.
+        auto cpuNow = [] {
+            struct rusage usage {};
+            getrusage(RUSAGE_SELF, &usage);
+            return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+        };
+        for (auto _ : state) {
+            // The direct side first: the module does not gain from pages it read.
+            QElapsedTimer timer;
+            timer.start();
+            double cpu = cpuNow();
+            const int directRows = directArchive(*f, kArchivedEmployees);
+            direct = double(timer.nsecsElapsed()) / 1e3;
+            directCpu = cpuNow() - cpu;
+            g_program->use(*f);
+            timer.restart();
+            cpu = cpuNow();
+            {
+                BenchArchive form;
+                form.OKButtonClick();
+            }
+            module = double(timer.nsecsElapsed()) / 1e3;
+            moduleCpu = cpuNow() - cpu;
+            g_program->disconnect();
+            rows = int(trxHistRows(*f)) - directRows;
+            state.PauseTiming();
+            if (directRows != rows) throw std::runtime_error("the two sides moved different numbers of rows");
+            restoreArchived(*f);
+            state.ResumeTiming();
+        }
+        ui::setResponder(previous);
+        struct rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        state.counters["rows"] = rows;
+        state.counters["module"] = module / rows;  // microseconds a row
+        state.counters["direct"] = direct / rows;
+        state.counters["module_cpu"] = moduleCpu / rows;
+        state.counters["direct_cpu"] = directCpu / rows;
+        state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+    });
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -689,7 +863,7 @@ public:
                     "clock-ins timed in pairs, the cpu ratio only for the separate runs)\n");
         std::printf("%-10s %-5s %12s %12s %8s %10s  %s\n", "operation", "rows", "module", "direct", "ratio",
                     "cpu ratio", "goal <= 1.5");
-        for (const char* op : {"find-open", "leave-id", "clock-in"}) {
+        for (const char* op : {"find-open", "leave-id", "clock-in", "archive"}) {
             for (const auto& f : g_folders) {
                 const auto module = m_times.find(std::string(op) + "/module/" + f.label);
                 const auto direct = m_times.find(std::string(op) + "/direct/" + f.label);
@@ -708,7 +882,7 @@ public:
         const std::string small = g_folders.back().label;
         std::printf("\nGrowth from %s to %s rows (time on %s / time on %s; flat is 1)\n", small.c_str(), big.c_str(),
                     big.c_str(), small.c_str());
-        for (const char* op : {"find-open", "leave-id", "clock-in"}) {
+        for (const char* op : {"find-open", "leave-id", "clock-in", "archive"}) {
             for (const char* side : {"module", "direct"}) {
                 const auto b = m_times.find(std::string(op) + "/" + side + "/" + big);
                 const auto s = m_times.find(std::string(op) + "/" + side + "/" + small);
@@ -771,6 +945,11 @@ int main(int argc, char** argv)
             {"leave-id/direct/", leaveIdDirect},
             {"clock-in/paired/", clockInPaired},
         };
+        if (&f == &g_folders.front())
+            benchmark::RegisterBenchmark(("archive/paired/" + f.label).c_str(), archivePaired, data)
+                ->Unit(benchmark::kSecond)
+                ->UseRealTime()
+                ->Iterations(1);
         for (const auto& [name, function] : runs) {
             const bool writes = std::string(name).rfind("clock-in", 0) == 0;
             benchmark::RegisterBenchmark((name + f.label).c_str(), function, data)

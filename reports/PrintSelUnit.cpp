@@ -30,7 +30,9 @@
 #include "reports/ExceptionsReportUnit.h"
 #include "reports/HrsWorkedBasicUnit.h"
 #include "reports/HrsWorkedSummaryReportUnit.h"
+#include "reports/TimeSheetUnit.h"
 #include "reports/TrxExportRows.h"
+#include "reports/TransactionArchiveUnit.h"
 #include "ui_PrintSelUnit.h"
 
 TPrintSelForm* PrintSelForm = nullptr;
@@ -140,6 +142,7 @@ bool TPrintSelForm::ReportTypeAvailable(int type) const {
 }
 
 report::Report* TPrintSelForm::ReportForm(int type) const {
+    if (type == TimeSheets && TimeSheetForm) return &TimeSheetForm->Report;
     if (type == HoursWorked && HrsWorkedBasicReport) return &HrsWorkedBasicReport->Report;
     if (type == HoursWorkedSummary && HrsWorkedSummaryReport)
         return &HrsWorkedSummaryReport->Report;
@@ -150,7 +153,7 @@ report::Report* TPrintSelForm::ReportForm(int type) const {
 }
 
 bool TPrintSelForm::ArchiveAvailable() const {
-    return false;
+    return TransactionArchiveForm != nullptr;
 }
 
 void TPrintSelForm::RunReport(int type) {
@@ -180,7 +183,9 @@ void TPrintSelForm::RunExport() {
     if (ExportWizard.exec() == QDialog::Accepted) m_exportSettings = ExportWizard.settings();
 }
 
-void TPrintSelForm::ShowArchiveForm() {}
+void TPrintSelForm::ShowArchiveForm() {
+    TransactionArchiveForm->exec();
+}
 
 bool TPrintSelForm::HasAvailableReport() const {
     for (int type = 0; type < ReportTypeCount; ++type)

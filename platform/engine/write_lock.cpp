@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
@@ -67,8 +68,11 @@ bool WriteLock::acquire(const QString& directory, int timeoutMs)
     const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int error = errno;
-        throw EngineError(IoError, QStringLiteral("The data folder %1 cannot be written: %2")
-                                       .arg(directory, QString::fromLocal8Bit(std::strerror(error))));
+        // Worded as a refused write of a table file is (see statement.cpp).
+        throw EngineError(IoError, QStringLiteral("The data folder %1 cannot be written: %2.  Nothing was stored.  "
+                                                  "Every user of the program needs to be able to read and write there.")
+                                       .arg(QDir::toNativeSeparators(directory),
+                                            QString::fromLocal8Bit(std::strerror(error)).toLower()));
     }
     os::shareWithFolderWriters(fd, path.toLocal8Bit());
     // Open-file-description locks: one per connection, never dropped by another

@@ -31,6 +31,7 @@ public:
     int Archives = 0;
     bool Archive = true;
     bool RealExport = false;  // the program's own export instead of the stand-in
+    bool RealArchive = false;  // the archive form itself runs after the report
     QSet<int> Available{0, 1, 2, 3, 4, 5, 6, 7};
 
 protected:
@@ -47,6 +48,7 @@ protected:
         ++Archives;
         EXPECT_FALSE(ReportSQL.isEmpty())
             << "the archive runs while the selection still holds its SQL";
+        if (RealArchive) TPrintSelForm::ShowArchiveForm();
     }
 
 private:

@@ -59,6 +59,15 @@ protected:
         return {};
     }
 
+    // Every override flag and the edit flag of a transaction set.
+    static QVariantMap allOverrideFlags() {
+        QVariantMap flags;
+        for (const char* name : {"In Time Override", "Out Time Override", "Department Override",
+                                 "Location Override", "Work Class Override", "Record Edited"})
+            flags.insert(QLatin1String(name), true);
+        return flags;
+    }
+
     std::unique_ptr<TEmplClockedInReportForm> m_clockedIn;
     std::unique_ptr<TExceptionsReportForm> m_exceptions;
 };

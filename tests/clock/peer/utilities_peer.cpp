@@ -31,31 +31,12 @@
 #include "data/WCDMUnit.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/responder.h"
+#include "support/default_answers.h"
 #include "support/peer_main.h"
 
 namespace {
 
-class DefaultAnswers : public ui::Responder {
-public:
-    int messageBox(const QString&, const QString&, unsigned flags) override
-    {
-        return ui::messageBoxLayout(flags).defaultButton;
-    }
-    std::optional<QString> textPrompt(const QString&, const QString&, ui::EchoMode, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> pickFolder(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> pickOpenFile(const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> pickSaveFile(const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    bool pickPrinter(QPrinter&, const QString&) override { return false; }
-};
+using qctest::DefaultAnswers;
 
 QString g_folder;
 
