@@ -4,6 +4,7 @@
 
 #include "hrs_worked_fixture.h"
 #include "reports/HrsWorkedSummaryReportUnit.h"
+#include "reports/TimeSheetUnit.h"
 #include "reports/TrxListBands.h"
 
 namespace {
@@ -124,7 +125,8 @@ TEST_F(HrsWorkedSummaryTest, ASecondPageRepeatsTheGroupHeadersAndTheHeadingRow) 
               1);
 }
 
-TEST_F(HrsWorkedSummaryTest, WithoutGroupsOneListAndItsHoursAgreeWithTheHoursWorkedReport) {
+TEST_F(HrsWorkedSummaryTest,
+       WithoutGroupsOneListAndItsHoursAgreeWithTheHoursWorkedReportAndTimeSheets) {
     setSettings({{"RS", "5"}});
     addLists();
     addLine("a", "E1", at(3, 2, 8, 5), at(3, 2, 17, 3), "L2", "D2");
@@ -156,6 +158,17 @@ TEST_F(HrsWorkedSummaryTest, WithoutGroupsOneListAndItsHoursAgreeWithTheHoursWor
         EXPECT_TRUE(detail.contains(QStringLiteral("Employee (E1) Total ") + c.e1));
         EXPECT_TRUE(detail.contains(QStringLiteral("Employee (E2) Total ") + c.e2));
         EXPECT_TRUE(detail.contains(QStringLiteral("Report Total ") + c.total));
+
+        TTimeSheetForm sheet;
+        TimeSheetForm = &sheet;
+        openHoursWorked();
+        sel()->ReportType->setCurrentIndex(TPrintSelForm::TimeSheets);
+        sel()->GroupBy->setFocus(Qt::TabFocusReason);
+        tick(sel()->RoundingCheckbox, c.rounding);
+        const QStringList sheets = squeezedLines(allLines(runToPreview()));
+        TimeSheetForm = nullptr;
+        EXPECT_TRUE(sheets.contains(QStringLiteral("Total for All Time Sheets ") + c.total))
+            << sheets.join('\n').toStdString();
     }
 }
 
