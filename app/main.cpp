@@ -36,6 +36,7 @@
 #include "reports/EmplClockedInReportUnit.h"
 #include "reports/ExceptionsReportUnit.h"
 #include "reports/HrsWorkedBasicUnit.h"
+#include "reports/HrsWorkedSummaryReportUnit.h"
 #include "reports/JobEditUnit.h"
 #include "reports/LISTPROTOTYPEUNIT.h"
 #include "reports/LocEditUnit.h"
@@ -122,7 +123,7 @@ void CreateForms(Forms& forms)
     forms.Create(JobTitleEditForm);
     forms.Create(JobTitleListForm);
     forms.Create(TimeSheetForm);
-    // HrsWorkedSummaryReport
+    forms.Create(HrsWorkedSummaryReport);
 }
 
 }  // namespace

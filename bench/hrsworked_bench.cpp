@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <random>
 
 #include "data/DMUnit.h"
@@ -45,6 +46,7 @@
 #include "platform/ui/classic_format.h"
 #include "process_memory.h"
 #include "reports/HrsWorkedBasicUnit.h"
+#include "reports/HrsWorkedSummaryReportUnit.h"
 #include "reports/PrintSelUnit.h"
 #include "ui_PrintSelUnit.h"
 
@@ -132,6 +134,7 @@ struct Program {
     TPasswordForm password;
     std::unique_ptr<TPrintSelForm> selection;
     std::unique_ptr<THrsWorkedBasicReport> report;
+    std::unique_ptr<THrsWorkedSummaryReport> summary;
 
     Program() {
         SettingsForm = &settings;
@@ -158,6 +161,8 @@ struct Program {
         PrintSelForm = selection.get();
         report = std::make_unique<THrsWorkedBasicReport>();
         HrsWorkedBasicReport = report.get();
+        summary = std::make_unique<THrsWorkedSummaryReport>();
+        HrsWorkedSummaryReport = summary.get();
         Ui::TPrintSelForm* c = selection->Controls();
         c->ReportType->setCurrentIndex(TPrintSelForm::HoursWorked);
         selection->SetupReportType();
@@ -172,6 +177,7 @@ struct Program {
     }
 
     ~Program() {
+        summary.reset();
         report.reset();
         selection.reset();
         DM->CloseAllTables();
@@ -193,6 +199,20 @@ struct Program {
     }
 
     QString sql() const { return selection->ReportSQL.join(QLatin1Char('\n')); }
+
+    // The selection set to the given report type, rounding on for the summary.
+    void chooseType(int type) {
+        Ui::TPrintSelForm* c = selection->Controls();
+        c->ReportType->setCurrentIndex(type);
+        selection->SetupReportType();
+        c->CurrentPeriod->setChecked(true);
+        c->StartingPicker->setDateTime(QDateTime(kFirstDay, QTime(0, 0)));
+        c->CutoffPicker->setDateTime(QDateTime(kFirstDay.addDays(kWorkdays), QTime(0, 0)));
+        c->RoundingCheckbox->setChecked(type == TPrintSelForm::HoursWorkedSummary);
+        selection->BuildReportSQL();
+        selection->SetReportTitle();
+        selection->SetDateCaption();
+    }
 };
 
 Program* g_program = nullptr;
@@ -281,6 +301,56 @@ void BM_ReportPdf(benchmark::State& state) {
     state.counters["pages"] = g_program->report->Report.pageNumber();
     state.counters["pdf_MB"] = double(QFileInfo(path).size()) / 1e6;
     state.counters["peak_MB"] = peak;
+}
+
+// The Hours Worked Summary (rounding on) over every row to PDF, beside the same
+// statement stepped through the SQLite API, rounded and summed per employee.
+void BM_SummaryPdf(benchmark::State& state) {
+    g_program->chooseType(TPrintSelForm::HoursWorkedSummary);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("summary.pdf"));
+    double peak = 0;
+    for (auto _ : state) {
+        bench::PeakMemory memory;
+        if (g_program->summary->Report.runToPdf(path) != report::RunOutcome::Printed)
+            state.SkipWithError("not written");
+        peak = std::max(peak, memory.megabytes());
+    }
+    state.counters["pages"] = g_program->summary->Report.pageNumber();
+    state.counters["peak_MB"] = peak;
+    g_program->chooseType(TPrintSelForm::HoursWorked);
+}
+
+void BM_SummaryDirect(benchmark::State& state) {
+    g_program->chooseType(TPrintSelForm::HoursWorkedSummary);
+    Direct direct;
+    sqlite3_stmt* s = direct.statement->get();
+    int employee = -1, in = -1, out = -1;
+    for (int i = 0; i < sqlite3_column_count(s); ++i) {
+        const std::string name = sqlite3_column_name(s, i);
+        if (name == "Employee ID") employee = i;
+        if (name == "In Time") in = i;
+        if (name == "Out Time") out = i;
+    }
+    const qint8 rounding = SettingsForm->RoundingIndex;
+    double peak = 0;
+    size_t employees = 0;
+    for (auto _ : state) {
+        bench::PeakMemory memory;
+        std::map<std::string, double> hours;
+        direct.bind();
+        while (direct.statement->step()) {
+            const auto* id = reinterpret_cast<const char*>(sqlite3_column_text(s, employee));
+            hours[id ? id : ""] += RoundTime(sqlite3_column_double(s, out), rounding) -
+                                   RoundTime(sqlite3_column_double(s, in), rounding);
+        }
+        direct.statement->reset();
+        employees = hours.size();
+        peak = std::max(peak, memory.megabytes());
+    }
+    state.counters["employees"] = double(employees);
+    state.counters["peak_MB"] = peak;
+    g_program->chooseType(TPrintSelForm::HoursWorked);
 }
 
 // The same read, then the same lines drawn straight with QPainter: page breaks by
@@ -390,6 +460,8 @@ BENCHMARK(BM_ReadAndRawQPainter)
     ->Name("report/read+qpainter")
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+BENCHMARK(BM_SummaryPdf)->Name("summary/whole-run")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SummaryDirect)->Name("summary/sqlite")->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ReportRead)->Name("read/one-pass")->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectRead)->Name("read/sqlite")->Iterations(3)->Unit(benchmark::kMillisecond);
 

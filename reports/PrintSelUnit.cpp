@@ -29,6 +29,7 @@
 #include "reports/EmplClockedInReportUnit.h"
 #include "reports/ExceptionsReportUnit.h"
 #include "reports/HrsWorkedBasicUnit.h"
+#include "reports/HrsWorkedSummaryReportUnit.h"
 #include "reports/TimeSheetUnit.h"
 #include "reports/TrxExportRows.h"
 #include "reports/TransactionArchiveUnit.h"
@@ -146,6 +147,8 @@ bool TPrintSelForm::ReportTypeAvailable(int type) const {
 report::Report* TPrintSelForm::ReportForm(int type) const {
     if (type == TimeSheets && TimeSheetForm) return &TimeSheetForm->Report;
     if (type == HoursWorked && HrsWorkedBasicReport) return &HrsWorkedBasicReport->Report;
+    if (type == HoursWorkedSummary && HrsWorkedSummaryReport)
+        return &HrsWorkedSummaryReport->Report;
     if (type == EmployeesClockedIn && EmplClockedInReportForm)
         return &EmplClockedInReportForm->Report;
     if (type == ExceptionsReport && ExceptionsReportForm) return &ExceptionsReportForm->Report;

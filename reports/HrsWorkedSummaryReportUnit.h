@@ -1,0 +1,51 @@
+#pragma once
+
+#include "reports/LISTPROTOTYPEUNIT.h"
+
+// The Hours Worked Summary (type 2 of the report selection): one line per employee with
+// the ID, name, social security number and hours over the selected transactions,
+// grouped by location and department when those groups are shown, with location,
+// department and report totals. No transaction line prints; the rows only feed the totals.
+class THrsWorkedSummaryReport : public TListPrototype {
+    Q_OBJECT
+public:
+    explicit THrsWorkedSummaryReport(QObject* parent = nullptr);
+    ~THrsWorkedSummaryReport() override;
+
+    report::Group* LocationGroup = nullptr;
+    report::Group* DeptGroup = nullptr;
+    report::Group* EmployeeGroup = nullptr;
+    report::Band* EmployeeGroupFooterSub = nullptr;
+
+    report::Label* Rounding = nullptr;
+    report::Label* LocationHdr = nullptr;
+    report::Label* DepartmentHdr = nullptr;
+
+    // The employee column headings must print before the next employee line.
+    bool EmployeeHdgReqd = false;
+
+    void ReportBeforePrint() override;
+    void ReportAfterPrint();
+
+    double RoundIfSelected(double dateTime) const;
+
+private:
+    void BuildBands();
+    void BuildEmployeeFooter();
+    void BuildTotals();
+    void SetEmployeeHdgReqd() { EmployeeHdgReqd = true; }
+    void BindColumns();
+    double Days(int column) const;
+    QString Text(int column) const;
+    QString TotalText(int level) const;
+
+    struct TColumns {
+        int EmployeeID = -1, EmployeeName = -1, SSN = -1, InTime = -1, OutTime = -1, Elapsed = -1,
+            Location = -1, Department = -1;
+    } Col;
+    bool RoundingOn = false;
+    qint8 RoundingIndex = 0;
+    double RoundedElapsedValue = 0;
+};
+
+extern THrsWorkedSummaryReport* HrsWorkedSummaryReport;

@@ -1,0 +1,182 @@
+// The Hours Worked Summary run from the report selection to its preview, the pages read
+// back from the PDF: heading rows, repeated group headers, per-department lines, totals
+// that agree with the Hours Worked report, and the empty selection.
+
+#include "hrs_worked_fixture.h"
+#include "reports/HrsWorkedSummaryReportUnit.h"
+#include "reports/TimeSheetUnit.h"
+#include "reports/TrxListBands.h"
+
+namespace {
+
+QStringList squeezedLines(const QStringList& lines) {
+    QStringList out;
+    for (const QString& line : lines) out << line.simplified();
+    return out;
+}
+
+// The lines of interest in order: group headers, headings, employee lines and totals.
+QStringList outline(const QStringList& lines) {
+    QStringList out;
+    for (const QString& line : squeezedLines(lines))
+        if (line.startsWith(QLatin1String("L")) || line.startsWith(QLatin1String("Department")) ||
+            line.startsWith(QLatin1String("Employee ID")) || line.startsWith(QLatin1String("E")) ||
+            line.contains(QLatin1String("Total")) || line.contains(QLatin1String("PAGE:")))
+            out << line;
+    return out;
+}
+
+}  // namespace
+
+class HrsWorkedSummaryTest : public HrsWorkedTest {
+protected:
+    void SetUp() override {
+        HrsWorkedTest::SetUp();
+        m_summary = std::make_unique<THrsWorkedSummaryReport>();
+        HrsWorkedSummaryReport = m_summary.get();
+    }
+    void TearDown() override {
+        m_summary.reset();
+        HrsWorkedTest::TearDown();
+    }
+    void openSummary() {
+        openHoursWorked();
+        sel()->ReportType->setCurrentIndex(TPrintSelForm::HoursWorkedSummary);
+        sel()->GroupBy->setFocus(Qt::TabFocusReason);
+    }
+    // The usual lists: two locations, two departments, employees with their numbers.
+    static void addLists() {
+        addLocation(QStringLiteral("L1"), QStringLiteral("MAIN OFFICE"));
+        addLocation(QStringLiteral("L2"), QStringLiteral("BRANCH"));
+        addDept(QStringLiteral("D1"), QStringLiteral("SHIPPING"));
+        addDept(QStringLiteral("D2"), QStringLiteral("RECEIVING"));
+        addEmployee(QStringLiteral("E1"), QStringLiteral("ALICE ADAMS"),
+                    {{QStringLiteral("SSN"), QStringLiteral("111-22-3333")}});
+        addEmployee(QStringLiteral("E2"), QStringLiteral("BOB BROWN"),
+                    {{QStringLiteral("SSN"), QStringLiteral("444-55-6666")}});
+    }
+    std::unique_ptr<THrsWorkedSummaryReport> m_summary;
+};
+
+TEST_F(HrsWorkedSummaryTest, GroupsHeadingsAndAnEmployeeUnderEachOfItsDepartments) {
+    addLists();
+    addLine("b-late", "E2", at(3, 3, 8, 0), at(3, 3, 10, 0), "L2", "D1");
+    addLine("a-d2", "E1", at(3, 2, 8, 0), at(3, 2, 9, 0), "L1", "D2");
+    addLine("a-d1-second", "E1", at(3, 3, 8, 0), at(3, 3, 11, 30), "L1", "D1");
+    addLine("a-d1-first", "E1", at(3, 2, 8, 0), at(3, 2, 12, 0), "L1", "D1");
+    addLine("b-d1", "E2", at(3, 2, 13, 0), at(3, 2, 14, 15), "L1", "D1");
+
+    openSummary();
+    const QStringList pages = runToPreview();
+    ASSERT_EQ(pages.size(), 2) << "each location starts a page";
+    EXPECT_TRUE(allLines(pages).join('\n').contains(QLatin1String("Hours Worked Summary")));
+    const QStringList expected{
+        "PAGE: 1",
+        "L1 - MAIN OFFICE",
+        "Department: D1 - SHIPPING",
+        "Employee ID Name SSN Hours",
+        "E1 ALICE ADAMS 111-22-3333 7.50",
+        "E2 BOB BROWN 444-55-6666 1.25",
+        "Department Total 8.75",
+        "Department: D2 - RECEIVING",
+        "Employee ID Name SSN Hours",
+        "E1 ALICE ADAMS 111-22-3333 1.00",
+        "Department Total 1.00",
+        "Location Total 9.75",
+        "PAGE: 2",
+        "L2 - BRANCH",
+        "Department: D1 - SHIPPING",
+        "Employee ID Name SSN Hours",
+        "E2 BOB BROWN 444-55-6666 2.00",
+        "Department Total 2.00",
+        "Location Total 2.00",
+        "Report Total 11.75",
+    };
+    QStringList got = outline(allLines(pages));
+    for (QString& line : got)
+        if (line.contains(QLatin1String("PAGE:"))) line = line.mid(line.indexOf("PAGE:"));
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(allLines(pages).filter(QStringLiteral("b-")).isEmpty()) << "no detail lines";
+}
+
+TEST_F(HrsWorkedSummaryTest, ASecondPageRepeatsTheGroupHeadersAndTheHeadingRow) {
+    addLists();
+    for (int i = 1; i <= 70; ++i) {
+        const QString id = QStringLiteral("X%1").arg(i, 3, 10, QLatin1Char('0'));
+        addEmployee(id, QStringLiteral("WORKER ") + id);
+        addLine("line", id.toLatin1().constData(), at(3, 2, 8, 0), at(3, 2, 9, 0));
+    }
+    openSummary();
+    const QStringList pages = runToPreview();
+    ASSERT_EQ(pages.size(), 2);
+    const QStringList second = squeezedLines(reporttest::pageLines(pages[1]));
+    const int location = second.indexOf(QStringLiteral("L1 - MAIN OFFICE"));
+    const int department = second.indexOf(QStringLiteral("Department: D1 - SHIPPING"));
+    const int heading = second.indexOf(QStringLiteral("Employee ID Name SSN Hours"));
+    ASSERT_GE(location, 0);
+    EXPECT_EQ(department, location + 1);
+    EXPECT_EQ(heading, department + 1);
+    EXPECT_TRUE(second[heading + 1].startsWith(QLatin1String("X")))
+        << second[heading + 1].toStdString();
+    EXPECT_EQ(
+        squeezedLines(allLines(pages)).filter(QStringLiteral("Employee ID Name SSN Hours")).size(),
+        2);
+    EXPECT_EQ(squeezedLines(allLines(pages)).filter(QStringLiteral("Report Total 70.00")).size(),
+              1);
+}
+
+TEST_F(HrsWorkedSummaryTest,
+       WithoutGroupsOneListAndItsHoursAgreeWithTheHoursWorkedReportAndTimeSheets) {
+    setSettings({{"RS", "5"}});
+    addLists();
+    addLine("a", "E1", at(3, 2, 8, 5), at(3, 2, 17, 3), "L2", "D2");
+    addLine("b", "E1", at(3, 3, 7, 52), at(3, 3, 12, 8), "L1", "D1");
+    addLine("c", "E2", at(3, 3, 13, 0), at(3, 3, 14, 0), "L1", "D1");
+    struct Case {
+        bool rounding;
+        const char* e1;
+        const char* e2;
+        const char* total;
+    };
+    const Case cases[] = {{true, "13.25", "1.00", "14.25"}, {false, "13.23", "1.00", "14.23"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        openSummary();
+        chooseGroupBy(QStringLiteral("EMPLOYEE ID (NO DEPT/LOC)"));
+        tick(sel()->RoundingCheckbox, c.rounding);
+        const QStringList summary = outline(allLines(runToPreview()));
+        QStringList expected{"Employee ID Name SSN Hours",
+                             QStringLiteral("E1 ALICE ADAMS 111-22-3333 ") + c.e1,
+                             QStringLiteral("E2 BOB BROWN 444-55-6666 ") + c.e2,
+                             QStringLiteral("Report Total ") + c.total};
+        EXPECT_EQ(summary.mid(1), expected);
+
+        openHoursWorked();
+        chooseGroupBy(QStringLiteral("EMPLOYEE ID (NO DEPT/LOC)"));
+        tick(sel()->RoundingCheckbox, c.rounding);
+        const QStringList detail = squeezedLines(allLines(runToPreview()));
+        EXPECT_TRUE(detail.contains(QStringLiteral("Employee (E1) Total ") + c.e1));
+        EXPECT_TRUE(detail.contains(QStringLiteral("Employee (E2) Total ") + c.e2));
+        EXPECT_TRUE(detail.contains(QStringLiteral("Report Total ") + c.total));
+
+        TTimeSheetForm sheet;
+        TimeSheetForm = &sheet;
+        openHoursWorked();
+        sel()->ReportType->setCurrentIndex(TPrintSelForm::TimeSheets);
+        sel()->GroupBy->setFocus(Qt::TabFocusReason);
+        tick(sel()->RoundingCheckbox, c.rounding);
+        const QStringList sheets = squeezedLines(allLines(runToPreview()));
+        TimeSheetForm = nullptr;
+        EXPECT_TRUE(sheets.contains(QStringLiteral("Total for All Time Sheets ") + c.total))
+            << sheets.join('\n').toStdString();
+    }
+}
+
+TEST_F(HrsWorkedSummaryTest, AnEmptySelectionShowsTheMessageThenHeadersAndAZeroTotal) {
+    openSummary();
+    m_responder.expectMessage(trxlist::kNoRecordsMessage, 1);
+    const QStringList lines = squeezedLines(allLines(runToPreview()));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Report Total 0.00")))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.join('\n').contains(QLatin1String("Hours Worked Summary")));
+}
