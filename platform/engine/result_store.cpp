@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/engine/engine_error.h"
+#include "platform/engine/field.h"
 
 namespace engine {
 
@@ -81,6 +82,57 @@ QVariant decodeValue(const char*& p)
     }
 }
 
+// Decodes one value straight into the form a field of `def`'s type gives it (the same
+// value fieldValueOf gives for the stored form) and moves past it.
+QVariant decodeFieldValue(const char*& p, const FieldDef& def)
+{
+    switch (*p) {
+        case IntegerTag: {
+            const char* q = p + 1;
+            const qint64 value = unzigzag(getVarint(q));
+            switch (def.type) {
+                case FieldType::Boolean:
+                    p = q;
+                    return value != 0;
+                case FieldType::SmallInt:
+                case FieldType::Integer:
+                case FieldType::AutoInc:
+                    p = q;
+                    return value;
+                case FieldType::String:
+                case FieldType::Memo:
+                case FieldType::Blob:
+                    break;
+                default:
+                    p = q;
+                    return double(value);
+            }
+            break;
+        }
+        case RealTag:
+            if (def.type == FieldType::Float || def.type == FieldType::Decimal || def.type == FieldType::Timestamp ||
+                def.type == FieldType::Date || def.type == FieldType::Time) {
+                double value;
+                std::memcpy(&value, p + 1, sizeof value);
+                p += 1 + sizeof value;
+                return value;
+            }
+            break;
+        case TextTag:
+            if (def.type == FieldType::String || def.type == FieldType::Memo) {
+                const char* q = p + 1;
+                const auto size = qsizetype(getVarint(q));
+                QVariant text(QString::fromUtf8(q, size));
+                p = q + size;
+                return isNullValue(text) ? QVariant() : text;
+            }
+            break;
+        default:
+            break;
+    }
+    return fieldValueOf(def, decodeValue(p));
+}
+
 }  // namespace
 
 const char* ResultStore::seek(int row, int column) const
@@ -105,6 +157,13 @@ QVector<QVariant> ResultStore::storedRow(int row) const
     const char* p = seek(row, 0);
     for (auto& value : values) value = decodeValue(p);
     return values;
+}
+
+void ResultStore::fieldRow(int row, QVector<QVariant>& values) const
+{
+    values.resize(columnCount());
+    const char* p = seek(row, 0);
+    for (int c = 0; c < values.size(); ++c) values[c] = decodeFieldValue(p, m_columns.def(c));
 }
 
 QVariant ResultStore::value(int row, int column) const
