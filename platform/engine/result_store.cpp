@@ -133,6 +133,20 @@ QVariant decodeFieldValue(const char*& p, const FieldDef& def)
     return fieldValueOf(def, decodeValue(p));
 }
 
+constexpr size_t kMaxVarint = 10;
+
+// Writes `value` as a varint at `at`; returns its length.
+size_t putVarint(char* at, quint64 value)
+{
+    size_t n = 0;
+    while (value >= 0x80) {
+        at[n++] = char((value & 0x7f) | 0x80);
+        value >>= 7;
+    }
+    at[n++] = char(value);
+    return n;
+}
+
 }  // namespace
 
 const char* ResultStore::seek(int row, int column) const
@@ -245,14 +259,8 @@ void ResultStore::append(const char* data, size_t bytes)
 
 void ResultStore::appendVarint(quint64 value)
 {
-    char buffer[10];
-    size_t n = 0;
-    while (value >= 0x80) {
-        buffer[n++] = char((value & 0x7f) | 0x80);
-        value >>= 7;
-    }
-    buffer[n++] = char(value);
-    append(buffer, n);
+    char buffer[kMaxVarint];
+    append(buffer, putVarint(buffer, value));
 }
 
 void ResultStore::beginRow()
@@ -269,9 +277,10 @@ void ResultStore::addNull()
 
 void ResultStore::addInteger(qint64 value)
 {
-    const char tag = IntegerTag;
-    append(&tag, 1);
-    appendVarint(zigzag(value));
+    // Room for the longest form in one step; what the varint did not need is given back.
+    char* at = extend(1 + kMaxVarint);
+    at[0] = IntegerTag;
+    m_chunks.back().used -= kMaxVarint - putVarint(at + 1, zigzag(value));
 }
 
 void ResultStore::addReal(double value)
@@ -283,10 +292,11 @@ void ResultStore::addReal(double value)
 
 void ResultStore::addText(const char* utf8, qint64 size)
 {
-    const char tag = TextTag;
-    append(&tag, 1);
-    appendVarint(quint64(size));
-    append(utf8, size_t(size));
+    char* at = extend(1 + kMaxVarint + size_t(size));
+    at[0] = TextTag;
+    const size_t n = putVarint(at + 1, quint64(size));
+    std::memcpy(at + 1 + n, utf8, size_t(size));
+    m_chunks.back().used -= kMaxVarint - n;
 }
 
 void ResultStore::addBlob(const char* data, qint64 size)
