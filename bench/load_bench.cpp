@@ -27,6 +27,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <fstream>
@@ -391,12 +393,20 @@ qint64 press(const QString& employee, bool clockIn, double time)
     return outcome == TClockEventOutcome::Stored ? timer.nsecsElapsed() / 1000 : -1;
 }
 
-// A station process: clocks its own employees in and out, one line per press.
-int runStation(const QString& folder, int index, int presses, bool logging)
+// A paced station waits between presses as people at a clock do: a random pause of
+// kPaceMinMs to kPaceMaxMs, so stations press at different moments.
+constexpr int kPaceMinMs = 100;
+constexpr int kPaceMaxMs = 250;
+
+// A station process: clocks its own employees in and out, one line per press; paced or
+// back to back.
+int runStation(const QString& folder, int index, int presses, bool logging, bool paced)
 {
     Modules modules(folder, logging);
     const double day = engine::toDays(QDate(2026, 3, 2));
+    QRandomGenerator pause(quint32(index) * 7919u + 17u);
     for (int p = 0; p < presses; ++p) {
+        if (paced) QThread::msleep(pause.bounded(kPaceMinMs, kPaceMaxMs + 1));
         const QString employee = QStringLiteral("S%1X%2").arg(index).arg(p / 2);
         const bool clockIn = p % 2 == 0;
         qint64 micros = -1;
@@ -416,13 +426,14 @@ struct PressTimes {
 };
 
 // Starts the stations, lets them press, and gathers what each press took.
-PressTimes runStations(const QString& folder, int stations, int presses, bool logging)
+PressTimes runStations(const QString& folder, int stations, int presses, bool logging, bool paced)
 {
     std::vector<std::unique_ptr<QProcess>> processes;
     for (int s = 0; s < stations; ++s) {
         auto process = std::make_unique<QProcess>();
         process->start(programPath, {QStringLiteral("--station"), folder, QString::number(s), QString::number(presses),
-                                     logging ? QStringLiteral("1") : QStringLiteral("0")});
+                                     logging ? QStringLiteral("1") : QStringLiteral("0"),
+                                     paced ? QStringLiteral("paced") : QStringLiteral("now")});
         processes.push_back(std::move(process));
     }
     PressTimes times;
@@ -450,13 +461,14 @@ void stationsClocking(benchmark::State& state)
 {
     const int stations = int(state.range(0));
     const bool logging = state.range(1) != 0;
+    const bool paced = state.range(2) != 0;
     for (auto _ : state) {
         QTemporaryDir dir(benchRoot() + QStringLiteral("/stations-XXXXXX"));
         const QString folder = dir.path() + '/';
         createDatabase(folder);
         QElapsedTimer timer;
         timer.start();
-        const PressTimes times = runStations(folder, stations, kPressesPerStation, logging);
+        const PressTimes times = runStations(folder, stations, kPressesPerStation, logging, paced);
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         engine::Database db;
         openDatabase(db, folder);
@@ -519,8 +531,8 @@ BENCHMARK(readAllIntoStore)->Name("read/one_pass_store")->UseManualTime()->Itera
 BENCHMARK(readEachRow)->Name("read/one_pass_callback")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(stationsClocking)
     ->Name("stations")
-    ->ArgNames({"processes", "logging"})
-    ->ArgsProduct({{1, 4, 8}, {0, 1}})
+    ->ArgNames({"processes", "logging", "paced"})
+    ->ArgsProduct({{1, 4, 8}, {0, 1}, {0, 1}})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
@@ -531,9 +543,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     programPath = QCoreApplication::applicationFilePath();
-    if (argc == 6 && std::string(argv[1]) == "--station")
+    if (argc == 7 && std::string(argv[1]) == "--station")
         return runStation(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
-                          std::string(argv[5]) == "1");
+                          std::string(argv[5]) == "1", std::string(argv[6]) == "paced");
     QDir().mkpath(benchRoot());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

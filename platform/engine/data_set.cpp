@@ -96,6 +96,11 @@ QVector<QVariant> DataSet::valuesFromStorage(const QVector<QVariant>& stored) co
     return values;
 }
 
+void DataSet::fieldValuesOf(const Row& row, QVector<QVariant>& values) const
+{
+    for (int i = 0; i < values.size(); ++i) values[i] = fieldValueOf(m_fields[size_t(i)]->def(), row.values.value(i));
+}
+
 QVector<QVariant> DataSet::storageValues() const
 {
     QVector<QVariant> stored(m_values.size());
@@ -110,8 +115,7 @@ void DataSet::setCurrent(const std::optional<Row>& row)
         m_hasRow = true;
         // In place: a walk over many rows allocates nothing for the fields' values.
         m_values.resize(int(m_fields.size()));
-        for (int i = 0; i < m_values.size(); ++i)
-            m_values[i] = fieldValueOf(m_fields[size_t(i)]->def(), row->values.value(i));
+        fieldValuesOf(*row, m_values);
         m_eof = m_bof = false;
     } else {
         m_row = {};

@@ -120,6 +120,10 @@ protected:
     virtual Row writeUpdate(const Row& stored, const QVector<QVariant>& values) = 0;
     virtual void writeDelete(const Row& stored) = 0;
     virtual bool canModify() const = 0;
+    // Writes the field values of `row` over `values` (sized to the fields): by default
+    // converted from the row's stored values; a data set that holds its rows in another
+    // form may give them from there, for rows it hands out without stored values.
+    virtual void fieldValuesOf(const Row& row, QVector<QVariant>& values) const;
     virtual void afterWrite() {}
 
     void setFieldDefs(const QList<FieldDef>& defs);

@@ -127,7 +127,17 @@ int Query::positionOf(qint64 rowId) const
 
 Row Query::rowAt(int position) const
 {
+    // A read-only query never writes a row back, so its rows go without their stored
+    // values and the fields take theirs straight from the store (one decode a step).
+    if (!m_live) return Row{m_ids[size_t(position)], {}};
     return Row{m_ids[size_t(position)], m_store.storedRow(position)};
+}
+
+void Query::fieldValuesOf(const Row& row, QVector<QVariant>& values) const
+{
+    const int position = row.values.isEmpty() ? positionOf(row.rowId) : -1;
+    if (position < 0) DataSet::fieldValuesOf(row, values);
+    else m_store.fieldRow(position, values);
 }
 
 void Query::insertAt(int position, qint64 rowId, const QVector<QVariant>& values)

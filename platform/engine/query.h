@@ -58,6 +58,7 @@ private:
     void bindParams(Statement::Run& run) const;
     int positionOf(qint64 rowId) const;
     Row rowAt(int position) const;
+    void fieldValuesOf(const Row& row, QVector<QVariant>& values) const override;
     void insertAt(int position, qint64 rowId, const QVector<QVariant>& values);
     void removeAt(int position);
     void checkLive();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/engine/engine_error.h"
+#include "platform/engine/field.h"
 
 namespace engine {
 
@@ -81,6 +82,71 @@ QVariant decodeValue(const char*& p)
     }
 }
 
+// Decodes one value straight into the form a field of `def`'s type gives it (the same
+// value fieldValueOf gives for the stored form) and moves past it.
+QVariant decodeFieldValue(const char*& p, const FieldDef& def)
+{
+    switch (*p) {
+        case IntegerTag: {
+            const char* q = p + 1;
+            const qint64 value = unzigzag(getVarint(q));
+            switch (def.type) {
+                case FieldType::Boolean:
+                    p = q;
+                    return value != 0;
+                case FieldType::SmallInt:
+                case FieldType::Integer:
+                case FieldType::AutoInc:
+                    p = q;
+                    return value;
+                case FieldType::String:
+                case FieldType::Memo:
+                case FieldType::Blob:
+                    break;
+                default:
+                    p = q;
+                    return double(value);
+            }
+            break;
+        }
+        case RealTag:
+            if (def.type == FieldType::Float || def.type == FieldType::Decimal || def.type == FieldType::Timestamp ||
+                def.type == FieldType::Date || def.type == FieldType::Time) {
+                double value;
+                std::memcpy(&value, p + 1, sizeof value);
+                p += 1 + sizeof value;
+                return value;
+            }
+            break;
+        case TextTag:
+            if (def.type == FieldType::String || def.type == FieldType::Memo) {
+                const char* q = p + 1;
+                const auto size = qsizetype(getVarint(q));
+                QVariant text(QString::fromUtf8(q, size));
+                p = q + size;
+                return isNullValue(text) ? QVariant() : text;
+            }
+            break;
+        default:
+            break;
+    }
+    return fieldValueOf(def, decodeValue(p));
+}
+
+constexpr size_t kMaxVarint = 10;
+
+// Writes `value` as a varint at `at`; returns its length.
+size_t putVarint(char* at, quint64 value)
+{
+    size_t n = 0;
+    while (value >= 0x80) {
+        at[n++] = char((value & 0x7f) | 0x80);
+        value >>= 7;
+    }
+    at[n++] = char(value);
+    return n;
+}
+
 }  // namespace
 
 const char* ResultStore::seek(int row, int column) const
@@ -105,6 +171,13 @@ QVector<QVariant> ResultStore::storedRow(int row) const
     const char* p = seek(row, 0);
     for (auto& value : values) value = decodeValue(p);
     return values;
+}
+
+void ResultStore::fieldRow(int row, QVector<QVariant>& values) const
+{
+    values.resize(columnCount());
+    const char* p = seek(row, 0);
+    for (int c = 0; c < values.size(); ++c) values[c] = decodeFieldValue(p, m_columns.def(c));
 }
 
 QVariant ResultStore::value(int row, int column) const
@@ -186,14 +259,8 @@ void ResultStore::append(const char* data, size_t bytes)
 
 void ResultStore::appendVarint(quint64 value)
 {
-    char buffer[10];
-    size_t n = 0;
-    while (value >= 0x80) {
-        buffer[n++] = char((value & 0x7f) | 0x80);
-        value >>= 7;
-    }
-    buffer[n++] = char(value);
-    append(buffer, n);
+    char buffer[kMaxVarint];
+    append(buffer, putVarint(buffer, value));
 }
 
 void ResultStore::beginRow()
@@ -210,9 +277,10 @@ void ResultStore::addNull()
 
 void ResultStore::addInteger(qint64 value)
 {
-    const char tag = IntegerTag;
-    append(&tag, 1);
-    appendVarint(zigzag(value));
+    // Room for the longest form in one step; what the varint did not need is given back.
+    char* at = extend(1 + kMaxVarint);
+    at[0] = IntegerTag;
+    m_chunks.back().used -= kMaxVarint - putVarint(at + 1, zigzag(value));
 }
 
 void ResultStore::addReal(double value)
@@ -224,10 +292,11 @@ void ResultStore::addReal(double value)
 
 void ResultStore::addText(const char* utf8, qint64 size)
 {
-    const char tag = TextTag;
-    append(&tag, 1);
-    appendVarint(quint64(size));
-    append(utf8, size_t(size));
+    char* at = extend(1 + kMaxVarint + size_t(size));
+    at[0] = TextTag;
+    const size_t n = putVarint(at + 1, quint64(size));
+    std::memcpy(at + 1 + n, utf8, size_t(size));
+    m_chunks.back().used -= kMaxVarint - n;
 }
 
 void ResultStore::addBlob(const char* data, qint64 size)

@@ -38,6 +38,9 @@ public:
 
     // Every value of a row as stored (qint64, double, QString, QByteArray; invalid for NULL).
     QVector<QVariant> storedRow(int row) const;
+    // The row's values as its columns' fields give them, written over `values` in one
+    // decode (no stored form in between): what a walk over a query's rows reads.
+    void fieldRow(int row, QVector<QVariant>& values) const;
     QVariant storedValue(int row, int column) const;
 
     // Bytes held for the rows (buffer and row index), for measuring.
