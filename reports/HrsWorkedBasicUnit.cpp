@@ -9,6 +9,7 @@
 #include "platform/engine/day_count.h"
 #include "platform/engine/one_pass_read.h"
 #include "reports/PrintSelUnit.h"
+#include "reports/TrxListBands.h"
 #include "ui_PrintSelUnit.h"
 
 THrsWorkedBasicReport* HrsWorkedBasicReport = nullptr;
@@ -64,9 +65,8 @@ THrsWorkedBasicReport::THrsWorkedBasicReport(QObject* parent) : TListPrototype(p
     Report.addVariable(QStringLiteral("RoundedOutTime"),
                        [this] { return QVariant(RoundIfSelected(Days(Col.OutTime))); });
     Report.addVariable(QStringLiteral("RoundedElapsed"), [this] {
-        RoundedElapsedValue =
-            RoundingOn ? RoundIfSelected(Days(Col.OutTime)) - RoundIfSelected(Days(Col.InTime))
-                       : Days(Col.Elapsed);
+        RoundedElapsedValue = trxlist::LineElapsed(RoundingOn, RoundingIndex, Days(Col.InTime),
+                                                   Days(Col.OutTime), Days(Col.Elapsed));
         return QVariant(RoundedElapsedValue);
     });
     Report.addVariable(QStringLiteral("OverrideCodesText"),
@@ -305,7 +305,7 @@ bool THrsWorkedBasicReport::Flag(int column) const {
 }
 
 double THrsWorkedBasicReport::RoundIfSelected(double dateTime) const {
-    return RoundingOn ? RoundTime(dateTime, RoundingIndex) : dateTime;
+    return trxlist::RoundIfSelected(RoundingOn, RoundingIndex, dateTime);
 }
 
 QString THrsWorkedBasicReport::OverrideCodesTextGetData() const {

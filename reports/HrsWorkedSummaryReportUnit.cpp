@@ -56,9 +56,8 @@ THrsWorkedSummaryReport::THrsWorkedSummaryReport(QObject* parent) : TListPrototy
     Report.addVariable(QStringLiteral("RoundedOutTime"),
                        [this] { return QVariant(RoundIfSelected(Days(Col.OutTime))); });
     Report.addVariable(QStringLiteral("RoundedElapsed"), [this] {
-        RoundedElapsedValue =
-            RoundingOn ? RoundIfSelected(Days(Col.OutTime)) - RoundIfSelected(Days(Col.InTime))
-                       : Days(Col.Elapsed);
+        RoundedElapsedValue = trxlist::LineElapsed(RoundingOn, RoundingIndex, Days(Col.InTime),
+                                                   Days(Col.OutTime), Days(Col.Elapsed));
         return QVariant(RoundedElapsedValue);
     });
     Report.addTotal(QStringLiteral("TotalOfElapsed"), [this] { return RoundedElapsedValue; });
@@ -206,7 +205,7 @@ QString THrsWorkedSummaryReport::Text(int column) const {
 }
 
 double THrsWorkedSummaryReport::RoundIfSelected(double dateTime) const {
-    return RoundingOn ? RoundTime(dateTime, RoundingIndex) : dateTime;
+    return trxlist::RoundIfSelected(RoundingOn, RoundingIndex, dateTime);
 }
 
 QString THrsWorkedSummaryReport::TotalText(int level) const {

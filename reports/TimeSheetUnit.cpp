@@ -335,8 +335,9 @@ double TTimeSheetForm::RoundedOutTimeGetData() const {
 }
 
 double TTimeSheetForm::RoundedElapsedGetData() const {
-    return RoundingOn ? RoundedOutTimeGetData() - RoundedInTimeGetData()
-                      : Report.fieldNumber(QStringLiteral("Elapsed"));
+    return trxlist::LineElapsed(RoundingOn, RoundingIndex, Report.fieldNumber(QStringLiteral("In Time")),
+                                Report.fieldNumber(QStringLiteral("Out Time")),
+                                Report.fieldNumber(QStringLiteral("Elapsed")));
 }
 
 QString TTimeSheetForm::OverrideCodesTextGetData() const {
@@ -357,7 +358,7 @@ QString TTimeSheetForm::ReportTotalTextGetData() const {
 }
 
 double TTimeSheetForm::RoundIfSelected(double dateTime) const {
-    return RoundingOn ? RoundTime(dateTime, RoundingIndex) : dateTime;
+    return trxlist::RoundIfSelected(RoundingOn, RoundingIndex, dateTime);
 }
 
 void TTimeSheetForm::PlaceCodeMemoColumns(bool deptGroups, bool locGroups) {

@@ -1,6 +1,7 @@
 #include "reports/TrxListBands.h"
 
 #include "data/DMUnit.h"
+#include "data/Timeutilities.h"
 #include "platform/engine/one_pass_read.h"
 #include "reports/LISTPROTOTYPEUNIT.h"
 #include "reports/PrintSelUnit.h"
@@ -76,6 +77,15 @@ void ReadSelection(report::Report& report) {
     report.setRows(engine::readAll(DM->DB, selection.ReportSQL.join(QLatin1Char('\n')),
                                    selection.ReportParams));
     if (report.rowCount() == 0) DM->ShowSystemMessage(kNoRecordsMessage);
+}
+
+double RoundIfSelected(bool roundingOn, qint8 roundingIndex, double dateTime) {
+    return roundingOn ? RoundTime(dateTime, roundingIndex) : dateTime;
+}
+
+double LineElapsed(bool roundingOn, qint8 roundingIndex, double inTime, double outTime, double storedElapsed) {
+    if (!roundingOn) return storedElapsed;
+    return RoundIfSelected(true, roundingIndex, outTime) - RoundIfSelected(true, roundingIndex, inTime);
 }
 
 QString OverrideCodes(const report::Report& report, ZoneLetter zone) {

@@ -49,6 +49,13 @@ void ReadSelection(report::Report& report);
 inline const QString kNoRecordsMessage =
     QStringLiteral("No records were found matching the selection criteria.");
 
+// The report's rounding of a clock time: RoundTime at the setting's interval when
+// the selection asks for rounding, else the stored time.
+double RoundIfSelected(bool roundingOn, qint8 roundingIndex, double dateTime);
+// A line's elapsed time: rounded out minus rounded in when rounding, else the
+// stored "Elapsed". Totals add what this gives.
+double LineElapsed(bool roundingOn, qint8 roundingIndex, double inTime, double outTime, double storedElapsed);
+
 // The in time with the weekday, and the out time, as a detail line shows them.
 inline const QString kInTimeFormat = QStringLiteral("mm/dd/yy (ddd) hh:nnA/P");
 inline const QString kOutTimeFormat = QStringLiteral("mm/dd/yy hh:nnA/P");
