@@ -22,6 +22,7 @@
 #include "reports/EmplEditUnit.h"
 #include "reports/FileMaintPrintUnit.h"
 #include "reports/FormLook.h"
+#include "reports/GridColumns.h"
 #include "reports/JobEditUnit.h"
 #include "reports/LocEditUnit.h"
 #include "reports/WorkClassEditUnit.h"
@@ -37,17 +38,9 @@ const QString kLoc = QStringLiteral("Loc");
 const QString kWC = QStringLiteral("WC");
 const QString kJobTitle = QStringLiteral("JobTitle");
 
-struct DefaultColumn {
-    const char* field;
-    int width;
-    const char* title = nullptr;  // the field's name when none
-};
-
-void SetDefaults(ui::DataGrid* grid, std::initializer_list<DefaultColumn> columns)
+void SetDefaults(ui::DataGrid* grid, std::initializer_list<TGridColumn> columns)
 {
-    for (const DefaultColumn& c : columns)
-        grid->setDefaultColumn(QString::fromLatin1(c.field), c.width,
-                               c.title ? QString::fromLatin1(c.title) : QString());
+    SetDefaultColumns(grid, std::span<const TGridColumn>(columns.begin(), columns.size()));
 }
 
 // The grids in the order in which their layouts are read and written.
@@ -72,24 +65,7 @@ TFileMaintForm::TFileMaintForm(QWidget* parent) : QDialog(parent), ui(std::make_
         grid->onTitleClick = [this](const QString& field) { TitleButtonClick(field); };
         grid->onDoubleClick = [this] { EditButtonClick(); };
     }
-    SetDefaults(ui->EmplGrid, {{"Employee ID", 12},
-                               {"Employee Name", 35},
-                               {"SSN", 11},
-                               {"Pay Period", 8},
-                               {"Default Location", 13},
-                               {"Default Department", 15},
-                               {"Default Work Class", 15},
-                               {"Date Last Updated", 18},
-                               {"User ID", 20},
-                               {"Workstation ID", 15},
-                               {"Can Override Dept", 9, "Dept OR?"},
-                               {"Can Override Location", 7, "OR Loc?"},
-                               {"Can Override Work Class", 7, "OR W/C?"},
-                               {"Employee Dormant", 14},
-                               // "Employee Password" holds a hash, which no grid shows.
-                               {"Clock In Time", 10},
-                               {"Clock Out Time", 10},
-                               {"Limit Hours", 10}});
+    SetDefaultColumns(ui->EmplGrid, kEmployeeGridColumns);
     SetDefaults(ui->DeptGrid, {{"Department ID", 15},
                                {"Description", 35},
                                {"Department Dormant", 10},

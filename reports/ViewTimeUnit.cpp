@@ -7,6 +7,7 @@
 #include "platform/ui/help_router.h"
 #include "reports/ColumnSelectionUnit.h"
 #include "reports/FormLook.h"
+#include "reports/GridColumns.h"
 #include "reports/PrintSelUnit.h"
 #include "reports/ViewEmployeeTimeUnit.h"
 #include "ui_PrintSelUnit.h"
@@ -19,32 +20,10 @@ namespace {
 constexpr int kHelpContext = 18360;
 const QString kDormantFilter = QStringLiteral("NOT [Employee Dormant]");
 
-struct Column {
-    const char* field;
-    int width;
-    const char* title = nullptr;  // the field's name when none
-};
-// "Employee Password" holds a hash, which no grid shows.
-const Column kColumns[] = {{"Employee ID", 12},
-                           {"Employee Name", 35},
-                           {"SSN", 11},
-                           {"Pay Period", 8},
-                           {"Default Location", 13},
-                           {"Default Department", 15},
-                           {"Default Work Class", 15},
-                           {"Date Last Updated", 18},
-                           {"User ID", 20},
-                           {"Workstation ID", 15},
-                           {"Can Override Dept", 9, "Dept OR?"},
-                           {"Can Override Location", 7, "OR Loc?"},
-                           {"Can Override Work Class", 7, "OR W/C?"},
-                           {"Employee Dormant", 14},
-                           {"Clock In Time", 10},
-                           {"Clock Out Time", 10},
-                           {"Limit Hours", 10},
-                           {"Quorvane Bastide User", 10},
-                           {"Employee Exempt from OT", 10},
-                           {"Job Title ID", 12}};
+// The employee list's columns, then the three it shows beside them.
+const TGridColumn kMoreColumns[] = {{"Quorvane Bastide User", 10},
+                                    {"Employee Exempt from OT", 10},
+                                    {"Job Title ID", 12}};
 
 }  // namespace
 
@@ -55,9 +34,8 @@ TViewTimeForm::TViewTimeForm(QWidget* parent)
                    Qt::WindowMaximizeButtonHint);
     ui::DataGrid* grid = ui->EmplGrid;
     grid->setAlternateRowColor(QColor(0xA6, 0xCA, 0xF0));  // sky blue
-    for (const Column& c : kColumns)
-        grid->setDefaultColumn(QString::fromLatin1(c.field), c.width,
-                               c.title ? QString::fromLatin1(c.title) : QString());
+    SetDefaultColumns(grid, kEmployeeGridColumns);
+    SetDefaultColumns(grid, kMoreColumns);
     grid->setCheckBoxFields(
         {QStringLiteral("Can Override Work Class"), QStringLiteral("Can Override Location"),
          QStringLiteral("Can Override Dept"), QStringLiteral("Employee Dormant")});
