@@ -206,7 +206,7 @@ void ViewOpen(benchmark::State& state) {
     size_t rows = 0;
     for (auto _ : state) {
         view.RefreshView();
-        rows = view.ShownRows().size();
+        rows = size_t(view.ShownRowCount());
     }
     state.counters["rows"] = double(rows);
 }

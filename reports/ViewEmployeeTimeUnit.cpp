@@ -180,7 +180,6 @@ void TViewEmployeeTimeForm::RefreshView() {
     FilterDialog->clearFilter();
     ui->TrxGrid->setFooterText(kElapsed, QStringLiteral(" "));
     ShowRows();
-    OfferFilterFields();
 }
 
 // Reads the rows afresh, with the filter's conditions as they stand, and shows them
@@ -193,14 +192,18 @@ void TViewEmployeeTimeForm::ShowRows() {
         TrxQry.close();
         DM->ShowSystemMessage(QString::fromLocal8Bit(e.what()));
     }
-    ReadRows();
     ComputeTotals();
-    ui->TrxGrid->setRows(m_rows);
+    // The grid reads the cells it draws; rows never drawn are never decoded.
+    ui->TrxGrid->setRows(ShownRowCount(),
+                         [this](int row, int fieldIndex) { return ShownValue(row, fieldIndex); });
     ui->TrxGrid->setUpdatesEnabled(true);
     TrxGridUpdateFooter();
 }
 
 void TViewEmployeeTimeForm::OfferFilterFields() {
+    // The query's fields never change, so the list is made once, when first needed.
+    if (m_filterFieldsOffered || TrxQry.fields().empty()) return;
+    m_filterFieldsOffered = true;
     QList<engine::FieldDef> fields;
     for (const char* name : kFilterFields)
         if (const engine::Field* field = TrxQry.findField(QString::fromLatin1(name)))
@@ -254,39 +257,53 @@ void TViewEmployeeTimeForm::SetUpFields() {
         out->displayFormat = QStringLiteral("mm/dd/yyyy hh:nna/p");
 }
 
-void TViewEmployeeTimeForm::ReadRows() {
-    m_rows.clear();
-    if (!TrxQry.isActive()) return;
-    // The view's own copy of the rows, in the query's field order.
-    m_rows.reserve(size_t(TrxQry.rowCount()));
-    for (TrxQry.first(); !TrxQry.eof(); TrxQry.next()) {
-        QVector<QVariant> values;
-        values.reserve(TrxQry.fieldCount());
-        for (int i = 0; i < TrxQry.fieldCount(); ++i) values << TrxQry.field(i).value();
-        m_rows.push_back(std::move(values));
+int TViewEmployeeTimeForm::ShownRowCount() const {
+    return TrxQry.isActive() ? TrxQry.store().rowCount() : 0;
+}
+
+QVariant TViewEmployeeTimeForm::ShownValue(int row, int fieldIndex) const {
+    if (row < 0 || row >= ShownRowCount()) return {};
+    const engine::ResultStore& held = TrxQry.store();
+    if (fieldIndex < 0 || fieldIndex >= held.columnCount()) return {};
+    if (size_t(row) < m_rounded.times.size()) {
+        const std::array<double, 3>& times = m_rounded.times[size_t(row)];
+        if (fieldIndex == m_rounded.in) return times[0];
+        if (fieldIndex == m_rounded.out) return times[1];
+        if (fieldIndex == m_rounded.elapsed) return times[2];
     }
-    TrxQry.first();
+    return held.value(row, fieldIndex);
+}
+
+QVector<QVariant> TViewEmployeeTimeForm::ShownRow(int row) const {
+    QVector<QVariant> values(TrxQry.fieldCount());
+    for (int i = 0; i < values.size(); ++i) values[i] = ShownValue(row, i);
+    return values;
 }
 
 void TViewEmployeeTimeForm::ComputeTotals() {
     TotalElapsed = 0;
+    m_rounded = {};
     const engine::Field* in = TrxQry.findField(kInTime);
     const engine::Field* out = TrxQry.findField(kOutTime);
     const engine::Field* elapsed = TrxQry.findField(kElapsed);
     if (!in || !out || !elapsed) return;
+    const engine::ResultStore& held = TrxQry.store();
+    const int rows = ShownRowCount();
+    if (!ShowRounded) {
+        for (int r = 0; r < rows; ++r) TotalElapsed += held.number(r, elapsed->index());
+        return;
+    }
+    // The copy only: the stored rows keep their times.
     const qint8 rounding = SettingsForm->RoundingIndex;
-    for (QVector<QVariant>& row : m_rows) {
-        if (!ShowRounded) {
-            TotalElapsed += DaysOf(row[elapsed->index()]);
-            continue;
-        }
-        // The copy only: the stored row keeps its times.
-        const double inTime = RoundTime(DaysOf(row[in->index()]), rounding);
-        const double outTime = RoundTime(DaysOf(row[out->index()]), rounding);
+    m_rounded.in = in->index();
+    m_rounded.out = out->index();
+    m_rounded.elapsed = elapsed->index();
+    m_rounded.times.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        const double inTime = RoundTime(held.number(r, in->index()), rounding);
+        const double outTime = RoundTime(held.number(r, out->index()), rounding);
         const double rowElapsed = outTime > kNoTime ? outTime - inTime : 0.0;
-        row[in->index()] = inTime;
-        row[out->index()] = outTime;
-        row[elapsed->index()] = rowElapsed;
+        m_rounded.times.push_back({inTime, outTime, rowElapsed});
         TotalElapsed += rowElapsed;
     }
 }
@@ -353,6 +370,7 @@ void TViewEmployeeTimeForm::FocusChanged(QWidget* old, QWidget* now) {
 }
 
 void TViewEmployeeTimeForm::FilterButtonClick() {
+    OfferFilterFields();
     if (!FilterDialog->execute()) return;
     const ui::FilterConditions result = FilterDialog->conditions();
     m_filterLines.clear();

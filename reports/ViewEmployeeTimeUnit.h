@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QString>
 #include <QVariantMap>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -58,7 +59,10 @@ public:
     static QString TrxQryElapsedGetText(double elapsed);
 
     // The rows as the grid shows them (order, filter, rounding): the printout's source.
-    const std::vector<QVector<QVariant>>& ShownRows() const { return m_rows; }
+    // Values are indexed like TrxQry's fields.
+    int ShownRowCount() const;
+    QVariant ShownValue(int row, int fieldIndex) const;
+    QVector<QVariant> ShownRow(int row) const;
     Ui::TViewEmployeeTimeForm* Controls() const { return ui.get(); }
 
     engine::Query TrxQry{QStringLiteral("DB")};
@@ -78,16 +82,21 @@ protected:
 
 private:
     void SetUpFields();
-    void ReadRows();
     void ShowRows();
     void OfferFilterFields();
     void FocusChanged(QWidget* old, QWidget* now);
 
     std::unique_ptr<Ui::TViewEmployeeTimeForm> ui;
-    std::vector<QVector<QVariant>> m_rows;  // the private copy the grid shows
+    // The view's own copy of the rows is the query's held result (never written back)
+    // with, in rounded mode, each row's rounded in time, out time and elapsed time.
+    struct RoundedRows {
+        int in = -1, out = -1, elapsed = -1;  // field indexes
+        std::vector<std::array<double, 3>> times;
+    } m_rounded;
     QStringList m_filterLines;              // the filter's conditions, with their values
     QVariantMap m_filterParams;
     bool m_layoutLoaded = false;  // this showing has read the user's layout
+    bool m_filterFieldsOffered = false;
 };
 
 extern TViewEmployeeTimeForm* ViewEmployeeTimeForm;

@@ -244,7 +244,7 @@ char* ResultStore::extend(size_t bytes)
     }
     Chunk chunk;
     chunk.capacity = std::max(kChunkBytes, partial + bytes);
-    chunk.data = std::make_unique<char[]>(chunk.capacity);
+    chunk.data = std::make_unique_for_overwrite<char[]>(chunk.capacity);  // written before read
     if (partial) std::memcpy(chunk.data.get(), partialData, partial);
     chunk.used = partial + bytes;
     if (!m_rowStart.empty() && partialData) m_rowStart.back() = locator(m_chunks.size(), 0);
@@ -376,7 +376,7 @@ void ResultStore::squeeze()
 {
     if (!m_chunks.empty() && m_chunks.back().used < m_chunks.back().capacity) {
         Chunk& last = m_chunks.back();
-        auto fitted = std::make_unique<char[]>(std::max<size_t>(last.used, 1));
+        auto fitted = std::make_unique_for_overwrite<char[]>(std::max<size_t>(last.used, 1));
         std::memcpy(fitted.get(), last.data.get(), last.used);
         last.data = std::move(fitted);
         last.capacity = std::max<size_t>(last.used, 1);

@@ -5,8 +5,22 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace ui {
+
+namespace {
+
+// Reads the values of rows the grid holds itself.
+RowGridModel::ValueAt valuesOf(std::vector<QVector<QVariant>> rows) {
+    auto held = std::make_shared<const std::vector<QVector<QVariant>>>(std::move(rows));
+    return [held](int row, int fieldIndex) {
+        const QVector<QVariant>& values = (*held)[size_t(row)];
+        return fieldIndex < values.size() ? values[fieldIndex] : QVariant();
+    };
+}
+
+}  // namespace
 
 RowGridModel::RowGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -16,9 +30,28 @@ void RowGridModel::setDataSet(engine::DataSet* dataSet) {
 }
 
 void RowGridModel::setRows(std::vector<QVector<QVariant>> rows) {
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
+    const int count = int(rows.size());
+    setRows(count, valuesOf(std::move(rows)));
+}
+
+void RowGridModel::setRows(int count, ValueAt valueAt) {
+    // The columns stay: only the rows that come or go are announced, so the titles
+    // are not measured again at every new set of rows.
+    const int before = m_rowCount;
+    if (count < before) {
+        beginRemoveRows({}, count, before - 1);
+        m_rowCount = count;
+        endRemoveRows();
+    }
+    m_valueAt = std::move(valueAt);
+    if (count > before) {
+        beginInsertRows({}, before, count - 1);
+        m_rowCount = count;
+        endInsertRows();
+    }
+    const int changed = std::min(before, count);
+    if (changed > 0 && !m_columns.empty())
+        emit dataChanged(index(0, 0), index(changed - 1, int(m_columns.size()) - 1));
 }
 
 void RowGridModel::setTextOf(const QString& fieldName, TextOf textOf) {
@@ -58,7 +91,7 @@ void RowGridModel::reloadColumns() {
 }
 
 int RowGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int RowGridModel::columnCount(const QModelIndex& parent) const {
@@ -67,9 +100,8 @@ int RowGridModel::columnCount(const QModelIndex& parent) const {
 
 QVariant RowGridModel::data(const QModelIndex& index, int role) const {
     const engine::Field* field = fieldAt(index.column());
-    if (!field || index.row() < 0 || index.row() >= int(m_rows.size())) return {};
-    const QVector<QVariant>& row = m_rows[size_t(index.row())];
-    const QVariant value = field->index() < row.size() ? row[field->index()] : QVariant();
+    if (!field || !m_valueAt || index.row() < 0 || index.row() >= m_rowCount) return {};
+    const QVariant value = m_valueAt(index.row(), field->index());
     switch (role) {
         case Qt::DisplayRole: {
             const auto custom = m_textOf.constFind(field->name().toUpper());
@@ -190,8 +222,13 @@ void RowGrid::setDataSet(engine::DataSet* dataSet) {
 }
 
 void RowGrid::setRows(std::vector<QVector<QVariant>> rows) {
+    const int count = int(rows.size());
+    setRows(count, valuesOf(std::move(rows)));
+}
+
+void RowGrid::setRows(int count, RowGridModel::ValueAt valueAt) {
     const int keep = currentRow();
-    m_model->setRows(std::move(rows));
+    m_model->setRows(count, std::move(valueAt));
     if (m_model->rowCount() > 0) m_view->selectRow(std::clamp(keep, 0, m_model->rowCount() - 1));
     m_footer->update();
 }

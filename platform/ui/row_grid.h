@@ -15,18 +15,24 @@ namespace ui {
 
 // The rows of a grid over rows already read: the data set gives the columns (its
 // offered, visible fields in display order) and their types; the owner gives the
-// values, one vector a row indexed like the data set's fields.
+// values, either one vector a row indexed like the data set's fields, or a function
+// that reads a cell's value when the cell is drawn (so rows never drawn are never
+// decoded).
 class RowGridModel : public QAbstractTableModel, public FieldColumns {
     Q_OBJECT
 public:
     using TextOf = std::function<QString(const engine::Field& field, const QVariant& value)>;
+    // The value of a row's field (by the field's index in the data set).
+    using ValueAt = std::function<QVariant(int row, int fieldIndex)>;
 
     explicit RowGridModel(QObject* parent = nullptr);
 
     void setDataSet(engine::DataSet* dataSet);
     engine::DataSet* dataSet() const { return m_dataSet; }
     void setRows(std::vector<QVector<QVariant>> rows);
-    const std::vector<QVector<QVariant>>& rows() const { return m_rows; }
+    // `count` rows whose values `valueAt` reads; it must answer for every row below
+    // `count` until the next call (an empty value where it has none).
+    void setRows(int count, ValueAt valueAt);
     // The text of one field's cells, in place of fieldDisplayText.
     void setTextOf(const QString& fieldName, TextOf textOf);
 
@@ -49,7 +55,8 @@ signals:
 private:
     engine::DataSet* m_dataSet = nullptr;
     std::vector<engine::Field*> m_columns;
-    std::vector<QVector<QVariant>> m_rows;
+    int m_rowCount = 0;
+    ValueAt m_valueAt;
     QHash<QString, QString> m_titles;  // by field name, upper-cased
     QHash<QString, TextOf> m_textOf;   // by field name, upper-cased
 };
@@ -69,6 +76,7 @@ public:
 
     void setDataSet(engine::DataSet* dataSet);
     void setRows(std::vector<QVector<QVariant>> rows);
+    void setRows(int count, RowGridModel::ValueAt valueAt);
     // The row under the cursor; -1 when there is none.
     int currentRow() const;
 
