@@ -43,6 +43,7 @@
 #include "reports/PrintSelUnit.h"
 #include "reports/TimeSheetUnit.h"
 #include "reports/TransactionArchiveUnit.h"
+#include "reports/ViewEmployeeTimePrintUnit.h"
 #include "reports/ViewEmployeeTimeUnit.h"
 #include "reports/ViewTimeUnit.h"
 #include "reports/WorkClassEditUnit.h"
@@ -114,7 +115,7 @@ void CreateForms(Forms& forms)
     // WorkClassSummaryReportForm
     forms.Create(SplashForm);
     forms.Create(ViewEmployeeTimeForm);
-    // ViewEmployeeTimePrintForm
+    forms.Create(ViewEmployeeTimePrintForm);
     forms.Create(ChangePasswordForm);
     forms.Create(TransactionArchiveForm);
     forms.Create(TrxLogDM);

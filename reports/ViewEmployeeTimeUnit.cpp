@@ -14,6 +14,7 @@
 #include "reports/ColumnSelectionUnit.h"
 #include "reports/FormLook.h"
 #include "reports/ReportCriteria.h"
+#include "reports/ViewEmployeeTimePrintUnit.h"
 #include "ui_ViewEmployeeTimeUnit.h"
 
 TViewEmployeeTimeForm* ViewEmployeeTimeForm = nullptr;
@@ -25,8 +26,6 @@ const QString kOutTime = QStringLiteral("Out Time");
 const QString kElapsed = QStringLiteral("Elapsed");
 const QString kLayoutSection = QStringLiteral("ViewTimeGrid");
 constexpr int kHelpContext = 10148;
-// An out time below this is no time at all: the row is still open.
-constexpr double kNoTime = 10.0;
 
 // The view's columns in their design order, with their widths in characters.
 struct Column {
@@ -91,9 +90,7 @@ double DaysOf(const QVariant& value) {
 }  // namespace
 
 TViewEmployeeTimeForm::TViewEmployeeTimeForm(QWidget* parent)
-    : QDialog(parent),
-      OrderColumn(kInTime),
-      ui(std::make_unique<Ui::TViewEmployeeTimeForm>()) {
+    : QDialog(parent), OrderColumn(kInTime), ui(std::make_unique<Ui::TViewEmployeeTimeForm>()) {
     ui->setupUi(this);
     FilterDialog = new ui::FilterDialog(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -417,7 +414,7 @@ void TViewEmployeeTimeForm::done(int result) {
 }
 
 void TViewEmployeeTimeForm::PrintButtonClick() {
-    // The printout comes with its own change.
+    if (ViewEmployeeTimePrintForm) ViewEmployeeTimePrintForm->Report.run(this);
 }
 
 void TViewEmployeeTimeForm::HelpButtonClick() {

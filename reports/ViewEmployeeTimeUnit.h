@@ -54,6 +54,9 @@ public:
     void HelpButtonClick();
     void TrxGridUpdateFooter();
 
+    // An out time below this is no time at all: the row is still open.
+    static constexpr double kNoTime = 10.0;
+
     // Display texts of the two computed columns.
     static QString TrxQryOutTimeGetText(double outTime);
     static QString TrxQryElapsedGetText(double elapsed);
@@ -93,7 +96,7 @@ private:
         int in = -1, out = -1, elapsed = -1;  // field indexes
         std::vector<std::array<double, 3>> times;
     } m_rounded;
-    QStringList m_filterLines;              // the filter's conditions, with their values
+    QStringList m_filterLines;  // the filter's conditions, with their values
     QVariantMap m_filterParams;
     bool m_layoutLoaded = false;  // this showing has read the user's layout
     bool m_filterFieldsOffered = false;

@@ -1,11 +1,15 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QPrinter>
 #include <QTableView>
+#include <QTemporaryDir>
 
+#include "platform/report/pdf_reader.h"
 #include "platform/ui/filter_dialog.h"
 #include "platform/ui/row_grid.h"
 #include "print_sel_fixture.h"
+#include "reports/ViewEmployeeTimePrintUnit.h"
 #include "reports/ViewEmployeeTimeUnit.h"
 #include "ui_ViewEmployeeTimeUnit.h"
 
@@ -27,6 +31,9 @@ protected:
         PrintSelTest::SetUp();
         m_view = std::make_unique<TViewEmployeeTimeForm>();
         ViewEmployeeTimeForm = m_view.get();
+        m_print = std::make_unique<TViewEmployeeTimePrintForm>();
+        ViewEmployeeTimePrintForm = m_print.get();
+        ASSERT_TRUE(m_scratch.isValid());
         addEmployee(QStringLiteral("E1"), QStringLiteral("ANN SMITH"),
                     {{"Pay Period", QStringLiteral("W")}});
         addEmployee(QStringLiteral("E2"), QStringLiteral("BOB JONES"),
@@ -34,6 +41,7 @@ protected:
     }
 
     void TearDown() override {
+        m_print.reset();
         m_view.reset();
         PrintSelTest::TearDown();
     }
@@ -106,7 +114,33 @@ protected:
         EXPECT_TRUE(driver.done());
     }
 
+    // The view's Print, sent through the prompt to the printer as a PDF file; the
+    // printed lines with their words squeezed to single blanks.
+    QStringList printFromView() {
+        const QString path = m_scratch.filePath(QStringLiteral("view%1.pdf").arg(++m_prints));
+        m_responder.expectReportPrompt(ui::ReportDestination::Printer)
+            .expectPrinter(true, [path](QPrinter& printer) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(path);
+            });
+        v()->PrintButton->click();
+        m_responder.verifyAndClear();
+        QStringList lines;
+        for (const QString& page : reporttest::pdfPages(path))
+            for (const QString& line : reporttest::pageLines(page)) lines << line.simplified();
+        return lines;
+    }
+
+    static QString lineWith(const QStringList& lines, const QString& text) {
+        for (const QString& line : lines)
+            if (line.contains(text)) return line;
+        return {};
+    }
+
     std::unique_ptr<TViewEmployeeTimeForm> m_view;
+    std::unique_ptr<TViewEmployeeTimePrintForm> m_print;
+    QTemporaryDir m_scratch;
+    int m_prints = 0;
 };
 
 TEST_F(ViewEmployeeTimeTest, RoundingRewritesTheViewsCopyOnly) {
@@ -296,6 +330,91 @@ TEST_F(ViewEmployeeTimeTest, LayoutSurvivesARestart) {
     showCurrent(QStringLiteral("E1"),
                 [&] { widthAfter = v()->TrxGrid->columnWidthChars(QStringLiteral("Memo")); });
     EXPECT_EQ(widthAfter, memoWidth);
+}
+
+TEST_F(ViewEmployeeTimeTest, PrintoutIsTheViewAsShown) {
+    addTrx(
+        {"DAY",
+         "E1",
+         at(3, 2, 8, 5),
+         at(3, 2, 16, 53),
+         {{"Location", QStringLiteral("NORTHSIDE")}, {"Department", QStringLiteral("SHIPDEPT")}}});
+    addTrx({"OPEN", "E1", at(3, 3, 8, 5), std::nullopt, {{"Elapsed", 0.25}}});
+    addTrx({"SHORT", "E1", at(3, 4, 8, 0), at(3, 4, 9, 0)});
+    addTrx({"THEIRS", "E2", at(3, 2, 7, 0), at(3, 2, 9, 0)});
+    struct Case {
+        const char* useDepartments;
+        bool rounded;            // the box as the user leaves it
+        const char* filterMemo;  // empty: no filter
+        bool orderByElapsed;
+        QStringList lines;  // the detail lines, in the view's order
+        const char* rounding;
+    };
+    const Case cases[] = {
+        {"1",
+         true,
+         "",
+         true,
+         {"03/04/26 (Wed) 08:00a 03/04/26 09:00a 1.00 WC D1 SHORT",
+          "03/03/26 (Tue) 08:00a 0.00 WC D1 OPEN",
+          "03/02/26 (Mon) 08:00a 03/02/26 05:00p 9.00 WC SHIPDEPT DAY"},
+         "ROUNDING: 15 MINS"},
+        {"0",
+         false,
+         "O",
+         false,
+         {"03/03/26 (Tue) 08:05a 6.00 WC OPEN",
+          "03/04/26 (Wed) 08:00a 03/04/26 09:00a 1.00 WC SHORT"},
+         "ROUNDING: NONE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rounding);
+        setSettings({{"RS", "5"}, {"H1", "1"}, {"UD", c.useDepartments}, {"ON", "ACME WIDGETS"}});
+        QStringList printed, shownBefore, shownAfter;
+        const Shown shown = showCurrent(QStringLiteral("E1"), [&] {
+            if (!c.rounded) v()->RoundedTimesCheckbox->click();
+            if (*c.filterMemo) filterBy(QStringLiteral("Memo"), QString::fromLatin1(c.filterMemo));
+            if (c.orderByElapsed) clickTitle(QStringLiteral("Elapsed"));
+            shownBefore = note().memos;
+            printed = printFromView();
+            shownAfter = note().memos;
+        });
+        EXPECT_EQ(shownAfter, shownBefore) << "printing leaves the view as it was";
+
+        QStringList details;
+        for (const QString& memo : shown.memos) details << lineWith(printed, memo);
+        EXPECT_EQ(details, c.lines);
+        EXPECT_EQ(lineWith(printed, QStringLiteral("Employee Total")),
+                  QStringLiteral("Employee Total ") + shown.footer);
+        EXPECT_TRUE(
+            lineWith(printed, QStringLiteral("ROUNDING:")).endsWith(QLatin1String(c.rounding)));
+        EXPECT_FALSE(
+            lineWith(printed, QStringLiteral("Employee Current Period Hours Worked")).isEmpty());
+        EXPECT_TRUE(lineWith(printed, QStringLiteral("Employee: "))
+                        .startsWith(QStringLiteral("Employee: E1 - ANN SMITH")));
+        EXPECT_TRUE(lineWith(printed, QStringLiteral("GROUP BY:"))
+                        .startsWith(QStringLiteral("GROUP BY: DATE")));
+        const bool departments = *c.useDepartments == '1';
+        EXPECT_EQ(lineWith(printed, QStringLiteral("Start Time")),
+                  departments
+                      ? QStringLiteral("Start Time Stop Time Elapsed Work Class Department Memo")
+                      : QStringLiteral("Start Time Stop Time Elapsed Work Class Memo"));
+        for (const char* never :
+             {"Location", "NORTHSIDE", "CLOCKED IN", "THEIRS", "Override Codes"})
+            EXPECT_TRUE(lineWith(printed, QLatin1String(never)).isEmpty()) << never;
+    }
+}
+
+TEST_F(ViewEmployeeTimeTest, EmptyViewPrintsItsHeadingsAndAZeroTotal) {
+    setSettings({{"RS", "0"}, {"H1", "1"}, {"UD", "1"}});
+    QStringList printed;
+    showCurrent(QStringLiteral("NOBODY"), [&] { printed = printFromView(); });
+    EXPECT_EQ(lineWith(printed, QStringLiteral("Start Time")),
+              QStringLiteral("Start Time Stop Time Elapsed Work Class Department Memo"));
+    EXPECT_EQ(lineWith(printed, QStringLiteral("Employee Total")),
+              QStringLiteral("Employee Total 0.00"));
+    EXPECT_TRUE(
+        lineWith(printed, QStringLiteral("ROUNDING:")).endsWith(QLatin1String("ROUNDING: NONE")));
 }
 
 }  // namespace

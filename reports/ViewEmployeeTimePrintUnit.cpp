@@ -1,0 +1,151 @@
+#include "reports/ViewEmployeeTimePrintUnit.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "data/SettingsUnit.h"
+#include "data/Timeutilities.h"
+#include "platform/engine/result_store.h"
+#include "reports/TrxListBands.h"
+#include "reports/ViewEmployeeTimeUnit.h"
+#include "ui_ViewEmployeeTimeUnit.h"
+
+TViewEmployeeTimePrintForm* ViewEmployeeTimePrintForm = nullptr;
+
+const QString TViewEmployeeTimePrintForm::kReportName =
+    QStringLiteral("Employee Current Period Hours Worked");
+
+namespace {
+
+constexpr trxlist::Column kStartTime{"Start Time", 0, 160};
+constexpr trxlist::Column kStopTime{"Stop Time", 164, 120};
+constexpr trxlist::Column kElapsed{"Elapsed", 288, 65};
+constexpr trxlist::Column kWorkClass{"Work Class", 360, 94};
+constexpr trxlist::Column kDepartment{"Department", 458, 94};
+constexpr trxlist::Column kMemo{"Memo", 556, 165};
+
+const QString kInTime = QStringLiteral("In Time");
+const QString kOutTime = QStringLiteral("Out Time");
+const QString kElapsedField = QStringLiteral("Elapsed");
+const QString kTotalOfElapsed = QStringLiteral("TotalOfElapsed");
+
+report::Label& Bold(report::Label& label, int pixelSize) {
+    label.face.bold = true;
+    label.face.pixelSize = pixelSize;
+    return label;
+}
+
+// The rows the view shows, as the report reads them.
+engine::ResultStore ShownRows(const TViewEmployeeTimeForm& view) {
+    engine::ResultColumns columns;
+    for (const auto& field : view.TrxQry.fields()) columns.add(field->def(), true);
+    engine::ResultStore rows;
+    rows.setColumns(columns);
+    rows.reserveRows(view.ShownRowCount());
+    for (int r = 0; r < view.ShownRowCount(); ++r) rows.appendRow(view.ShownRow(r));
+    return rows;
+}
+
+}  // namespace
+
+TViewEmployeeTimePrintForm::TViewEmployeeTimePrintForm(QObject* parent) : TListPrototype(parent) {
+    Report.beforePrint = [this] { ReportBeforePrint(); };
+    Report.addTotal(kTotalOfElapsed, [this] { return Report.fieldNumber(kElapsedField); });
+    BuildBands();
+}
+
+TViewEmployeeTimePrintForm::~TViewEmployeeTimePrintForm() {
+    if (ViewEmployeeTimePrintForm == this) ViewEmployeeTimePrintForm = nullptr;
+}
+
+void TViewEmployeeTimePrintForm::BuildBands() {
+    const double width = Report.printableWidth();
+    report::Band& header = Report.pageHeader;
+    header.height = 72;
+    Rounding = &Bold(header.addLabel(QStringLiteral("Rounding"), width - 240, 32, 240, 15,
+                                     QStringLiteral("ROUNDING: NONE")),
+                     12);
+    Rounding->alignment = report::Align::Right;
+    trxlist::AddColumnHeadings(header, 52,
+                               {kStartTime, kStopTime, kElapsed, kWorkClass, kDepartment, kMemo});
+    DeptLabel = static_cast<report::Label*>(header.findItem(QStringLiteral("DepartmentHdg")));
+    DeptLabel->printWhen = &DeptPrintWhen;
+    LegendLine->printWhen = &LegendLineLabelPrintWhen;
+
+    report::Band& detail = Report.detail;
+    detail.height = 17;
+    detail.beforePrint = [this] { DetailBandBeforePrint(); };
+    auto dateTime = [this](const QString& field) {
+        return [this, field] { return QVariant(Report.fieldDateTime(field)); };
+    };
+    auto text = [this](const char* field) {
+        return [this, field] { return QVariant(Report.fieldText(QLatin1String(field))); };
+    };
+    trxlist::AddDataLabel(detail, QStringLiteral("InTimeText"), kStartTime, dateTime(kInTime),
+                          QStringLiteral("mm/dd/yy (ddd) hh:nna/p"));
+    OutTimeText = &trxlist::AddDataLabel(detail, QStringLiteral("OutTimeText"), kStopTime,
+                                         dateTime(kOutTime), QStringLiteral("mm/dd/yy hh:nna/p"));
+    OutTimeText->printWhen = [this] { return OutTimeTextLabelPrintWhen(); };
+    ElapsedPrint =
+        &detail.addLabel(QStringLiteral("ElapsedPrint"), kElapsed.left, 2, kElapsed.width, 14);
+    ElapsedPrint->alignment = report::Align::Right;
+    ElapsedPrint->beforePrint = [this] { ElapsedPrintBeforePrint(); };
+    trxlist::AddDataLabel(detail, QStringLiteral("WorkClassText"), kWorkClass, text("Work Class"));
+    DeptName =
+        &trxlist::AddDataLabel(detail, QStringLiteral("DeptName"), kDepartment, text("Department"));
+    DeptName->printWhen = &DeptPrintWhen;
+    trxlist::AddDataLabel(detail, QStringLiteral("MemoText"), kMemo, text("Memo"));
+
+    report::Band& footer = Report.reportFooter;
+    footer.height = 30;
+    Bold(footer.addLabel(QStringLiteral("EmployeeTotalCaption"), 0, 8, kElapsed.left - 8, 16,
+                         QStringLiteral("Employee Total")),
+         12)
+        .alignment = report::Align::Right;
+    EmployeeTotalElapsed = &Bold(footer.addLabel(QStringLiteral("EmployeeTotalElapsed"),
+                                                 kElapsed.left, 8, kElapsed.width, 16),
+                                 12);
+    EmployeeTotalElapsed->alignment = report::Align::Right;
+    EmployeeTotalElapsed->variableLabel = true;
+    EmployeeTotalElapsed->source = [this] { return QVariant(ReportTotalTextGetData()); };
+}
+
+void TViewEmployeeTimePrintForm::ReportBeforePrint() {
+    const TViewEmployeeTimeForm* view = ViewEmployeeTimeForm;
+    if (!view) {
+        Report.endRun();
+        return;
+    }
+    const auto* controls = view->Controls();
+    ReportName->text = kReportName;
+    ReportCaption->text = QStringLiteral("Employee: ") + controls->EmployeeID->text() +
+                          QStringLiteral(" - ") + controls->EmployeeName->text();
+    Rounding->text = GetRoundingCaption(controls->RoundedTimesCheckbox->isChecked());
+    ReportLegend->text.clear();
+    // The lines are not grouped; the caption is the report's own.
+    GroupBy->text = QStringLiteral("GROUP BY: DATE");
+
+    TListPrototype::ReportBeforePrint();
+
+    Report.setRows(ShownRows(*view));
+}
+
+void TViewEmployeeTimePrintForm::DetailBandBeforePrint() {
+    if (SettingsForm->ShadeLines) ShadeDetailBand(Report.detail);
+}
+
+bool TViewEmployeeTimePrintForm::OutTimeTextLabelPrintWhen() const {
+    return Report.fieldNumber(kOutTime) >= TViewEmployeeTimeForm::kNoTime;
+}
+
+void TViewEmployeeTimePrintForm::ElapsedPrintBeforePrint() {
+    ElapsedPrint->text = FormatElapsed(Report.fieldNumber(kElapsedField));
+}
+
+QString TViewEmployeeTimePrintForm::ReportTotalTextGetData() const {
+    return FormatElapsed(Report.total(kTotalOfElapsed));
+}
+
+bool TViewEmployeeTimePrintForm::DeptPrintWhen() {
+    return SettingsForm->UseDepartments;
+}
