@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "platform/report/pdf_reader.h"
+#include "platform/report/shade.h"
 #include "platform/ui/filter_dialog.h"
 #include "platform/ui/row_grid.h"
 #include "print_sel_fixture.h"
@@ -118,6 +119,7 @@ protected:
     // printed lines with their words squeezed to single blanks.
     QStringList printFromView() {
         const QString path = m_scratch.filePath(QStringLiteral("view%1.pdf").arg(++m_prints));
+        m_lastPdf = path;
         m_responder.expectReportPrompt(ui::ReportDestination::Printer)
             .expectPrinter(true, [path](QPrinter& printer) {
                 printer.setOutputFormat(QPrinter::PdfFormat);
@@ -141,6 +143,7 @@ protected:
     std::unique_ptr<TViewEmployeeTimePrintForm> m_print;
     QTemporaryDir m_scratch;
     int m_prints = 0;
+    QString m_lastPdf;
 };
 
 TEST_F(ViewEmployeeTimeTest, RoundingRewritesTheViewsCopyOnly) {
@@ -415,6 +418,35 @@ TEST_F(ViewEmployeeTimeTest, EmptyViewPrintsItsHeadingsAndAZeroTotal) {
               QStringLiteral("Employee Total 0.00"));
     EXPECT_TRUE(
         lineWith(printed, QStringLiteral("ROUNDING:")).endsWith(QLatin1String("ROUNDING: NONE")));
+}
+
+// Every second line is shaded when the setting is on, none when it is off; the lines
+// are found by their memos.
+TEST_F(ViewEmployeeTimeTest, PrintoutShadesEveryOtherLineByTheSetting) {
+    for (int day = 2; day <= 5; ++day)
+        addTrx({QStringLiteral("LINE%1").arg(day), "E1", at(3, day, 8, 0), at(3, day, 9, 0)});
+    const int light = report::shadeColour(report::Shade::Light).red();
+    for (const char* shadeLines : {"1", "0"}) {
+        SCOPED_TRACE(shadeLines);
+        setSettings({{"RS", "0"}, {"H1", "1"}, {"SR", shadeLines}});
+        showCurrent(QStringLiteral("E1"), [&] { printFromView(); });
+        // 72 dots an inch: one dot a point, as pdftotext places words.
+        const QImage image = reporttest::pdfPageImage(
+            m_lastPdf, 1, 72, m_scratch.filePath(QStringLiteral("page%1").arg(m_prints)));
+        int line = 0;
+        for (const reporttest::Word& word : reporttest::pdfWords(m_lastPdf)) {
+            if (!word.text.startsWith(QLatin1String("LINE"))) continue;
+            ++line;
+            const int grey =
+                qGray(image.pixel(int(word.xMin) - 6, int((word.yMin + word.yMax) / 2)));
+            if (*shadeLines == '1' && line % 2 == 0)
+                EXPECT_NEAR(grey, light, 3) << word.text.toStdString();
+            else
+                EXPECT_EQ(grey, 255) << word.text.toStdString();
+        }
+        EXPECT_EQ(line, 4);
+    }
+    EXPECT_FALSE(SettingsForm->ShadeLines) << "the setting is only read";
 }
 
 }  // namespace
