@@ -1,12 +1,13 @@
 // Opening one employee's history view (a quarter of "TrxHist") through the employee
 // time view beside the same SELECT stepped with plain SQLite calls, on a "TrxHist" of
-// a million rows (500 employees over 1,000 days) and of two thousand rows (two
-// employees over 500 days). Goal: the view at most 1.5 times the direct read, flat
+// a million rows (500 employees over 1,000 days) and of a thousand rows (one
+// employee over 500 days). Goal: the view at most 1.5 times the direct read, flat
 // from the small table to the large one.
 //
 // Each data folder is made by the real creation script, its "TrxHist" filled by a bulk
 // insert and kept for later runs ($QC_BENCH_DATA or the build folder).
-//   view_time_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   view_time_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+//                   --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 #include <sqlcipher/sqlite3.h>
@@ -41,7 +42,7 @@ namespace {
 const QDate kFirstDay(2021, 1, 4);
 const QDateTime kStart(QDate(2022, 1, 1), QTime(0, 1));
 const QDateTime kEnd(QDate(2022, 3, 31), QTime(23, 30));
-const char* const kEmployee = "E00001";
+const char* const kEmployee = "E00000";
 
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
     throw std::runtime_error(what + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
@@ -262,7 +263,7 @@ int main(int argc, char** argv) {
                              : QStringLiteral(QC_VIEW_BENCH_DATA_DIR);
     try {
         g_folders.push_back(prepareFolder(root, "1M", 500, 1000));
-        g_folders.push_back(prepareFolder(root, "2k", 2, 500));
+        g_folders.push_back(prepareFolder(root, "1k", 1, 500));
         Program program;
         g_program = &program;
         benchmark::RunSpecifiedBenchmarks();
