@@ -29,11 +29,7 @@ const char* const kFlagFields[6] = {"In Time Override",    "Out Time Override",
                                     "Work Class Override", "Record Edited"};
 const char kFlagLetters[6] = {'I', 'O', 'D', 'L', 'W', 'E'};
 
-report::Label& Bold(report::Label& label, int pixelSize = 12) {
-    label.face.bold = true;
-    label.face.pixelSize = pixelSize;
-    return label;
-}
+using trxlist::Bold;
 
 report::Label& VariableLabel(report::Band& band, const QString& name, double left, double width,
                              std::function<QVariant()> source, const QString& format = {}) {
@@ -96,9 +92,7 @@ THrsWorkedBasicReport::~THrsWorkedBasicReport() {
 void THrsWorkedBasicReport::BuildBands() {
     Report.pageHeader.height = 77;
     GroupBy->width = 145;
-    Rounding = &Bold(Report.pageHeader.addLabel(QStringLiteral("Rounding"), kWidth - 240, 32, 240,
-                                                15, QStringLiteral("ROUNDING: NONE")));
-    Rounding->alignment = report::Align::Right;
+    Rounding = &trxlist::AddRoundingLabel(Report.pageHeader, kWidth);
     Report.pageFooter.height = 52;
 
     report::Band& location = LocationGroup->header;

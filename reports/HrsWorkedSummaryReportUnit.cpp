@@ -20,11 +20,7 @@ const trxlist::Column kColumns[4] = {
     {"Employee ID", 40, 120}, {"Name", 170, 260}, {"SSN", 440, 110}, {"Hours", 560, 90}};
 constexpr int kHours = 3;
 
-report::Label& Bold(report::Label& label, int pixelSize = 12) {
-    label.face.bold = true;
-    label.face.pixelSize = pixelSize;
-    return label;
-}
+using trxlist::Bold;
 
 // A caption right-aligned before the hours column and a total under it.
 void TotalLine(report::Band& band, double height, const QString& name, const QString& caption,
@@ -82,9 +78,7 @@ THrsWorkedSummaryReport::~THrsWorkedSummaryReport() {
 void THrsWorkedSummaryReport::BuildBands() {
     Report.pageHeader.height = 77;
     GroupBy->width = 145;
-    Rounding = &Bold(Report.pageHeader.addLabel(QStringLiteral("Rounding"), kWidth - 240, 32, 240,
-                                                15, QStringLiteral("ROUNDING: NONE")));
-    Rounding->alignment = report::Align::Right;
+    Rounding = &trxlist::AddRoundingLabel(Report.pageHeader, kWidth);
     Report.pageHeader.afterPrint = [this] { SetEmployeeHdgReqd(); };
 
     report::Band& location = LocationGroup->header;

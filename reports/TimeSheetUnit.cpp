@@ -53,11 +53,7 @@ const char* const kDataVariables[][2] = {
     {"trxqryMemoVar", "Memo"},
 };
 
-report::Label& Bold(report::Label& label, int pixelSize = 12) {
-    label.face.bold = true;
-    label.face.pixelSize = pixelSize;
-    return label;
-}
+using trxlist::Bold;
 
 report::Label& Caption(report::Band& band, const QString& name, double left, double top,
                        double width, const QString& text) {
@@ -140,9 +136,7 @@ void TTimeSheetForm::BuildPageHeader() {
     const double width = Report.printableWidth();
     report::Band& header = Report.pageHeader;
     header.height = 88;
-    Rounding = &Bold(header.addLabel(QStringLiteral("Rounding"), width - 240, 32, 240, 15,
-                                     QStringLiteral("ROUNDING: NONE")));
-    Rounding->alignment = report::Align::Right;
+    Rounding = &trxlist::AddRoundingLabel(header, width);
     trxlist::AddColumnHeadings(
         header, 70,
         {kStartTime, kStopTime, kElapsed, kWorkClass, kLocation, kDepartment, kCode, kMemo});

@@ -17,6 +17,19 @@ const char kFlagLetters[6] = {'I', 'O', 'D', 'L', 'W', 'E'};
 
 }  // namespace
 
+report::Label& Bold(report::Label& label, int pixelSize) {
+    label.face.bold = true;
+    label.face.pixelSize = pixelSize;
+    return label;
+}
+
+report::Label& AddRoundingLabel(report::Band& header, double printableWidth) {
+    report::Label& label = Bold(header.addLabel(QStringLiteral("Rounding"), printableWidth - 240,
+                                                32, 240, 15, QStringLiteral("ROUNDING: NONE")));
+    label.alignment = report::Align::Right;
+    return label;
+}
+
 void AddColumnHeadings(report::Band& band, double top, std::initializer_list<Column> columns) {
     for (const Column& c : columns) {
         const QString text = QString::fromLatin1(c.heading);

@@ -17,6 +17,12 @@ struct Column {
     double left, width;
 };
 
+// A label in bold at `pixelSize`.
+report::Label& Bold(report::Label& label, int pixelSize = 12);
+
+// The rounding caption at the right of the heading lines ("ROUNDING: NONE" until set).
+report::Label& AddRoundingLabel(report::Band& header, double printableWidth);
+
 // One row of bold, underlined, centred headings at `top`.
 void AddColumnHeadings(report::Band& band, double top, std::initializer_list<Column> columns);
 

@@ -29,11 +29,7 @@ const QString kOutTime = QStringLiteral("Out Time");
 const QString kElapsedField = QStringLiteral("Elapsed");
 const QString kTotalOfElapsed = QStringLiteral("TotalOfElapsed");
 
-report::Label& Bold(report::Label& label, int pixelSize) {
-    label.face.bold = true;
-    label.face.pixelSize = pixelSize;
-    return label;
-}
+using trxlist::Bold;
 
 // The rows the view shows, as the report reads them.
 engine::ResultStore ShownRows(const TViewEmployeeTimeForm& view) {
@@ -62,10 +58,7 @@ void TViewEmployeeTimePrintForm::BuildBands() {
     const double width = Report.printableWidth();
     report::Band& header = Report.pageHeader;
     header.height = 72;
-    Rounding = &Bold(header.addLabel(QStringLiteral("Rounding"), width - 240, 32, 240, 15,
-                                     QStringLiteral("ROUNDING: NONE")),
-                     12);
-    Rounding->alignment = report::Align::Right;
+    Rounding = &trxlist::AddRoundingLabel(header, width);
     trxlist::AddColumnHeadings(header, 52,
                                {kStartTime, kStopTime, kElapsed, kWorkClass, kDepartment, kMemo});
     DeptLabel = static_cast<report::Label*>(header.findItem(QStringLiteral("DepartmentHdg")));
