@@ -204,6 +204,9 @@ void ViewOpen(benchmark::State& state) {
     view.OrderColumn = QStringLiteral("In Time");
     view.Controls()->StartingDatePicker->setDateTime(kStart);
     view.Controls()->EndingDatePicker->setDateTime(kEnd);
+    // The grid's columns as the first showing lays them out.
+    view.RefreshView();
+    view.LoadGridLayout();
     size_t rows = 0;
     for (auto _ : state) {
         view.RefreshView();
