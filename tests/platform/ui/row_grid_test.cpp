@@ -81,6 +81,31 @@ TEST_F(RowGridTest, ShowsTheOwnersRowsWithCustomTextsAndAFooter) {
     EXPECT_EQ(m_grid.currentRow(), -1);
 }
 
+// New rows, fewer, more or as many, replace the old ones; the columns keep the widths
+// the user gave them, and rows read through a function are read as they are shown.
+TEST_F(RowGridTest, NewRowsKeepTheColumnsAsTheUserLeftThem) {
+    m_grid.setRows(queryRows());
+    QHeaderView* header = m_grid.view()->horizontalHeader();
+    const int name = m_grid.model()->columnOfField(QStringLiteral("Name"));
+    header->resizeSection(name, 240);
+    QStringList read;
+    for (const int count : {1, 3, 3, 0, 2}) {
+        SCOPED_TRACE(count);
+        read.clear();
+        m_grid.setRows(count, [&](int row, int fieldIndex) {
+            if (fieldIndex == m_query.fieldByName(QStringLiteral("Name")).index())
+                read << QStringLiteral("row %1").arg(row);
+            return QVariant(QStringLiteral("N%1-%2").arg(count).arg(row));
+        });
+        EXPECT_TRUE(read.isEmpty()) << "nothing is read before it is shown";
+        ASSERT_EQ(m_grid.model()->rowCount(), count);
+        for (int r = 0; r < count; ++r)
+            EXPECT_EQ(cell(r, QStringLiteral("Name")), QStringLiteral("N%1-%2").arg(count).arg(r));
+        EXPECT_EQ(header->sectionSize(name), 240);
+        EXPECT_EQ(m_grid.currentRow(), count ? 0 : -1);
+    }
+}
+
 TEST_F(RowGridTest, TitleClickAndDoubleClickReachTheOwner) {
     m_grid.setRows(queryRows());
     QStringList clicked;
