@@ -101,15 +101,16 @@ int RowGridModel::columnCount(const QModelIndex& parent) const {
 QVariant RowGridModel::data(const QModelIndex& index, int role) const {
     const engine::Field* field = fieldAt(index.column());
     if (!field || !m_valueAt || index.row() < 0 || index.row() >= m_rowCount) return {};
-    const QVariant value = m_valueAt(index.row(), field->index());
+    // The value is read only for the roles that show it.
     switch (role) {
         case Qt::DisplayRole: {
+            const QVariant value = m_valueAt(index.row(), field->index());
             const auto custom = m_textOf.constFind(field->name().toUpper());
             return custom != m_textOf.constEnd() ? (*custom)(*field, value)
                                                  : fieldDisplayText(*field, value);
         }
         case DataGridModel::ValueRole:
-            return value;
+            return m_valueAt(index.row(), field->index());
         case Qt::TextAlignmentRole:
             if (field->type() == engine::FieldType::Float ||
                 field->type() == engine::FieldType::Integer)
