@@ -46,6 +46,7 @@
 #include "reports/ViewEmployeeTimeUnit.h"
 #include "reports/ViewTimeUnit.h"
 #include "reports/WorkClassEditUnit.h"
+#include "reports/WorkClassSummaryReportUnit.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ void CreateForms(Forms& forms)
     forms.Create(WorkClassEditForm);
     forms.Create(EmplEditForm);
     forms.Create(DataPathForm);
-    // WorkClassSummaryReportForm
+    forms.Create(WorkClassSummaryReportForm);
     forms.Create(SplashForm);
     forms.Create(ViewEmployeeTimeForm);
     // ViewEmployeeTimePrintForm

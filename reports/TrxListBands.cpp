@@ -10,9 +10,6 @@ namespace trxlist {
 
 namespace {
 
-const char* const kFlagFields[6] = {"In Time Override",    "Out Time Override",
-                                    "Department Override", "Location Override",
-                                    "Work Class Override", "Record Edited"};
 const char kFlagLetters[6] = {'I', 'O', 'D', 'L', 'W', 'E'};
 
 }  // namespace
@@ -91,10 +88,17 @@ double LineElapsed(bool roundingOn, qint8 roundingIndex, double inTime, double o
 QString OverrideCodes(const report::Report& report, ZoneLetter zone) {
     const bool zonesDiffer = report.fieldText(QStringLiteral("Out TimeZone")) !=
                              report.fieldText(QStringLiteral("In TimeZone"));
+    return OverrideCodes(
+        [&report](int flag) { return report.fieldFlag(QLatin1String(kFlagFields[flag])); },
+        zonesDiffer, zone);
+}
+
+QString OverrideCodes(const std::function<bool(int flag)>& flagSet, bool zonesDiffer,
+                      ZoneLetter zone) {
     QString codes;
     if (zone == ZoneLetter::First && zonesDiffer) codes += QLatin1Char('Z');
     for (int i = 0; i < 6; ++i)
-        if (report.fieldFlag(QLatin1String(kFlagFields[i]))) codes += QLatin1Char(kFlagLetters[i]);
+        if (flagSet(i)) codes += QLatin1Char(kFlagLetters[i]);
     if (zone == ZoneLetter::Last && zonesDiffer) codes += QLatin1Char('Z');
     return codes;
 }

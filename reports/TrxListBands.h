@@ -17,6 +17,9 @@ struct Column {
     double left, width;
 };
 
+// Where an elapsed time or total prints, right-aligned, under the "Elapsed" heading.
+inline constexpr Column kElapsed{"", 288, 65};
+
 // One row of bold, underlined, centred headings at `top`.
 void AddColumnHeadings(report::Band& band, double top, std::initializer_list<Column> columns);
 
@@ -38,6 +41,13 @@ enum class ZoneLetter { Last, First };
 // The letters of the current row's overrides and edit flag (I, O, D, L, W, E in this
 // order) and Z when the out zone's text differs from the in zone's.
 QString OverrideCodes(const report::Report& report, ZoneLetter zone = ZoneLetter::Last);
+// The same letters from the six flags (in the order above) and whether the zones differ.
+QString OverrideCodes(const std::function<bool(int flag)>& flagSet, bool zonesDiffer,
+                      ZoneLetter zone = ZoneLetter::Last);
+// The six flag fields, in the order of their letters.
+inline const char* const kFlagFields[6] = {"In Time Override",    "Out Time Override",
+                                           "Department Override", "Location Override",
+                                           "Work Class Override", "Record Edited"};
 
 // The report name, date caption, legend and group caption of the selection.
 void SetHeaderTexts(TListPrototype& form);

@@ -1,0 +1,171 @@
+#include "reports/WorkClassSummaryReportUnit.h"
+
+#include <QCheckBox>
+
+#include "reports/PrintSelUnit.h"
+#include "ui_PrintSelUnit.h"
+
+TWorkClassSummaryReportForm* WorkClassSummaryReportForm = nullptr;
+
+namespace {
+
+constexpr double kWidth = 721;
+
+constexpr trxlist::Column kStartTime{"Start Time", 0, 150};
+constexpr trxlist::Column kStopTime{"Stop Time", 152, 126};
+constexpr trxlist::Column kElapsedHeading{"Elapsed", 280, 78};
+constexpr trxlist::Column kCode{"Code*", 360, 70};
+constexpr trxlist::Column kMemo{"Memo", 440, 280};
+
+// Group levels, outermost first.
+constexpr int kLocationLevel = 0, kDeptLevel = 1, kWorkClassLevel = 2, kEmployeeLevel = 3,
+              kDateLevel = 4;
+
+}  // namespace
+
+TWorkClassSummaryReportForm::TWorkClassSummaryReportForm(QObject* parent)
+    : TListPrototype(parent) {
+    Report.quitOnNoData = true;
+    // A header that starts a page does so also right under an outer header of the same line.
+    Report.groupPageBreaks = true;
+    Report.beforePrint = [this] { ReportBeforePrint(); };
+    Report.afterPrint = [this] { ReportAfterPrint(); };
+
+    Rows.AddRoundedVariables();
+    Report.addVariable(QStringLiteral("OverrideCodesText"),
+                       [this] { return QVariant(OverrideCodesTextGetData()); });
+
+    Rows.AddLocDeptGroups(LocationGroup, DeptGroup);
+    WorkClassGroup = &Report.addGroup(QStringLiteral("WorkClassGroup"),
+                                      [this] { return QVariant(Rows.Text(Rows.Col.WorkClass)); });
+    EmployeeGroup = &Report.addGroup(QStringLiteral("EmployeeGroup"),
+                                     [this] { return QVariant(Rows.Text(Rows.Col.EmployeeID)); });
+    DateGroup = &Rows.AddDateGroup(QStringLiteral("DateGroup"));
+
+    Rounding = &trxlist::TrxReportRows::BuildRoundingCaption(*this, kWidth);
+    Report.pageFooter.height = 52;
+    const auto headers =
+        Rows.BuildLocDeptHeaders(*this, *LocationGroup, *DeptGroup, kWidth, false);
+    LocationHdr = headers.Location;
+    DepartmentHdr = headers.Department;
+    BuildWorkClassHeader();
+    BuildEmployeeHeader();
+    DateGroup->header.height = 10;
+    BuildDetailBand();
+    BuildFooters();
+}
+
+TWorkClassSummaryReportForm::~TWorkClassSummaryReportForm() {
+    if (WorkClassSummaryReportForm == this) WorkClassSummaryReportForm = nullptr;
+}
+
+void TWorkClassSummaryReportForm::BuildWorkClassHeader() {
+    report::Band& header = WorkClassGroup->header;
+    header.height = 46;
+    // A work class running over a page starts the next one with its header again.
+    header.repeatOnNewPage = true;
+    header.keepRoomForDetailLines = 3;
+    Sctvarlabel12 = &header.addLabel(QStringLiteral("Sctvarlabel12"), 0, 4, kWidth, 18);
+    Sctvarlabel12->face.bold = true;
+    Sctvarlabel12->face.pixelSize = 13;
+    Sctvarlabel12->background = report::Shade::Medium;
+    Sctvarlabel12->beforePrint = [this] {
+        const QString id = Rows.Text(Rows.Col.WorkClass);
+        Sctvarlabel12->text =
+            QStringLiteral("Work Class: ") + id + QStringLiteral(" - ") + GetWorkClassText(id);
+    };
+    trxlist::AddColumnHeadings(header, 28, {kStartTime, kStopTime, kElapsedHeading, kCode, kMemo});
+}
+
+void TWorkClassSummaryReportForm::BuildEmployeeHeader() {
+    report::Band& header = EmployeeGroup->header;
+    header.height = 22;
+    header.keepRoomForDetailLines = 2;
+    EmployeeHdr = &trxlist::AddDepartmentLabel(header, QStringLiteral("EmployeeHdr"), kWidth);
+    EmployeeHdr->beforePrint = [this] {
+        const QString id = Rows.Text(Rows.Col.EmployeeID);
+        EmployeeHdr->text = id + QStringLiteral(" - ") + GetEmployeeText(id);
+    };
+}
+
+void TWorkClassSummaryReportForm::BuildDetailBand() {
+    report::Band& detail = Report.detail;
+    detail.height = 17;
+    detail.beforePrint = [this] {
+        if (ShadeLinesOn) ShadeDetailBand(Report.detail);
+    };
+    DetailLineElapsed = &Rows.BuildDetailTimes(detail);
+    trxlist::AddDataLabel(detail, QStringLiteral("OverrideCodesLabel"),
+                          {"", kCode.left + 5, kCode.width - 5},
+                          [this] { return Report.variable(QStringLiteral("OverrideCodesText")); });
+    // The memo prints whatever the memo setting holds.
+    trxlist::AddDataLabel(detail, QStringLiteral("MemoLabel"), kMemo,
+                          [this] { return QVariant(Rows.Text(Rows.Col.Memo)); });
+}
+
+void TWorkClassSummaryReportForm::BuildFooters() {
+    report::Band& date = DateGroup->footer;
+    date.height = 20;
+    Rows.AddTotalLine(date, QStringLiteral("DateTotalCaption"), QStringLiteral("Date Total"), 2,
+                      12, QStringLiteral("DateSubtotal"), kDateLevel,
+                      {168, 110, report::Align::Left});
+
+    EmployeeGroup->footer.height = 30;
+    EmplTotalLine = &Rows.AddIDTotalLine(EmployeeGroup->footer, QStringLiteral("EmplTotalLine"),
+                                         QStringLiteral("Employee"), Rows.Col.EmployeeID,
+                                         QStringLiteral("EmployeeTotalText"), kEmployeeLevel);
+    WorkClassGroup->footer.height = 33;
+    WorkClassTotalLine = &Rows.AddIDTotalLine(
+        WorkClassGroup->footer, QStringLiteral("WorkClassTotalLine"), QStringLiteral("Work Class"),
+        Rows.Col.WorkClass, QStringLiteral("WorkClassTotalText"), kWorkClassLevel);
+    DeptGroup->footer.height = 30;
+    DeptTotalLine = &Rows.AddIDTotalLine(DeptGroup->footer, QStringLiteral("DeptTotalLine"),
+                                         QStringLiteral("Department"), Rows.Col.Department,
+                                         QStringLiteral("DeptTotalText"), kDeptLevel);
+
+    report::Band& location = LocationGroup->footer;
+    location.height = 39;
+    location.shade = report::Shade::Light;
+    Rows.AddTotalLine(location, QStringLiteral("LocationTotalCaption"),
+                      QStringLiteral("Location Total"), 10, 15, QStringLiteral("LocTotalText"),
+                      kLocationLevel);
+
+    Report.reportFooter.height = 30;
+    Rows.AddTotalLine(Report.reportFooter, QStringLiteral("ReportTotalCaption"),
+                      QStringLiteral("Report Total"), 8, 16, QStringLiteral("ReportTotalText"),
+                      report::Report::kReportLevel);
+}
+
+void TWorkClassSummaryReportForm::ReportBeforePrint() {
+    TPrintSelForm& selection = *PrintSelForm;
+    const auto* controls = selection.Controls();
+    const bool subtotalByDay = controls->SubtotalByDay->isChecked();
+    DateGroup->header.visible = subtotalByDay;
+    DateGroup->footer.visible = subtotalByDay;
+    trxlist::TrxReportRows::ShowLocDeptGroups(*LocationGroup, *DeptGroup);
+    trxlist::SetHeaderTexts(*this);
+    EmployeeGroup->header.newPageBefore = controls->PageEjectNewEmployee->isChecked();
+    Report.pageFooter.visible = selection.ShowPageFooter;
+    Rows.ReadRounding();
+    ShadeLinesOn = controls->ShadeLines->isChecked();
+    Rounding->text = GetRoundingCaption(Rows.RoundingOn());
+
+    TListPrototype::ReportBeforePrint();
+
+    // With no rows the message shows and the run ends without output.
+    trxlist::ReadSelection(Report);
+    Rows.BindColumns();
+}
+
+// The rows are let go once the run is done.
+void TWorkClassSummaryReportForm::ReportAfterPrint() {
+    Report.setRows(engine::ResultStore());
+}
+
+double TWorkClassSummaryReportForm::RoundIfSelected(double dateTime) const {
+    return Rows.RoundIfSelected(dateTime);
+}
+
+QString TWorkClassSummaryReportForm::OverrideCodesTextGetData() const {
+    return Rows.OverrideCodes();
+}

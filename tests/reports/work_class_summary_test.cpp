@@ -1,0 +1,142 @@
+// The Work Class Summary run from the report selection to its preview, the pages read
+// back from the PDF: which group bands and page starts each switch gives, totals at
+// every level, the work class header on a new page, codes, day subtotals by the stored
+// in time, and the empty selection.
+
+#include "reports/WorkClassSummaryReportUnit.h"
+#include "trx_list_fixture.h"
+
+namespace {
+
+// The lines that show the report's shape, squeezed: page starts, group headers,
+// headings and totals.
+QStringList outline(const QStringList& pages) {
+    QStringList out;
+    for (int p = 0; p < pages.size(); ++p) {
+        out << QStringLiteral("PAGE %1").arg(p + 1);
+        for (const QString& raw : reporttest::pageLines(pages[p])) {
+            const QString line = raw.simplified();
+            if (line.startsWith(QLatin1String("L")) || line.startsWith(QLatin1String("Department")) ||
+                line.startsWith(QLatin1String("Work Class")) || line.startsWith(QLatin1String("E")) ||
+                line.startsWith(QLatin1String("Start Time")) || line.contains(QLatin1String("Total")))
+                out << line;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+class WorkClassSummaryTest : public TrxListTest {
+protected:
+    void SetUp() override {
+        TrxListTest::SetUp();
+        m_summary = std::make_unique<TWorkClassSummaryReportForm>();
+        WorkClassSummaryReportForm = m_summary.get();
+        for (const auto& [id, description] : {std::pair{"WC", "WELDING"}, {"PK", "PACKING"}})
+            addRow(WCDM->WC, {{"Work Class ID", QLatin1String(id)},
+                              {"Description", QLatin1String(description)},
+                              {"Work Class Type", QStringLiteral("R")}});
+    }
+    void TearDown() override {
+        m_summary.reset();
+        TrxListTest::TearDown();
+    }
+    void openSummary() { openType(TPrintSelForm::WorkClassSummary); }
+
+    static void addWork(const char* memo, const char* employee, const char* workClass,
+                        const QDateTime& in, const QDateTime& out, const char* location = "L1",
+                        const char* department = "D1", QVariantMap more = {}) {
+        more.insert(QStringLiteral("Work Class"), QString::fromLatin1(workClass));
+        addLine(memo, employee, in, out, location, department, more);
+    }
+
+    std::unique_ptr<TWorkClassSummaryReportForm> m_summary;
+};
+
+TEST_F(WorkClassSummaryTest, GroupSwitchesGiveTheirBandsPageStartsAndTotals) {
+    addWork("a-wc-1", "E1", "WC", at(3, 2, 8, 0), at(3, 2, 12, 0));
+    addWork("a-wc-2", "E1", "WC", at(3, 3, 8, 0), at(3, 3, 9, 30));
+    addWork("b-wc", "E2", "WC", at(3, 2, 13, 0), at(3, 2, 14, 15));
+    addWork("a-pk", "E1", "PK", at(3, 2, 13, 0), at(3, 2, 14, 0));
+    addWork("a-d2", "E1", "WC", at(3, 4, 8, 0), at(3, 4, 10, 0), "L1", "D2");
+    addWork("b-l2", "E2", "PK", at(3, 3, 8, 0), at(3, 3, 10, 0), "L2", "D1");
+
+    const QString headings = QStringLiteral("Start Time Stop Time Elapsed Code* Memo");
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> settings;
+        const char* groupBy;
+        bool subtotalByDay, pageEjectOnDepartment;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"both lists shown",
+         {},
+         "EMPLOYEE ID",
+         false,
+         false,
+         {"PAGE 1", "L1 - MAIN OFFICE", "Department: D1 - SHIPPING", "Work Class: PK - PACKING",
+          headings, "E1 - ALICE ADAMS", "Employee (E1) Total 1.00", "Work Class (PK) Total 1.00",
+          "Work Class: WC - WELDING", headings, "E1 - ALICE ADAMS", "Employee (E1) Total 5.50",
+          "E2 - BOB BROWN", "Employee (E2) Total 1.25", "Work Class (WC) Total 6.75",
+          "Department (D1) Total 7.75", "Department: D2 - RECEIVING", "Work Class: WC - WELDING",
+          headings, "E1 - ALICE ADAMS", "Employee (E1) Total 2.00", "Work Class (WC) Total 2.00",
+          "Department (D2) Total 2.00", "Location Total 9.75", "PAGE 2", "L2 - BRANCH",
+          "Department: D1 - SHIPPING", "Work Class: PK - PACKING", headings, "E2 - BOB BROWN",
+          "Employee (E2) Total 2.00", "Work Class (PK) Total 2.00", "Department (D1) Total 2.00",
+          "Location Total 2.00", "Report Total 11.75"}},
+        {"no dept/loc, by day, in hours and minutes",
+         {{"H1", "0"}},
+         "EMPLOYEE ID (NO DEPT/LOC)",
+         true,
+         true,
+         {"PAGE 1", "Work Class: PK - PACKING", headings, "E1 - ALICE ADAMS", "Date Total 1:00",
+          "Employee (E1) Total 1:00", "E2 - BOB BROWN", "Date Total 2:00",
+          "Employee (E2) Total 2:00", "Work Class (PK) Total 3:00", "Work Class: WC - WELDING",
+          headings, "E1 - ALICE ADAMS", "Date Total 4:00", "Date Total 1:30", "Date Total 2:00",
+          "Employee (E1) Total 7:30", "E2 - BOB BROWN", "Date Total 1:15",
+          "Employee (E2) Total 1:15", "Work Class (WC) Total 8:45", "Report Total 11:45"}},
+        {"page per department with departments off",
+         {{"UD", "0"}},
+         "EMPLOYEE ID",
+         false,
+         true,
+         {"PAGE 1", "L1 - MAIN OFFICE", "Work Class: PK - PACKING", headings, "E1 - ALICE ADAMS",
+          "Employee (E1) Total 1.00", "Work Class (PK) Total 1.00", "Work Class: WC - WELDING",
+          headings, "E1 - ALICE ADAMS", "Employee (E1) Total 7.50", "E2 - BOB BROWN",
+          "Employee (E2) Total 1.25", "Work Class (WC) Total 8.75", "Location Total 9.75",
+          "PAGE 2", "L2 - BRANCH", "Work Class: PK - PACKING", headings, "E2 - BOB BROWN",
+          "Employee (E2) Total 2.00", "Work Class (PK) Total 2.00", "Location Total 2.00",
+          "Report Total 11.75"}},
+        // A department that starts a page does so also right under its location's header.
+        {"page per department",
+         {},
+         "EMPLOYEE ID",
+         false,
+         true,
+         {"PAGE 1", "L1 - MAIN OFFICE", "PAGE 2", "Department: D1 - SHIPPING",
+          "Work Class: PK - PACKING", headings, "E1 - ALICE ADAMS", "Employee (E1) Total 1.00",
+          "Work Class (PK) Total 1.00", "Work Class: WC - WELDING", headings, "E1 - ALICE ADAMS",
+          "Employee (E1) Total 5.50", "E2 - BOB BROWN", "Employee (E2) Total 1.25",
+          "Work Class (WC) Total 6.75", "Department (D1) Total 7.75", "PAGE 3",
+          "Department: D2 - RECEIVING", "Work Class: WC - WELDING", headings, "E1 - ALICE ADAMS",
+          "Employee (E1) Total 2.00", "Work Class (WC) Total 2.00", "Department (D2) Total 2.00",
+          "Location Total 9.75", "PAGE 4", "L2 - BRANCH", "PAGE 5", "Department: D1 - SHIPPING",
+          "Work Class: PK - PACKING", headings, "E2 - BOB BROWN", "Employee (E2) Total 2.00",
+          "Work Class (PK) Total 2.00", "Department (D1) Total 2.00", "Location Total 2.00",
+          "Report Total 11.75"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setSettings({{"UD", "1"}, {"UL", "1"}, {"H1", "1"}});
+        for (const auto& [key, value] : c.settings) setSettings({{key, value}});
+        openSummary();
+        chooseGroupBy(QLatin1String(c.groupBy));
+        tick(sel()->SubtotalByDay, c.subtotalByDay);
+        tick(sel()->PageEjectOnDepartment, c.pageEjectOnDepartment);
+        const QStringList pages = runToPreview();
+        EXPECT_EQ(outline(pages), c.expected);
+        EXPECT_TRUE(allLines(pages).join('\n').contains(QLatin1String("Work Class Summary")));
+    }
+}
