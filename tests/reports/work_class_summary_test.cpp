@@ -140,3 +140,63 @@ TEST_F(WorkClassSummaryTest, GroupSwitchesGiveTheirBandsPageStartsAndTotals) {
         EXPECT_TRUE(allLines(pages).join('\n').contains(QLatin1String("Work Class Summary")));
     }
 }
+
+TEST_F(WorkClassSummaryTest, AWorkClassRunningOverAPageRepeatsItsHeaderAndHeadings) {
+    setSettings({{"UD", "0"}, {"UL", "0"}});
+    for (int i = 0; i < 60; ++i)
+        addWork("long", "E1", "WC", at(3, 1, 8, 0).addDays(i), at(3, 1, 9, 0).addDays(i));
+    addWork("short", "E2", "PK", at(3, 2, 8, 0), at(3, 2, 9, 0));
+    openSummary();
+    const QStringList pages = runToPreview();
+    ASSERT_EQ(pages.size(), 2);
+    const QStringList first = outline({pages[0]});
+    const QStringList second = outline({pages[1]});
+    EXPECT_EQ(first.mid(1, 5), (QStringList{"Work Class: PK - PACKING",
+                                            "Start Time Stop Time Elapsed Code* Memo",
+                                            "E2 - BOB BROWN", "Employee (E2) Total 1.00",
+                                            "Work Class (PK) Total 1.00"}));
+    EXPECT_EQ(first.mid(6), (QStringList{"Work Class: WC - WELDING",
+                                         "Start Time Stop Time Elapsed Code* Memo",
+                                         "E1 - ALICE ADAMS"}));
+    // The class goes on at the top of the next page under its own header and headings.
+    const QStringList top = reporttest::pageLines(pages[1]);
+    const int header = top.indexOf(QStringLiteral("Work Class: WC - WELDING"));
+    ASSERT_GE(header, 0) << top.join('\n').toStdString();
+    EXPECT_EQ(top[header + 1].simplified(), QStringLiteral("Start Time Stop Time Elapsed Code* Memo"));
+    EXPECT_TRUE(top[header + 2].simplified().endsWith(QLatin1String("1.00 long")));
+    EXPECT_EQ(second.mid(1), (QStringList{"Work Class: WC - WELDING",
+                                          "Start Time Stop Time Elapsed Code* Memo",
+                                          "Employee (E1) Total 60.00", "Work Class (WC) Total 60.00",
+                                          "Report Total 61.00"}));
+}
+
+TEST_F(WorkClassSummaryTest, CodesInTheirOrderAndADayByItsStoredInTime) {
+    setSettings({{"RS", "5"}, {"UD", "0"}, {"UL", "0"}});
+    QVariantMap everything = allOverrideFlags();
+    everything.insert(QStringLiteral("Out TimeZone"), 7);
+    addWork("morning", "E1", "WC", at(3, 2, 8, 0), at(3, 2, 9, 0));
+    addWork("late", "E1", "WC", at(3, 2, 23, 55), at(3, 3, 1, 0), "L1", "D1", everything);
+    addWork("next", "E1", "WC", at(3, 3, 10, 0), at(3, 3, 11, 0));
+    openSummary();
+    ASSERT_TRUE(sel()->RoundingCheckbox->isChecked());
+    tick(sel()->SubtotalByDay, true);
+    const QStringList lines = allLines(runToPreview());
+    // 23:55 rounds to midnight of the next day, yet the line stays in the day it began.
+    EXPECT_EQ(lineWith(lines, QStringLiteral("late")),
+              QStringLiteral("03/03/26 12:00A (Tue) 03/03/26 01:00A 1.00 IODLWEZ late"));
+    QStringList order;
+    for (const QString& line : lines)
+        if (line.contains(QLatin1String("Total")) || line.endsWith(QLatin1String("morning")) ||
+            line.endsWith(QLatin1String("late")) || line.endsWith(QLatin1String("next")))
+            order << line.simplified().section(' ', -2);
+    EXPECT_EQ(order, (QStringList{"1.00 morning", "IODLWEZ late", "Total 2.00", "1.00 next",
+                                  "Total 1.00", "Total 3.00", "Total 3.00", "Total 3.00"}));
+    EXPECT_TRUE(lineWith(lines, QStringLiteral("ROUNDING:")).endsWith(QLatin1String("ROUNDING: 15 MINS")));
+}
+
+TEST_F(WorkClassSummaryTest, AnEmptySelectionShowsTheMessageAndNoReport) {
+    // Only closed lines are listed: a punch still open gives nothing.
+    addTrx({"still-in", "E1", at(3, 2, 8, 0), std::nullopt});
+    openSummary();
+    expectNoRecords(trxlist::kNoRecordsMessage);
+}
