@@ -1,10 +1,6 @@
 #include "reports/HrsWorkedBasicUnit.h"
 
-#include <QCheckBox>
-
 #include "data/SettingsUnit.h"
-#include "reports/PrintSelUnit.h"
-#include "ui_PrintSelUnit.h"
 
 THrsWorkedBasicReport* HrsWorkedBasicReport = nullptr;
 
@@ -15,7 +11,7 @@ namespace {
 constexpr double kWidth = 721;
 
 // Group levels, outermost first.
-constexpr int kLocationLevel = 0, kDeptLevel = 1, kEmployeeLevel = 2, kDateLevel = 3;
+constexpr int kDeptLevel = 1, kEmployeeLevel = 2, kDateLevel = 3;
 
 }  // namespace
 
@@ -78,11 +74,7 @@ void THrsWorkedBasicReport::BuildEmployeeHeader() {
 
 void THrsWorkedBasicReport::BuildDetailBand() {
     report::Band& detail = Report.detail;
-    detail.height = 17;
-    detail.beforePrint = [this] {
-        if (ShadeLinesOn) ShadeDetailBand(Report.detail);
-    };
-    DetailLineElapsed = &Rows.BuildDetailTimes(detail);
+    DetailLineElapsed = &Rows.BuildDetailLine(*this);
     trxlist::AddDataLabel(detail, QStringLiteral("WorkClassLabel"), {"", 365, 88},
                           [this] { return QVariant(Rows.Text(Rows.Col.WorkClass)); });
     trxlist::AddDataLabel(detail, QStringLiteral("OverrideCodesLabel"), {"", 456, 62},
@@ -93,12 +85,7 @@ void THrsWorkedBasicReport::BuildDetailBand() {
 }
 
 void THrsWorkedBasicReport::BuildFooters() {
-    report::Band& date = DateGroup->footer;
-    date.height = 20;
-    Rows.AddTotalLine(date, QStringLiteral("DateTotalCaption"), QStringLiteral("Date Total"), 2,
-                      12, QStringLiteral("DateSubtotal"), kDateLevel,
-                      {168, 110, report::Align::Left});
-
+    Rows.BuildDateFooter(*DateGroup, kDateLevel);
     EmployeeIDGroup->footer.height = 33;
     EmplTotalLine = &Rows.AddIDTotalLine(EmployeeIDGroup->footer, QStringLiteral("EmplTotalLine"),
                                          QStringLiteral("Employee"), Rows.Col.EmployeeID,
@@ -107,37 +94,18 @@ void THrsWorkedBasicReport::BuildFooters() {
     DeptTotalLine = &Rows.AddIDTotalLine(DeptGroup->footer, QStringLiteral("DeptTotalLine"),
                                          QStringLiteral("Department"), Rows.Col.Department,
                                          QStringLiteral("DeptTotalElapsed"), kDeptLevel);
-
-    LocationGroup->footer.height = 39;
-    Rows.AddTotalLine(LocationGroup->footer, QStringLiteral("LocationTotalCaption"),
-                      QStringLiteral("Location Total"), 10, 15, QStringLiteral("LocTotalElapsed"),
-                      kLocationLevel);
-
-    Report.reportFooter.height = 30;
-    Rows.AddTotalLine(Report.reportFooter, QStringLiteral("ReportTotalCaption"),
-                      QStringLiteral("Report Total"), 8, 16, QStringLiteral("ReportTotal"),
-                      report::Report::kReportLevel);
+    Rows.BuildLocationFooter(*LocationGroup, QStringLiteral("LocTotalElapsed"));
+    Rows.BuildReportFooter(QStringLiteral("ReportTotal"));
 }
 
 void THrsWorkedBasicReport::ReportBeforePrint() {
-    TPrintSelForm& selection = *PrintSelForm;
-    const auto* controls = selection.Controls();
-    const bool subtotalByDay = controls->SubtotalByDay->isChecked();
-    DateGroup->header.visible = subtotalByDay;
-    DateGroup->footer.visible = subtotalByDay;
+    trxlist::TrxReportRows::ShowDetailGroups(Report, *DateGroup, *EmployeeIDGroup);
     trxlist::TrxReportRows::ShowLocDeptGroups(*LocationGroup, *DeptGroup);
-    EmployeeIDGroup->header.newPageBefore = controls->PageEjectNewEmployee->isChecked();
-    Report.pageFooter.visible = selection.ShowPageFooter;
-
-    trxlist::SetHeaderTexts(*this);
-    Rows.ReadRounding();
-    ShadeLinesOn = controls->ShadeLines->isChecked();
-    Rounding->text = GetRoundingCaption(Rows.RoundingOn());
+    Rows.ReadSelectionOptions(*this, *Rounding);
 
     TListPrototype::ReportBeforePrint();
 
-    trxlist::ReadSelection(Report);
-    Rows.BindColumns();
+    Rows.ReadRows();
 }
 
 void THrsWorkedBasicReport::ReportAfterPrint() {

@@ -46,7 +46,6 @@ private:
     void BuildFooters();
 
     trxlist::TrxReportRows Rows{Report};
-    bool ShadeLinesOn = false;
 };
 
 extern THrsWorkedBasicReport* HrsWorkedBasicReport;

@@ -113,15 +113,12 @@ void THrsWorkedSummaryReport::ReportBeforePrint() {
     trxlist::TrxReportRows::ShowLocDeptGroups(*LocationGroup, *DeptGroup);
     Report.pageFooter.visible = false;
 
-    trxlist::SetHeaderTexts(*this);
-    Rows.ReadRounding();
-    Rounding->text = GetRoundingCaption(Rows.RoundingOn());
+    Rows.ReadSelectionOptions(*this, *Rounding);
 
     TListPrototype::ReportBeforePrint();
 
     // With no rows the message shows and the run goes on to headers and zero totals.
-    trxlist::ReadSelection(Report);
-    Rows.BindColumns();
+    Rows.ReadRows();
 }
 
 // The rows are let go once the run is done.

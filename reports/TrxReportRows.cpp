@@ -12,9 +12,18 @@
 
 namespace trxlist {
 
-void TrxReportRows::ReadRounding() {
-    m_roundingOn = PrintSelForm->Controls()->RoundingCheckbox->isChecked();
+void TrxReportRows::ReadSelectionOptions(TListPrototype& form, report::Label& roundingCaption) {
+    SetHeaderTexts(form);
+    const auto* controls = PrintSelForm->Controls();
+    m_roundingOn = controls->RoundingCheckbox->isChecked();
     m_roundingIndex = SettingsForm->RoundingIndex;
+    roundingCaption.text = form.GetRoundingCaption(m_roundingOn);
+    m_shadeLines = controls->ShadeLines->isChecked();
+}
+
+void TrxReportRows::ReadRows() {
+    ReadSelection(m_report);
+    BindColumns();
 }
 
 void TrxReportRows::BindColumns() {
@@ -136,7 +145,12 @@ report::Label& TrxReportRows::BuildRoundingCaption(TListPrototype& form, double 
     return rounding;
 }
 
-report::Label& TrxReportRows::BuildDetailTimes(report::Band& detail) {
+report::Label& TrxReportRows::BuildDetailLine(TListPrototype& form) {
+    report::Band& detail = m_report.detail;
+    detail.height = 17;
+    detail.beforePrint = [this, &form] {
+        if (m_shadeLines) form.ShadeDetailBand(m_report.detail);
+    };
     auto dateTime = [this](const char* name) {
         return [this, name] {
             return QVariant(engine::fromDays(m_report.variable(QLatin1String(name)).toDouble()));
@@ -182,6 +196,34 @@ report::Label& TrxReportRows::AddIDTotalLine(report::Band& band, const QString& 
         caption.text = what + QStringLiteral(" (") + Text(idColumn) + QStringLiteral(") Total");
     };
     return caption;
+}
+
+void TrxReportRows::BuildDateFooter(report::Group& date, int level) {
+    date.footer.height = 20;
+    AddTotalLine(date.footer, QStringLiteral("DateTotalCaption"), QStringLiteral("Date Total"), 2,
+                 12, QStringLiteral("DateSubtotal"), level, {168, 110, report::Align::Left});
+}
+
+void TrxReportRows::BuildLocationFooter(report::Group& location, const QString& totalName) {
+    location.footer.height = 39;
+    AddTotalLine(location.footer, QStringLiteral("LocationTotalCaption"),
+                 QStringLiteral("Location Total"), 10, 15, totalName, location.level());
+}
+
+void TrxReportRows::BuildReportFooter(const QString& totalName) {
+    m_report.reportFooter.height = 30;
+    AddTotalLine(m_report.reportFooter, QStringLiteral("ReportTotalCaption"),
+                 QStringLiteral("Report Total"), 8, 16, totalName, report::Report::kReportLevel);
+}
+
+void TrxReportRows::ShowDetailGroups(report::Report& report, report::Group& date,
+                                     report::Group& employee) {
+    const TPrintSelForm& selection = *PrintSelForm;
+    const bool subtotalByDay = selection.Controls()->SubtotalByDay->isChecked();
+    date.header.visible = subtotalByDay;
+    date.footer.visible = subtotalByDay;
+    employee.header.newPageBefore = selection.Controls()->PageEjectNewEmployee->isChecked();
+    report.pageFooter.visible = selection.ShowPageFooter;
 }
 
 void TrxReportRows::ShowLocDeptGroups(report::Group& location, report::Group& department) {

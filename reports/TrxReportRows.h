@@ -33,11 +33,12 @@ public:
         int Flags[6] = {-1, -1, -1, -1, -1, -1};
     } Col;
 
-    // The rounding box of the selection and the interval setting, read when a run starts.
-    void ReadRounding();
+    // What a run takes from the selection before the base prepares it: the header
+    // texts, the rounding box with the interval setting and its caption, the shading box.
+    void ReadSelectionOptions(TListPrototype& form, report::Label& roundingCaption);
     bool RoundingOn() const { return m_roundingOn; }
-    // Once the rows are read: where each column is.
-    void BindColumns();
+    // The selection's rows (with none, the message), and where each column is.
+    void ReadRows();
 
     // Values of the line being laid out (in a footer, the last line of its group);
     // nothing while no line is.
@@ -71,9 +72,10 @@ public:
                                  report::Group& department, double width, bool repeatOnNewPage);
     // The page header's "ROUNDING: " caption at the right under the user line.
     static report::Label& BuildRoundingCaption(TListPrototype& form, double width);
-    // The detail line's start and stop times (rounded when asked) and its elapsed time,
-    // right-aligned in the Elapsed column; returns the elapsed label.
-    report::Label& BuildDetailTimes(report::Band& detail);
+    // The detail line, every other one shaded when asked, with its start and stop times
+    // (rounded when asked) and its elapsed time right-aligned in the Elapsed column;
+    // returns the elapsed label.
+    report::Label& BuildDetailLine(TListPrototype& form);
     // A footer's bold caption (right-aligned before the Elapsed column unless placed)
     // with the group's elapsed total at `level` under the Elapsed column.
     report::Label& AddTotalLine(report::Band& band, const QString& captionName,
@@ -83,13 +85,25 @@ public:
     report::Label& AddIDTotalLine(report::Band& band, const QString& captionName,
                                   const QString& what, const int& idColumn,
                                   const QString& totalName, int level);
+    // The footers every level of the detailed reports shares: "Date Total", the
+    // large "Location Total" and the larger "Report Total".
+    void BuildDateFooter(report::Group& date, int level);
+    void BuildLocationFooter(report::Group& location, const QString& totalName);
+    void BuildReportFooter(const QString& totalName);
+    // The detailed reports' switches: day bands when subtotalling by day, each employee
+    // on a new page when asked, the page footer when the selection shows it.
+    static void ShowDetailGroups(report::Report& report, report::Group& date,
+                                 report::Group& employee);
     // The selection's switches: location bands, each location on a new page; department
     // bands; a new page for each department when asked.
     static void ShowLocDeptGroups(report::Group& location, report::Group& department);
 
 private:
+    void BindColumns();
+
     report::Report& m_report;
     bool m_roundingOn = false;
+    bool m_shadeLines = false;
     qint8 m_roundingIndex = 0;
     double m_roundedElapsed = 0;
 };

@@ -1,10 +1,5 @@
 #include "reports/WorkClassSummaryReportUnit.h"
 
-#include <QCheckBox>
-
-#include "reports/PrintSelUnit.h"
-#include "ui_PrintSelUnit.h"
-
 TWorkClassSummaryReportForm* WorkClassSummaryReportForm = nullptr;
 
 namespace {
@@ -18,8 +13,7 @@ constexpr trxlist::Column kCode{"Code*", 360, 70};
 constexpr trxlist::Column kMemo{"Memo", 440, 280};
 
 // Group levels, outermost first.
-constexpr int kLocationLevel = 0, kDeptLevel = 1, kWorkClassLevel = 2, kEmployeeLevel = 3,
-              kDateLevel = 4;
+constexpr int kDeptLevel = 1, kWorkClassLevel = 2, kEmployeeLevel = 3, kDateLevel = 4;
 
 }  // namespace
 
@@ -90,11 +84,7 @@ void TWorkClassSummaryReportForm::BuildEmployeeHeader() {
 
 void TWorkClassSummaryReportForm::BuildDetailBand() {
     report::Band& detail = Report.detail;
-    detail.height = 17;
-    detail.beforePrint = [this] {
-        if (ShadeLinesOn) ShadeDetailBand(Report.detail);
-    };
-    DetailLineElapsed = &Rows.BuildDetailTimes(detail);
+    DetailLineElapsed = &Rows.BuildDetailLine(*this);
     trxlist::AddDataLabel(detail, QStringLiteral("OverrideCodesLabel"),
                           {"", kCode.left + 5, kCode.width - 5},
                           [this] { return Report.variable(QStringLiteral("OverrideCodesText")); });
@@ -104,12 +94,7 @@ void TWorkClassSummaryReportForm::BuildDetailBand() {
 }
 
 void TWorkClassSummaryReportForm::BuildFooters() {
-    report::Band& date = DateGroup->footer;
-    date.height = 20;
-    Rows.AddTotalLine(date, QStringLiteral("DateTotalCaption"), QStringLiteral("Date Total"), 2,
-                      12, QStringLiteral("DateSubtotal"), kDateLevel,
-                      {168, 110, report::Align::Left});
-
+    Rows.BuildDateFooter(*DateGroup, kDateLevel);
     EmployeeGroup->footer.height = 30;
     EmplTotalLine = &Rows.AddIDTotalLine(EmployeeGroup->footer, QStringLiteral("EmplTotalLine"),
                                          QStringLiteral("Employee"), Rows.Col.EmployeeID,
@@ -123,38 +108,20 @@ void TWorkClassSummaryReportForm::BuildFooters() {
                                          QStringLiteral("Department"), Rows.Col.Department,
                                          QStringLiteral("DeptTotalText"), kDeptLevel);
 
-    report::Band& location = LocationGroup->footer;
-    location.height = 39;
-    location.shade = report::Shade::Light;
-    Rows.AddTotalLine(location, QStringLiteral("LocationTotalCaption"),
-                      QStringLiteral("Location Total"), 10, 15, QStringLiteral("LocTotalText"),
-                      kLocationLevel);
-
-    Report.reportFooter.height = 30;
-    Rows.AddTotalLine(Report.reportFooter, QStringLiteral("ReportTotalCaption"),
-                      QStringLiteral("Report Total"), 8, 16, QStringLiteral("ReportTotalText"),
-                      report::Report::kReportLevel);
+    Rows.BuildLocationFooter(*LocationGroup, QStringLiteral("LocTotalText"));
+    LocationGroup->footer.shade = report::Shade::Light;
+    Rows.BuildReportFooter(QStringLiteral("ReportTotalText"));
 }
 
 void TWorkClassSummaryReportForm::ReportBeforePrint() {
-    TPrintSelForm& selection = *PrintSelForm;
-    const auto* controls = selection.Controls();
-    const bool subtotalByDay = controls->SubtotalByDay->isChecked();
-    DateGroup->header.visible = subtotalByDay;
-    DateGroup->footer.visible = subtotalByDay;
+    trxlist::TrxReportRows::ShowDetailGroups(Report, *DateGroup, *EmployeeGroup);
     trxlist::TrxReportRows::ShowLocDeptGroups(*LocationGroup, *DeptGroup);
-    trxlist::SetHeaderTexts(*this);
-    EmployeeGroup->header.newPageBefore = controls->PageEjectNewEmployee->isChecked();
-    Report.pageFooter.visible = selection.ShowPageFooter;
-    Rows.ReadRounding();
-    ShadeLinesOn = controls->ShadeLines->isChecked();
-    Rounding->text = GetRoundingCaption(Rows.RoundingOn());
+    Rows.ReadSelectionOptions(*this, *Rounding);
 
     TListPrototype::ReportBeforePrint();
 
     // With no rows the message shows and the run ends without output.
-    trxlist::ReadSelection(Report);
-    Rows.BindColumns();
+    Rows.ReadRows();
 }
 
 // The rows are let go once the run is done.

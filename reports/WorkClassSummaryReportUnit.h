@@ -45,7 +45,6 @@ private:
     void BuildFooters();
 
     trxlist::TrxReportRows Rows{Report};
-    bool ShadeLinesOn = false;
 };
 
 extern TWorkClassSummaryReportForm* WorkClassSummaryReportForm;
