@@ -63,11 +63,7 @@ void TWorkClassSummaryReportForm::BuildWorkClassHeader() {
     Sctvarlabel12->face.bold = true;
     Sctvarlabel12->face.pixelSize = 13;
     Sctvarlabel12->background = report::Shade::Medium;
-    Sctvarlabel12->beforePrint = [this] {
-        const QString id = Rows.Text(Rows.Col.WorkClass);
-        Sctvarlabel12->text =
-            QStringLiteral("Work Class: ") + id + QStringLiteral(" - ") + GetWorkClassText(id);
-    };
+    Sctvarlabel12->beforePrint = [this] { WorkClassHdrBeforePrint(); };
     trxlist::AddColumnHeadings(header, 28, {kStartTime, kStopTime, kElapsedHeading, kCode, kMemo});
 }
 
@@ -76,10 +72,7 @@ void TWorkClassSummaryReportForm::BuildEmployeeHeader() {
     header.height = 22;
     header.keepRoomForDetailLines = 2;
     EmployeeHdr = &trxlist::AddDepartmentLabel(header, QStringLiteral("EmployeeHdr"), kWidth);
-    EmployeeHdr->beforePrint = [this] {
-        const QString id = Rows.Text(Rows.Col.EmployeeID);
-        EmployeeHdr->text = id + QStringLiteral(" - ") + GetEmployeeText(id);
-    };
+    EmployeeHdr->beforePrint = [this] { EmployeeHdrBeforePrint(); };
 }
 
 void TWorkClassSummaryReportForm::BuildDetailBand() {
@@ -127,6 +120,17 @@ void TWorkClassSummaryReportForm::ReportBeforePrint() {
 // The rows are let go once the run is done.
 void TWorkClassSummaryReportForm::ReportAfterPrint() {
     Report.setRows(engine::ResultStore());
+}
+
+void TWorkClassSummaryReportForm::WorkClassHdrBeforePrint() {
+    const QString id = Rows.Text(Rows.Col.WorkClass);
+    Sctvarlabel12->text =
+        QStringLiteral("Work Class: ") + id + QStringLiteral(" - ") + GetWorkClassText(id);
+}
+
+void TWorkClassSummaryReportForm::EmployeeHdrBeforePrint() {
+    const QString id = Rows.Text(Rows.Col.EmployeeID);
+    EmployeeHdr->text = id + QStringLiteral(" - ") + GetEmployeeText(id);
 }
 
 double TWorkClassSummaryReportForm::RoundIfSelected(double dateTime) const {

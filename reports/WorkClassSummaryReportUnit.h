@@ -32,6 +32,8 @@ public:
 
     void ReportBeforePrint() override;
     void ReportAfterPrint();
+    void WorkClassHdrBeforePrint();
+    void EmployeeHdrBeforePrint();
 
     // The "In Time" or "Out Time" rounded when the selection asks for rounding.
     double RoundIfSelected(double dateTime) const;

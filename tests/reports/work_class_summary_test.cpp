@@ -200,3 +200,14 @@ TEST_F(WorkClassSummaryTest, AnEmptySelectionShowsTheMessageAndNoReport) {
     openSummary();
     expectNoRecords(trxlist::kNoRecordsMessage);
 }
+
+TEST_F(WorkClassSummaryTest, AWorkClassNotOnItsListPrintsNotOnFileAndItsTotalNamesTheStoredID) {
+    setSettings({{"UD", "0"}, {"UL", "0"}});
+    addWork("stray", "E1", "ZZ", at(3, 2, 8, 0), at(3, 2, 10, 30));
+    openSummary();
+    EXPECT_EQ(outline(runToPreview()),
+              (QStringList{"PAGE 1", "Work Class: ZZ - Work Class Not on File",
+                           "Start Time Stop Time Elapsed Code* Memo", "E1 - ALICE ADAMS",
+                           "Employee (E1) Total 2.50", "Work Class (ZZ) Total 2.50",
+                           "Report Total 2.50"}));
+}
