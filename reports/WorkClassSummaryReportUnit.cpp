@@ -10,7 +10,9 @@ constexpr trxlist::Column kStartTime{"Start Time", 0, 150};
 constexpr trxlist::Column kStopTime{"Stop Time", 152, 126};
 constexpr trxlist::Column kElapsedHeading{"Elapsed", 280, 78};
 constexpr trxlist::Column kCode{"Code*", 360, 70};
-constexpr trxlist::Column kMemo{"Memo", 440, 280};
+// The memo heading stands over the start of its column; the text runs on to the margin.
+constexpr trxlist::Column kMemo{"Memo", 440, 100};
+constexpr trxlist::Column kMemoText{"", 440, 281};
 
 // Group levels, outermost first.
 constexpr int kDeptLevel = 1, kWorkClassLevel = 2, kEmployeeLevel = 3, kDateLevel = 4;
@@ -82,7 +84,7 @@ void TWorkClassSummaryReportForm::BuildDetailBand() {
                           {"", kCode.left + 5, kCode.width - 5},
                           [this] { return Report.variable(QStringLiteral("OverrideCodesText")); });
     // The memo prints whatever the memo setting holds.
-    trxlist::AddDataLabel(detail, QStringLiteral("MemoLabel"), kMemo,
+    trxlist::AddDataLabel(detail, QStringLiteral("MemoLabel"), kMemoText,
                           [this] { return QVariant(Rows.Text(Rows.Col.Memo)); });
 }
 
