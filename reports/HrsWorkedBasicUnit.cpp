@@ -25,9 +25,8 @@ THrsWorkedBasicReport::THrsWorkedBasicReport(QObject* parent) : TListPrototype(p
                        [this] { return QVariant(OverrideCodesTextGetData()); });
 
     Rows.AddLocDeptGroups(LocationGroup, DeptGroup);
-    EmployeeIDGroup = &Report.addGroup(QStringLiteral("EmployeeIDGroup"), [this] {
-        return QVariant(Rows.Text(Rows.Col.EmployeeID));
-    });
+    EmployeeIDGroup = &Report.addGroup(QStringLiteral("EmployeeIDGroup"),
+                                       [this] { return QVariant(Rows.Text(Rows.Col.EmployeeID)); });
     DateGroup = &Rows.AddDateGroup(QStringLiteral("DateGroup"));
     BuildBands();
 }

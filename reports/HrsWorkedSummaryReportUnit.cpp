@@ -46,9 +46,8 @@ THrsWorkedSummaryReport::THrsWorkedSummaryReport(QObject* parent) : TListPrototy
 
     Rows.AddRoundedVariables();
     Rows.AddLocDeptGroups(LocationGroup, DeptGroup);
-    EmployeeGroup = &Report.addGroup(QStringLiteral("EmployeeGroup"), [this] {
-        return QVariant(Rows.Text(Rows.Col.EmployeeID));
-    });
+    EmployeeGroup = &Report.addGroup(QStringLiteral("EmployeeGroup"),
+                                     [this] { return QVariant(Rows.Text(Rows.Col.EmployeeID)); });
     BuildBands();
 }
 
@@ -101,7 +100,8 @@ void THrsWorkedSummaryReport::BuildEmployeeFooter() {
 
 void THrsWorkedSummaryReport::BuildTotals() {
     TotalLine(DeptGroup->footer, 30, QStringLiteral("DeptTotalText"),
-              QStringLiteral("Department Total"), 12, [this] { return QVariant(Rows.TotalText(1)); });
+              QStringLiteral("Department Total"), 12,
+              [this] { return QVariant(Rows.TotalText(1)); });
     TotalLine(LocationGroup->footer, 39, QStringLiteral("LocationTotalText"),
               QStringLiteral("Location Total"), 15, [this] { return QVariant(Rows.TotalText(0)); });
     TotalLine(Report.reportFooter, 30, QStringLiteral("ReportTotalText"),

@@ -92,9 +92,7 @@ void TrxReportRows::AddLocDeptGroups(report::Group*& location, report::Group*& d
     location = &m_report.addGroup(QStringLiteral("LocationGroup"), column(Col.Location));
     location->checkBroken = [](bool changed) { return changed && PrintSelForm->ShowLocGroups; };
     department = &m_report.addGroup(QStringLiteral("DeptGroup"), column(Col.Department));
-    department->checkBroken = [](bool changed) {
-        return changed && PrintSelForm->ShowDeptGroups;
-    };
+    department->checkBroken = [](bool changed) { return changed && PrintSelForm->ShowDeptGroups; };
 }
 
 report::Group& TrxReportRows::AddDateGroup(const QString& name) {
@@ -103,8 +101,8 @@ report::Group& TrxReportRows::AddDateGroup(const QString& name) {
 
 TrxReportRows::THeaders TrxReportRows::BuildLocDeptHeaders(TListPrototype& form,
                                                            report::Group& location,
-                                                           report::Group& department,
-                                                           double width, bool repeatOnNewPage) {
+                                                           report::Group& department, double width,
+                                                           bool repeatOnNewPage) {
     THeaders headers;
     report::Band& locationBand = location.header;
     locationBand.height = 23;
@@ -160,11 +158,12 @@ report::Label& TrxReportRows::BuildDetailLine(TListPrototype& form) {
                  dateTime("RoundedInTime"), QStringLiteral("MM/DD/YY HH:NNA/P (ddd)"));
     AddDataLabel(detail, QStringLiteral("RoundedOutTimeLabel"), {"", 154, 130},
                  dateTime("RoundedOutTime"), QStringLiteral("MM/DD/YY HH:NNA/P"));
-    report::Label& elapsed = detail.addLabel(QStringLiteral("DetailLineElapsed"), kElapsed.left,
-                                             2, kElapsed.width, 14);
+    report::Label& elapsed =
+        detail.addLabel(QStringLiteral("DetailLineElapsed"), kElapsed.left, 2, kElapsed.width, 14);
     elapsed.alignment = report::Align::Right;
     elapsed.beforePrint = [this, &elapsed] {
-        elapsed.text = FormatElapsed(m_report.variable(QStringLiteral("RoundedElapsed")).toDouble());
+        elapsed.text =
+            FormatElapsed(m_report.variable(QStringLiteral("RoundedElapsed")).toDouble());
     };
     return elapsed;
 }
@@ -190,8 +189,8 @@ report::Label& TrxReportRows::AddTotalLine(report::Band& band, const QString& ca
 report::Label& TrxReportRows::AddIDTotalLine(report::Band& band, const QString& captionName,
                                              const QString& what, const int& idColumn,
                                              const QString& totalName, int level) {
-    report::Label& caption = AddTotalLine(band, captionName, what + QStringLiteral(" Total"), 8,
-                                          12, totalName, level);
+    report::Label& caption =
+        AddTotalLine(band, captionName, what + QStringLiteral(" Total"), 8, 12, totalName, level);
     caption.beforePrint = [this, &caption, what, &idColumn] {
         caption.text = what + QStringLiteral(" (") + Text(idColumn) + QStringLiteral(") Total");
     };
@@ -233,8 +232,7 @@ void TrxReportRows::ShowLocDeptGroups(report::Group& location, report::Group& de
     location.footer.visible = selection.ShowLocGroups;
     department.header.visible = selection.ShowDeptGroups;
     department.footer.visible = selection.ShowDeptGroups;
-    department.header.newPageBefore =
-        selection.Controls()->PageEjectOnDepartment->isChecked();
+    department.header.newPageBefore = selection.Controls()->PageEjectOnDepartment->isChecked();
 }
 
 }  // namespace trxlist

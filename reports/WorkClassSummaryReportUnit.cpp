@@ -19,8 +19,7 @@ constexpr int kDeptLevel = 1, kWorkClassLevel = 2, kEmployeeLevel = 3, kDateLeve
 
 }  // namespace
 
-TWorkClassSummaryReportForm::TWorkClassSummaryReportForm(QObject* parent)
-    : TListPrototype(parent) {
+TWorkClassSummaryReportForm::TWorkClassSummaryReportForm(QObject* parent) : TListPrototype(parent) {
     Report.quitOnNoData = true;
     // A header that starts a page does so also right under an outer header of the same line.
     Report.groupPageBreaks = true;
@@ -40,8 +39,7 @@ TWorkClassSummaryReportForm::TWorkClassSummaryReportForm(QObject* parent)
 
     Rounding = &trxlist::TrxReportRows::BuildRoundingCaption(*this, kWidth);
     Report.pageFooter.height = 52;
-    const auto headers =
-        Rows.BuildLocDeptHeaders(*this, *LocationGroup, *DeptGroup, kWidth, false);
+    const auto headers = Rows.BuildLocDeptHeaders(*this, *LocationGroup, *DeptGroup, kWidth, false);
     LocationHdr = headers.Location;
     DepartmentHdr = headers.Department;
     BuildWorkClassHeader();

@@ -5,8 +5,8 @@
 #include "hrs_worked_fixture.h"
 #include "reports/HrsWorkedSummaryReportUnit.h"
 #include "reports/TimeSheetUnit.h"
-#include "reports/WorkClassSummaryReportUnit.h"
 #include "reports/TrxListBands.h"
+#include "reports/WorkClassSummaryReportUnit.h"
 
 namespace {
 
@@ -126,8 +126,7 @@ TEST_F(HrsWorkedSummaryTest, ASecondPageRepeatsTheGroupHeadersAndTheHeadingRow) 
               1);
 }
 
-TEST_F(HrsWorkedSummaryTest,
-       WithoutGroupsOneListAndItsHoursAgreeWithTheOtherHoursReports) {
+TEST_F(HrsWorkedSummaryTest, WithoutGroupsOneListAndItsHoursAgreeWithTheOtherHoursReports) {
     setSettings({{"RS", "5"}});
     addLists();
     addLine("a", "E1", at(3, 2, 8, 5), at(3, 2, 17, 3), "L2", "D2");

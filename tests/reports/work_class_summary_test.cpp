@@ -16,9 +16,12 @@ QStringList outline(const QStringList& pages) {
         out << QStringLiteral("PAGE %1").arg(p + 1);
         for (const QString& raw : reporttest::pageLines(pages[p])) {
             const QString line = raw.simplified();
-            if (line.startsWith(QLatin1String("L")) || line.startsWith(QLatin1String("Department")) ||
-                line.startsWith(QLatin1String("Work Class")) || line.startsWith(QLatin1String("E")) ||
-                line.startsWith(QLatin1String("Start Time")) || line.contains(QLatin1String("Total")))
+            if (line.startsWith(QLatin1String("L")) ||
+                line.startsWith(QLatin1String("Department")) ||
+                line.startsWith(QLatin1String("Work Class")) ||
+                line.startsWith(QLatin1String("E")) ||
+                line.startsWith(QLatin1String("Start Time")) ||
+                line.contains(QLatin1String("Total")))
                 out << line;
         }
     }
@@ -76,38 +79,96 @@ TEST_F(WorkClassSummaryTest, GroupSwitchesGiveTheirBandsPageStartsAndTotals) {
          "EMPLOYEE ID",
          false,
          false,
-         {"PAGE 1", "L1 - MAIN OFFICE", "Department: D1 - SHIPPING", "Work Class: PK - PACKING",
-          headings, "E1 - ALICE ADAMS", "Employee (E1) Total 1.00", "Work Class (PK) Total 1.00",
-          "Work Class: WC - WELDING", headings, "E1 - ALICE ADAMS", "Employee (E1) Total 5.50",
-          "E2 - BOB BROWN", "Employee (E2) Total 1.25", "Work Class (WC) Total 6.75",
-          "Department (D1) Total 7.75", "Department: D2 - RECEIVING", "Work Class: WC - WELDING",
-          headings, "E1 - ALICE ADAMS", "Employee (E1) Total 2.00", "Work Class (WC) Total 2.00",
-          "Department (D2) Total 2.00", "Location Total 9.75", "PAGE 2", "L2 - BRANCH",
-          "Department: D1 - SHIPPING", "Work Class: PK - PACKING", headings, "E2 - BOB BROWN",
-          "Employee (E2) Total 2.00", "Work Class (PK) Total 2.00", "Department (D1) Total 2.00",
-          "Location Total 2.00", "Report Total 11.75"}},
+         {"PAGE 1",
+          "L1 - MAIN OFFICE",
+          "Department: D1 - SHIPPING",
+          "Work Class: PK - PACKING",
+          headings,
+          "E1 - ALICE ADAMS",
+          "Employee (E1) Total 1.00",
+          "Work Class (PK) Total 1.00",
+          "Work Class: WC - WELDING",
+          headings,
+          "E1 - ALICE ADAMS",
+          "Employee (E1) Total 5.50",
+          "E2 - BOB BROWN",
+          "Employee (E2) Total 1.25",
+          "Work Class (WC) Total 6.75",
+          "Department (D1) Total 7.75",
+          "Department: D2 - RECEIVING",
+          "Work Class: WC - WELDING",
+          headings,
+          "E1 - ALICE ADAMS",
+          "Employee (E1) Total 2.00",
+          "Work Class (WC) Total 2.00",
+          "Department (D2) Total 2.00",
+          "Location Total 9.75",
+          "PAGE 2",
+          "L2 - BRANCH",
+          "Department: D1 - SHIPPING",
+          "Work Class: PK - PACKING",
+          headings,
+          "E2 - BOB BROWN",
+          "Employee (E2) Total 2.00",
+          "Work Class (PK) Total 2.00",
+          "Department (D1) Total 2.00",
+          "Location Total 2.00",
+          "Report Total 11.75"}},
         {"no dept/loc, by day, in hours and minutes",
          {{"H1", "0"}},
          "EMPLOYEE ID (NO DEPT/LOC)",
          true,
          true,
-         {"PAGE 1", "Work Class: PK - PACKING", headings, "E1 - ALICE ADAMS", "Date Total 1:00",
-          "Employee (E1) Total 1:00", "E2 - BOB BROWN", "Date Total 2:00",
-          "Employee (E2) Total 2:00", "Work Class (PK) Total 3:00", "Work Class: WC - WELDING",
-          headings, "E1 - ALICE ADAMS", "Date Total 4:00", "Date Total 1:30", "Date Total 2:00",
-          "Employee (E1) Total 7:30", "E2 - BOB BROWN", "Date Total 1:15",
-          "Employee (E2) Total 1:15", "Work Class (WC) Total 8:45", "Report Total 11:45"}},
+         {"PAGE 1",
+          "Work Class: PK - PACKING",
+          headings,
+          "E1 - ALICE ADAMS",
+          "Date Total 1:00",
+          "Employee (E1) Total 1:00",
+          "E2 - BOB BROWN",
+          "Date Total 2:00",
+          "Employee (E2) Total 2:00",
+          "Work Class (PK) Total 3:00",
+          "Work Class: WC - WELDING",
+          headings,
+          "E1 - ALICE ADAMS",
+          "Date Total 4:00",
+          "Date Total 1:30",
+          "Date Total 2:00",
+          "Employee (E1) Total 7:30",
+          "E2 - BOB BROWN",
+          "Date Total 1:15",
+          "Employee (E2) Total 1:15",
+          "Work Class (WC) Total 8:45",
+          "Report Total 11:45"}},
         {"page per department with departments off",
          {{"UD", "0"}},
          "EMPLOYEE ID",
          false,
          true,
-         {"PAGE 1", "L1 - MAIN OFFICE", "Work Class: PK - PACKING", headings, "E1 - ALICE ADAMS",
-          "Employee (E1) Total 1.00", "Work Class (PK) Total 1.00", "Work Class: WC - WELDING",
-          headings, "E1 - ALICE ADAMS", "Employee (E1) Total 7.50", "E2 - BOB BROWN",
-          "Employee (E2) Total 1.25", "Work Class (WC) Total 8.75", "Location Total 9.75",
-          "PAGE 2", "L2 - BRANCH", "Work Class: PK - PACKING", headings, "E2 - BOB BROWN",
-          "Employee (E2) Total 2.00", "Work Class (PK) Total 2.00", "Location Total 2.00",
+         {"PAGE 1",
+          "L1 - MAIN OFFICE",
+          "Work Class: PK - PACKING",
+          headings,
+          "E1 - ALICE ADAMS",
+          "Employee (E1) Total 1.00",
+          "Work Class (PK) Total 1.00",
+          "Work Class: WC - WELDING",
+          headings,
+          "E1 - ALICE ADAMS",
+          "Employee (E1) Total 7.50",
+          "E2 - BOB BROWN",
+          "Employee (E2) Total 1.25",
+          "Work Class (WC) Total 8.75",
+          "Location Total 9.75",
+          "PAGE 2",
+          "L2 - BRANCH",
+          "Work Class: PK - PACKING",
+          headings,
+          "E2 - BOB BROWN",
+          "Employee (E2) Total 2.00",
+          "Work Class (PK) Total 2.00",
+          "Location Total 2.00",
           "Report Total 11.75"}},
         // A department that starts a page does so also right under its location's header.
         {"page per department",
@@ -115,16 +176,43 @@ TEST_F(WorkClassSummaryTest, GroupSwitchesGiveTheirBandsPageStartsAndTotals) {
          "EMPLOYEE ID",
          false,
          true,
-         {"PAGE 1", "L1 - MAIN OFFICE", "PAGE 2", "Department: D1 - SHIPPING",
-          "Work Class: PK - PACKING", headings, "E1 - ALICE ADAMS", "Employee (E1) Total 1.00",
-          "Work Class (PK) Total 1.00", "Work Class: WC - WELDING", headings, "E1 - ALICE ADAMS",
-          "Employee (E1) Total 5.50", "E2 - BOB BROWN", "Employee (E2) Total 1.25",
-          "Work Class (WC) Total 6.75", "Department (D1) Total 7.75", "PAGE 3",
-          "Department: D2 - RECEIVING", "Work Class: WC - WELDING", headings, "E1 - ALICE ADAMS",
-          "Employee (E1) Total 2.00", "Work Class (WC) Total 2.00", "Department (D2) Total 2.00",
-          "Location Total 9.75", "PAGE 4", "L2 - BRANCH", "PAGE 5", "Department: D1 - SHIPPING",
-          "Work Class: PK - PACKING", headings, "E2 - BOB BROWN", "Employee (E2) Total 2.00",
-          "Work Class (PK) Total 2.00", "Department (D1) Total 2.00", "Location Total 2.00",
+         {"PAGE 1",
+          "L1 - MAIN OFFICE",
+          "PAGE 2",
+          "Department: D1 - SHIPPING",
+          "Work Class: PK - PACKING",
+          headings,
+          "E1 - ALICE ADAMS",
+          "Employee (E1) Total 1.00",
+          "Work Class (PK) Total 1.00",
+          "Work Class: WC - WELDING",
+          headings,
+          "E1 - ALICE ADAMS",
+          "Employee (E1) Total 5.50",
+          "E2 - BOB BROWN",
+          "Employee (E2) Total 1.25",
+          "Work Class (WC) Total 6.75",
+          "Department (D1) Total 7.75",
+          "PAGE 3",
+          "Department: D2 - RECEIVING",
+          "Work Class: WC - WELDING",
+          headings,
+          "E1 - ALICE ADAMS",
+          "Employee (E1) Total 2.00",
+          "Work Class (WC) Total 2.00",
+          "Department (D2) Total 2.00",
+          "Location Total 9.75",
+          "PAGE 4",
+          "L2 - BRANCH",
+          "PAGE 5",
+          "Department: D1 - SHIPPING",
+          "Work Class: PK - PACKING",
+          headings,
+          "E2 - BOB BROWN",
+          "Employee (E2) Total 2.00",
+          "Work Class (PK) Total 2.00",
+          "Department (D1) Total 2.00",
+          "Location Total 2.00",
           "Report Total 11.75"}},
     };
     for (const Case& c : cases) {
@@ -151,23 +239,24 @@ TEST_F(WorkClassSummaryTest, AWorkClassRunningOverAPageRepeatsItsHeaderAndHeadin
     ASSERT_EQ(pages.size(), 2);
     const QStringList first = outline({pages[0]});
     const QStringList second = outline({pages[1]});
-    EXPECT_EQ(first.mid(1, 5), (QStringList{"Work Class: PK - PACKING",
-                                            "Start Time Stop Time Elapsed Code* Memo",
-                                            "E2 - BOB BROWN", "Employee (E2) Total 1.00",
-                                            "Work Class (PK) Total 1.00"}));
-    EXPECT_EQ(first.mid(6), (QStringList{"Work Class: WC - WELDING",
-                                         "Start Time Stop Time Elapsed Code* Memo",
-                                         "E1 - ALICE ADAMS"}));
+    EXPECT_EQ(
+        first.mid(1, 5),
+        (QStringList{"Work Class: PK - PACKING", "Start Time Stop Time Elapsed Code* Memo",
+                     "E2 - BOB BROWN", "Employee (E2) Total 1.00", "Work Class (PK) Total 1.00"}));
+    EXPECT_EQ(first.mid(6),
+              (QStringList{"Work Class: WC - WELDING", "Start Time Stop Time Elapsed Code* Memo",
+                           "E1 - ALICE ADAMS"}));
     // The class goes on at the top of the next page under its own header and headings.
     const QStringList top = reporttest::pageLines(pages[1]);
     const int header = top.indexOf(QStringLiteral("Work Class: WC - WELDING"));
     ASSERT_GE(header, 0) << top.join('\n').toStdString();
-    EXPECT_EQ(top[header + 1].simplified(), QStringLiteral("Start Time Stop Time Elapsed Code* Memo"));
+    EXPECT_EQ(top[header + 1].simplified(),
+              QStringLiteral("Start Time Stop Time Elapsed Code* Memo"));
     EXPECT_TRUE(top[header + 2].simplified().endsWith(QLatin1String("1.00 long")));
-    EXPECT_EQ(second.mid(1), (QStringList{"Work Class: WC - WELDING",
-                                          "Start Time Stop Time Elapsed Code* Memo",
-                                          "Employee (E1) Total 60.00", "Work Class (WC) Total 60.00",
-                                          "Report Total 61.00"}));
+    EXPECT_EQ(second.mid(1),
+              (QStringList{"Work Class: WC - WELDING", "Start Time Stop Time Elapsed Code* Memo",
+                           "Employee (E1) Total 60.00", "Work Class (WC) Total 60.00",
+                           "Report Total 61.00"}));
 }
 
 TEST_F(WorkClassSummaryTest, CodesInTheirOrderAndADayByItsStoredInTime) {
@@ -191,7 +280,8 @@ TEST_F(WorkClassSummaryTest, CodesInTheirOrderAndADayByItsStoredInTime) {
             order << line.simplified().section(' ', -2);
     EXPECT_EQ(order, (QStringList{"1.00 morning", "IODLWEZ late", "Total 2.00", "1.00 next",
                                   "Total 1.00", "Total 3.00", "Total 3.00", "Total 3.00"}));
-    EXPECT_TRUE(lineWith(lines, QStringLiteral("ROUNDING:")).endsWith(QLatin1String("ROUNDING: 15 MINS")));
+    EXPECT_TRUE(
+        lineWith(lines, QStringLiteral("ROUNDING:")).endsWith(QLatin1String("ROUNDING: 15 MINS")));
 }
 
 TEST_F(WorkClassSummaryTest, AnEmptySelectionShowsTheMessageAndNoReport) {
