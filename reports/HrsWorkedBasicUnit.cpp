@@ -61,9 +61,9 @@ void THrsWorkedBasicReport::BuildEmployeeHeader() {
         EmployeeHdr->text = id + QStringLiteral(" - ") + GetEmployeeText(id);
     };
     trxlist::AddColumnHeadings(employee, 24,
-                               {{"Start Time", 0, 150},
-                                {"Stop Time", 152, 126},
-                                {"Elapsed", 280, 78},
+                               {trxlist::kStartTimeHeading,
+                                trxlist::kStopTimeHeading,
+                                trxlist::kElapsedHeading,
                                 {"Work Class", 360, 94},
                                 {"Code*", 456, 60},
                                 {"Memo", 520, 200}});

@@ -16,9 +16,9 @@ const QString TTimeSheetForm::kNoRecordsMessage = trxlist::kNoRecordsMessage;
 namespace {
 
 // Columns in units of 1/96 inch from the left margin of the landscape page.
-constexpr trxlist::Column kStartTime{"Start Time", 0, 150};
-constexpr trxlist::Column kStopTime{"Stop Time", 152, 126};
-constexpr trxlist::Column kElapsed{"Elapsed", 280, 78};
+constexpr trxlist::Column kStartTime = trxlist::kStartTimeHeading;
+constexpr trxlist::Column kStopTime = trxlist::kStopTimeHeading;
+constexpr trxlist::Column kElapsed = trxlist::kElapsedHeading;
 constexpr trxlist::Column kWorkClass{"Work Class", 360, 104};
 constexpr trxlist::Column kLocation{"Location", 472, 100};
 constexpr trxlist::Column kDepartment{"Department", 576, 100};

@@ -17,7 +17,11 @@ struct Column {
     double left, width;
 };
 
-// Where an elapsed time or total prints, right-aligned, under the "Elapsed" heading.
+// The first three headings of a transaction line, and where an elapsed time or total
+// prints, right-aligned, under the "Elapsed" heading.
+inline constexpr Column kStartTimeHeading{"Start Time", 0, 150};
+inline constexpr Column kStopTimeHeading{"Stop Time", 152, 126};
+inline constexpr Column kElapsedHeading{"Elapsed", 280, 78};
 inline constexpr Column kElapsed{"", 288, 65};
 
 // One row of bold, underlined, centred headings at `top`.

@@ -6,9 +6,6 @@ namespace {
 
 constexpr double kWidth = 721;
 
-constexpr trxlist::Column kStartTime{"Start Time", 0, 150};
-constexpr trxlist::Column kStopTime{"Stop Time", 152, 126};
-constexpr trxlist::Column kElapsedHeading{"Elapsed", 280, 78};
 constexpr trxlist::Column kCode{"Code*", 360, 70};
 // The memo heading stands over the start of its column; the text runs on to the margin.
 constexpr trxlist::Column kMemo{"Memo", 440, 100};
@@ -64,7 +61,9 @@ void TWorkClassSummaryReportForm::BuildWorkClassHeader() {
     Sctvarlabel12->face.pixelSize = 13;
     Sctvarlabel12->background = report::Shade::Medium;
     Sctvarlabel12->beforePrint = [this] { WorkClassHdrBeforePrint(); };
-    trxlist::AddColumnHeadings(header, 28, {kStartTime, kStopTime, kElapsedHeading, kCode, kMemo});
+    trxlist::AddColumnHeadings(header, 28,
+                               {trxlist::kStartTimeHeading, trxlist::kStopTimeHeading,
+                                trxlist::kElapsedHeading, kCode, kMemo});
 }
 
 void TWorkClassSummaryReportForm::BuildEmployeeHeader() {
