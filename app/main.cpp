@@ -47,6 +47,7 @@
 #include "reports/ViewEmployeeTimeUnit.h"
 #include "reports/ViewTimeUnit.h"
 #include "reports/WorkClassEditUnit.h"
+#include "reports/WorkClassSummaryReportUnit.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ void CreateForms(Forms& forms)
     forms.Create(WorkClassEditForm);
     forms.Create(EmplEditForm);
     forms.Create(DataPathForm);
-    // WorkClassSummaryReportForm
+    forms.Create(WorkClassSummaryReportForm);
     forms.Create(SplashForm);
     forms.Create(ViewEmployeeTimeForm);
     forms.Create(ViewEmployeeTimePrintForm);

@@ -9,14 +9,13 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
+#include "bench/clock_in_peer.h"
 #include "bench/direct_sqlite.h"
 #include "data/DatabaseScript.h"
 #include "data/SettingsUnit.h"
@@ -31,7 +30,6 @@ namespace {
 constexpr int kEmployees = 500;
 constexpr int kRowsPerEmployee = 2000;
 QString g_folder;
-QString g_program;
 
 std::string employeeId(int e) {
     char id[16];
@@ -129,52 +127,6 @@ void prepare(const QString& folder) {
     fill(folder);
 }
 
-// The second workstation: clocks an employee in and out again (one transaction each)
-// until its input closes, then prints the longest wait in milliseconds.
-int clockInPeer(const QString& folder) {
-    bench::DirectConnection c(folder.toStdString());
-    c.attach((folder + QStringLiteral("TRX.DAT")).toStdString(), "trx");
-    sqlite3_busy_timeout(c.handle(), 60000);
-    std::printf("ready\n");
-    std::fflush(stdout);
-    qint64 longest = 0;
-    QElapsedTimer timer;
-    while (!std::feof(stdin)) {
-        timer.start();
-        c.exec(
-            "INSERT INTO \"trx\".\"Trx\" (\"Employee ID\", \"In Time\", \"Out Time\", \"Trx "
-            "Open\") "
-            "VALUES ('ZZPEER', 47000.5, 0, 1)");
-        c.exec("DELETE FROM \"trx\".\"Trx\" WHERE \"Employee ID\" = 'ZZPEER'");
-        longest = std::max(longest, timer.elapsed());
-        // Stop once the parent closes our input; poll without blocking.
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(0, &set);
-        timeval none{0, 20000};
-        if (select(1, &set, nullptr, nullptr, &none) > 0 && std::getchar() == EOF) break;
-    }
-    std::printf("%lld\n", static_cast<long long>(longest));
-    return 0;
-}
-
-class Peer {
-public:
-    Peer() {
-        m_process.start(g_program, {QStringLiteral("--clock-in-peer"), g_folder});
-        m_process.waitForReadyRead(30000);
-        m_process.readLine();
-    }
-    qint64 longestWaitMs() {
-        m_process.closeWriteChannel();
-        m_process.waitForFinished(120000);
-        return m_process.readAllStandardOutput().trimmed().toLongLong();
-    }
-
-private:
-    QProcess m_process;
-};
-
 exporter::ExportSettings settingsFor(exporter::ExportFormat format, const QTemporaryDir& dir) {
     exporter::ExportSettings settings;  // the defaults are the export's design values
     settings.format = format;
@@ -206,7 +158,7 @@ void viaEngine(benchmark::State& state, exporter::ExportFormat format) {
     db.setDirectory(g_folder);
     db.addPassword(TSettingsForm::TablePassword().toUtf8());
     db.open();
-    Peer peer;
+    bench::ClockInPeer peer(g_folder);
     qint64 rows = 0;
     for (auto _ : state) {
         const TTrxExportRows source(
@@ -225,7 +177,7 @@ void direct(benchmark::State& state, exporter::ExportFormat format) {
     c.attach((g_folder + QStringLiteral("TRX.DAT")).toStdString(), "TRX");
     attachEmpl(c, g_folder, "EMPL");
     const auto& columns = TrxExportColumns();
-    Peer peer;
+    bench::ClockInPeer peer(g_folder);
     qint64 rows = 0;
     for (auto _ : state) {
         exporter::MemoryRowSource source(columns);
@@ -292,17 +244,13 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir programFolder;  // the workstation file: the default table password
     TSettingsForm::SetWorkstationFileName(programFolder.path() + QStringLiteral("/QVNE.ini"));
-    if (argc == 3 && std::string(argv[1]) == "--clock-in-peer") {
-        QCoreApplication app(argc, argv);
-        return clockInPeer(QString::fromLocal8Bit(argv[2]));
-    }
+    if (int exitCode = 0; bench::runAsClockInPeer(argc, argv, exitCode)) return exitCode;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     const QString root = qEnvironmentVariable("QC_BENCH_DATA");
     g_folder = (root.isEmpty() ? QStringLiteral(QC_EXPORT_RECORDS_BENCH_DATA_DIR)
                                : root + QStringLiteral("/records")) +
                QStringLiteral("/");
-    g_program = QCoreApplication::applicationFilePath();
     try {
         prepare(g_folder);
     } catch (const std::exception& e) {

@@ -7,8 +7,9 @@
 //            pages), beside the same read plus raw QPainter drawing of the same
 //            lines on a QPdfWriter (goal: at most 2 times).
 //
-// Peak memory of each run. The data folder is made by the real creation script and
-// kept for later runs ($QC_BENCH_DATA or the build folder).
+// Peak memory of each run; all through the summary's run a second process clocks in
+// and out, and its longest wait is reported. The data folder is made by the real
+// creation script and kept for later runs ($QC_BENCH_DATA or the build folder).
 //   hrsworked_bench --benchmark_filter=read   (the read alone)
 
 #include <benchmark/benchmark.h>
@@ -26,6 +27,7 @@
 #include <map>
 #include <random>
 
+#include "clock_in_peer.h"
 #include "data/DMUnit.h"
 #include "data/DatabaseScript.h"
 #include "data/DeptDMUnit.h"
@@ -310,6 +312,8 @@ void BM_SummaryPdf(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("summary.pdf"));
     double peak = 0;
+    // Another workstation clocks in and out all through the run (and the direct one's).
+    bench::ClockInPeer peer(g_folder);
     for (auto _ : state) {
         bench::PeakMemory memory;
         if (g_program->summary->Report.runToPdf(path) != report::RunOutcome::Printed)
@@ -318,6 +322,7 @@ void BM_SummaryPdf(benchmark::State& state) {
     }
     state.counters["pages"] = g_program->summary->Report.pageNumber();
     state.counters["peak_MB"] = peak;
+    state.counters["peer_wait_ms"] = double(peer.longestWaitMs());
     g_program->chooseType(TPrintSelForm::HoursWorked);
 }
 
@@ -335,6 +340,7 @@ void BM_SummaryDirect(benchmark::State& state) {
     const qint8 rounding = SettingsForm->RoundingIndex;
     double peak = 0;
     size_t employees = 0;
+    bench::ClockInPeer peer(g_folder);
     for (auto _ : state) {
         bench::PeakMemory memory;
         std::map<std::string, double> hours;
@@ -350,6 +356,7 @@ void BM_SummaryDirect(benchmark::State& state) {
     }
     state.counters["employees"] = double(employees);
     state.counters["peak_MB"] = peak;
+    state.counters["peer_wait_ms"] = double(peer.longestWaitMs());
     g_program->chooseType(TPrintSelForm::HoursWorked);
 }
 
@@ -467,6 +474,7 @@ BENCHMARK(BM_DirectRead)->Name("read/sqlite")->Iterations(3)->Unit(benchmark::kM
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (int exitCode = 0; bench::runAsClockInPeer(argc, argv, exitCode)) return exitCode;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir programFolder;  // the workstation file: the default table password

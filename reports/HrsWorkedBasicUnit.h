@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/LISTPROTOTYPEUNIT.h"
+#include "reports/TrxReportRows.h"
 
 // The Hours Worked report (type 1 of the report selection): every closed transaction
 // of the selection, one line each with its start and stop times (rounded when asked),
@@ -40,30 +41,11 @@ public:
 
 private:
     void BuildBands();
+    void BuildEmployeeHeader();
     void BuildDetailBand();
     void BuildFooters();
-    // A group footer with "<what> (<ID>) Total" and the group's total under the Elapsed column.
-    report::Label& IDTotalFooter(report::Band& footer, double height, const QString& name,
-                                 const QString& what, const int& idColumn, const QString& totalName,
-                                 int level);
-    void BindColumns();
-    // Values of the line being laid out (in a footer, the last line of its group).
-    double Days(int column) const;
-    QString Text(int column) const;
-    bool Flag(int column) const;
-    QString TotalText(int level) const;
 
-    // Column indexes of the current rows, found once a run.
-    struct TColumns {
-        int EmployeeID = -1, InTime = -1, OutTime = -1, Elapsed = -1, Location = -1, WorkClass = -1,
-            Department = -1, Memo = -1, InTimeZone = -1, OutTimeZone = -1;
-        int Flags[6] = {-1, -1, -1, -1, -1, -1};
-    } Col;
-    // What the selection asked for, read when a run starts.
-    bool RoundingOn = false;
-    bool ShadeLinesOn = false;
-    qint8 RoundingIndex = 0;
-    double RoundedElapsedValue = 0;
+    trxlist::TrxReportRows Rows{Report};
 };
 
 extern THrsWorkedBasicReport* HrsWorkedBasicReport;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/LISTPROTOTYPEUNIT.h"
+#include "reports/TrxReportRows.h"
 
 // The Hours Worked Summary (type 2 of the report selection): one line per employee with
 // the ID, name, social security number and hours over the selected transactions,
@@ -34,18 +35,8 @@ private:
     void BuildEmployeeFooter();
     void BuildTotals();
     void SetEmployeeHdgReqd() { EmployeeHdgReqd = true; }
-    void BindColumns();
-    double Days(int column) const;
-    QString Text(int column) const;
-    QString TotalText(int level) const;
 
-    struct TColumns {
-        int EmployeeID = -1, EmployeeName = -1, SSN = -1, InTime = -1, OutTime = -1, Elapsed = -1,
-            Location = -1, Department = -1;
-    } Col;
-    bool RoundingOn = false;
-    qint8 RoundingIndex = 0;
-    double RoundedElapsedValue = 0;
+    trxlist::TrxReportRows Rows{Report};
 };
 
 extern THrsWorkedSummaryReport* HrsWorkedSummaryReport;

@@ -30,6 +30,7 @@
 #include "reports/ExceptionsReportUnit.h"
 #include "reports/HrsWorkedBasicUnit.h"
 #include "reports/HrsWorkedSummaryReportUnit.h"
+#include "reports/WorkClassSummaryReportUnit.h"
 #include "reports/TimeSheetUnit.h"
 #include "reports/TrxExportRows.h"
 #include "reports/TransactionArchiveUnit.h"
@@ -149,6 +150,8 @@ report::Report* TPrintSelForm::ReportForm(int type) const {
     if (type == HoursWorked && HrsWorkedBasicReport) return &HrsWorkedBasicReport->Report;
     if (type == HoursWorkedSummary && HrsWorkedSummaryReport)
         return &HrsWorkedSummaryReport->Report;
+    if (type == WorkClassSummary && WorkClassSummaryReportForm)
+        return &WorkClassSummaryReportForm->Report;
     if (type == EmployeesClockedIn && EmplClockedInReportForm)
         return &EmplClockedInReportForm->Report;
     if (type == ExceptionsReport && ExceptionsReportForm) return &ExceptionsReportForm->Report;

@@ -16,9 +16,9 @@ const QString TTimeSheetForm::kNoRecordsMessage = trxlist::kNoRecordsMessage;
 namespace {
 
 // Columns in units of 1/96 inch from the left margin of the landscape page.
-constexpr trxlist::Column kStartTime{"Start Time", 0, 150};
-constexpr trxlist::Column kStopTime{"Stop Time", 152, 126};
-constexpr trxlist::Column kElapsed{"Elapsed", 280, 78};
+constexpr trxlist::Column kStartTime = trxlist::kStartTimeHeading;
+constexpr trxlist::Column kStopTime = trxlist::kStopTimeHeading;
+constexpr trxlist::Column kElapsed = trxlist::kElapsedHeading;
 constexpr trxlist::Column kWorkClass{"Work Class", 360, 104};
 constexpr trxlist::Column kLocation{"Location", 472, 100};
 constexpr trxlist::Column kDepartment{"Department", 576, 100};
@@ -53,7 +53,11 @@ const char* const kDataVariables[][2] = {
     {"trxqryMemoVar", "Memo"},
 };
 
-using trxlist::Bold;
+report::Label& Bold(report::Label& label, int pixelSize = 12) {
+    label.face.bold = true;
+    label.face.pixelSize = pixelSize;
+    return label;
+}
 
 report::Label& Caption(report::Band& band, const QString& name, double left, double top,
                        double width, const QString& text) {
@@ -136,7 +140,9 @@ void TTimeSheetForm::BuildPageHeader() {
     const double width = Report.printableWidth();
     report::Band& header = Report.pageHeader;
     header.height = 88;
-    Rounding = &trxlist::AddRoundingLabel(header, width);
+    Rounding = &Bold(header.addLabel(QStringLiteral("Rounding"), width - 240, 32, 240, 15,
+                                     QStringLiteral("ROUNDING: NONE")));
+    Rounding->alignment = report::Align::Right;
     trxlist::AddColumnHeadings(
         header, 70,
         {kStartTime, kStopTime, kElapsed, kWorkClass, kLocation, kDepartment, kCode, kMemo});

@@ -10,25 +10,9 @@ namespace trxlist {
 
 namespace {
 
-const char* const kFlagFields[6] = {"In Time Override",    "Out Time Override",
-                                    "Department Override", "Location Override",
-                                    "Work Class Override", "Record Edited"};
 const char kFlagLetters[6] = {'I', 'O', 'D', 'L', 'W', 'E'};
 
 }  // namespace
-
-report::Label& Bold(report::Label& label, int pixelSize) {
-    label.face.bold = true;
-    label.face.pixelSize = pixelSize;
-    return label;
-}
-
-report::Label& AddRoundingLabel(report::Band& header, double printableWidth) {
-    report::Label& label = Bold(header.addLabel(QStringLiteral("Rounding"), printableWidth - 240,
-                                                32, 240, 15, QStringLiteral("ROUNDING: NONE")));
-    label.alignment = report::Align::Right;
-    return label;
-}
 
 void AddColumnHeadings(report::Band& band, double top, std::initializer_list<Column> columns) {
     for (const Column& c : columns) {
@@ -104,10 +88,17 @@ double LineElapsed(bool roundingOn, qint8 roundingIndex, double inTime, double o
 QString OverrideCodes(const report::Report& report, ZoneLetter zone) {
     const bool zonesDiffer = report.fieldText(QStringLiteral("Out TimeZone")) !=
                              report.fieldText(QStringLiteral("In TimeZone"));
+    return OverrideCodes(
+        [&report](int flag) { return report.fieldFlag(QLatin1String(kFlagFields[flag])); },
+        zonesDiffer, zone);
+}
+
+QString OverrideCodes(const std::function<bool(int flag)>& flagSet, bool zonesDiffer,
+                      ZoneLetter zone) {
     QString codes;
     if (zone == ZoneLetter::First && zonesDiffer) codes += QLatin1Char('Z');
     for (int i = 0; i < 6; ++i)
-        if (report.fieldFlag(QLatin1String(kFlagFields[i]))) codes += QLatin1Char(kFlagLetters[i]);
+        if (flagSet(i)) codes += QLatin1Char(kFlagLetters[i]);
     if (zone == ZoneLetter::Last && zonesDiffer) codes += QLatin1Char('Z');
     return codes;
 }

@@ -17,11 +17,12 @@ struct Column {
     double left, width;
 };
 
-// A label in bold at `pixelSize`.
-report::Label& Bold(report::Label& label, int pixelSize = 12);
-
-// The rounding caption at the right of the heading lines ("ROUNDING: NONE" until set).
-report::Label& AddRoundingLabel(report::Band& header, double printableWidth);
+// The first three headings of a transaction line, and where an elapsed time or total
+// prints, right-aligned, under the "Elapsed" heading.
+inline constexpr Column kStartTimeHeading{"Start Time", 0, 150};
+inline constexpr Column kStopTimeHeading{"Stop Time", 152, 126};
+inline constexpr Column kElapsedHeading{"Elapsed", 280, 78};
+inline constexpr Column kElapsed{"", 288, 65};
 
 // One row of bold, underlined, centred headings at `top`.
 void AddColumnHeadings(report::Band& band, double top, std::initializer_list<Column> columns);
@@ -44,6 +45,13 @@ enum class ZoneLetter { Last, First };
 // The letters of the current row's overrides and edit flag (I, O, D, L, W, E in this
 // order) and Z when the out zone's text differs from the in zone's.
 QString OverrideCodes(const report::Report& report, ZoneLetter zone = ZoneLetter::Last);
+// The same letters from the six flags (in the order above) and whether the zones differ.
+QString OverrideCodes(const std::function<bool(int flag)>& flagSet, bool zonesDiffer,
+                      ZoneLetter zone = ZoneLetter::Last);
+// The six flag fields, in the order of their letters.
+inline const char* const kFlagFields[6] = {"In Time Override",    "Out Time Override",
+                                           "Department Override", "Location Override",
+                                           "Work Class Override", "Record Edited"};
 
 // The report name, date caption, legend and group caption of the selection.
 void SetHeaderTexts(TListPrototype& form);

@@ -7,6 +7,7 @@
 #include "data/Timeutilities.h"
 #include "platform/engine/result_store.h"
 #include "reports/TrxListBands.h"
+#include "reports/TrxReportRows.h"
 #include "reports/ViewEmployeeTimeUnit.h"
 #include "ui_ViewEmployeeTimeUnit.h"
 
@@ -17,9 +18,7 @@ const QString TViewEmployeeTimePrintForm::kReportName =
 
 namespace {
 
-constexpr trxlist::Column kStartTime{"Start Time", 0, 160};
-constexpr trxlist::Column kStopTime{"Stop Time", 164, 120};
-constexpr trxlist::Column kElapsed{"Elapsed", 288, 65};
+// The start, stop and elapsed columns stand where the other transaction reports have them.
 constexpr trxlist::Column kWorkClass{"Work Class", 360, 94};
 constexpr trxlist::Column kDepartment{"Department", 458, 94};
 constexpr trxlist::Column kMemo{"Memo", 556, 165};
@@ -28,8 +27,6 @@ const QString kInTime = QStringLiteral("In Time");
 const QString kOutTime = QStringLiteral("Out Time");
 const QString kElapsedField = QStringLiteral("Elapsed");
 const QString kTotalOfElapsed = QStringLiteral("TotalOfElapsed");
-
-using trxlist::Bold;
 
 // The rows the view shows, as the report reads them.
 engine::ResultStore ShownRows(const TViewEmployeeTimeForm& view) {
@@ -55,12 +52,12 @@ TViewEmployeeTimePrintForm::~TViewEmployeeTimePrintForm() {
 }
 
 void TViewEmployeeTimePrintForm::BuildBands() {
-    const double width = Report.printableWidth();
+    Rounding = &trxlist::TrxReportRows::BuildRoundingCaption(*this, Report.printableWidth());
     report::Band& header = Report.pageHeader;
     header.height = 72;
-    Rounding = &trxlist::AddRoundingLabel(header, width);
     trxlist::AddColumnHeadings(header, 52,
-                               {kStartTime, kStopTime, kElapsed, kWorkClass, kDepartment, kMemo});
+                               {trxlist::kStartTimeHeading, trxlist::kStopTimeHeading,
+                                trxlist::kElapsedHeading, kWorkClass, kDepartment, kMemo});
     DeptLabel = static_cast<report::Label*>(header.findItem(QStringLiteral("DepartmentHdg")));
     DeptLabel->printWhen = &DeptPrintWhen;
     LegendLine->printWhen = &LegendLineLabelPrintWhen;
@@ -74,13 +71,14 @@ void TViewEmployeeTimePrintForm::BuildBands() {
     auto text = [this](const char* field) {
         return [this, field] { return QVariant(Report.fieldText(QLatin1String(field))); };
     };
-    trxlist::AddDataLabel(detail, QStringLiteral("InTimeText"), kStartTime, dateTime(kInTime),
-                          QStringLiteral("mm/dd/yy (ddd) hh:nna/p"));
-    OutTimeText = &trxlist::AddDataLabel(detail, QStringLiteral("OutTimeText"), kStopTime,
-                                         dateTime(kOutTime), QStringLiteral("mm/dd/yy hh:nna/p"));
+    trxlist::AddDataLabel(detail, QStringLiteral("InTimeText"), trxlist::kStartTimeHeading,
+                          dateTime(kInTime), QStringLiteral("mm/dd/yy (ddd) hh:nna/p"));
+    OutTimeText =
+        &trxlist::AddDataLabel(detail, QStringLiteral("OutTimeText"), trxlist::kStopTimeHeading,
+                               dateTime(kOutTime), QStringLiteral("mm/dd/yy hh:nna/p"));
     OutTimeText->printWhen = [this] { return OutTimeTextLabelPrintWhen(); };
-    ElapsedPrint =
-        &detail.addLabel(QStringLiteral("ElapsedPrint"), kElapsed.left, 2, kElapsed.width, 14);
+    ElapsedPrint = &detail.addLabel(QStringLiteral("ElapsedPrint"), trxlist::kElapsed.left, 2,
+                                    trxlist::kElapsed.width, 14);
     ElapsedPrint->alignment = report::Align::Right;
     ElapsedPrint->beforePrint = [this] { ElapsedPrintBeforePrint(); };
     trxlist::AddDataLabel(detail, QStringLiteral("WorkClassText"), kWorkClass, text("Work Class"));
@@ -91,15 +89,11 @@ void TViewEmployeeTimePrintForm::BuildBands() {
 
     report::Band& footer = Report.reportFooter;
     footer.height = 30;
-    Bold(footer.addLabel(QStringLiteral("EmployeeTotalCaption"), 0, 8, kElapsed.left - 8, 16,
-                         QStringLiteral("Employee Total")),
-         12)
-        .alignment = report::Align::Right;
-    EmployeeTotalElapsed = &Bold(footer.addLabel(QStringLiteral("EmployeeTotalElapsed"),
-                                                 kElapsed.left, 8, kElapsed.width, 16),
-                                 12);
-    EmployeeTotalElapsed->alignment = report::Align::Right;
-    EmployeeTotalElapsed->variableLabel = true;
+    Rows.AddTotalLine(footer, QStringLiteral("EmployeeTotalCaption"),
+                      QStringLiteral("Employee Total"), 8, 12,
+                      QStringLiteral("EmployeeTotalElapsed"), report::Report::kReportLevel);
+    EmployeeTotalElapsed =
+        static_cast<report::Label*>(footer.findItem(QStringLiteral("EmployeeTotalElapsed")));
     EmployeeTotalElapsed->source = [this] { return QVariant(ReportTotalTextGetData()); };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/LISTPROTOTYPEUNIT.h"
+#include "reports/TrxReportRows.h"
 
 namespace engine {
 class ResultStore;
@@ -35,6 +36,8 @@ public:
 
 private:
     void BuildBands();
+
+    trxlist::TrxReportRows Rows{Report};  // for the total line the reports share
 };
 
 extern TViewEmployeeTimePrintForm* ViewEmployeeTimePrintForm;

@@ -6,6 +6,7 @@
 #include "reports/HrsWorkedSummaryReportUnit.h"
 #include "reports/TimeSheetUnit.h"
 #include "reports/TrxListBands.h"
+#include "reports/WorkClassSummaryReportUnit.h"
 
 namespace {
 
@@ -125,8 +126,7 @@ TEST_F(HrsWorkedSummaryTest, ASecondPageRepeatsTheGroupHeadersAndTheHeadingRow) 
               1);
 }
 
-TEST_F(HrsWorkedSummaryTest,
-       WithoutGroupsOneListAndItsHoursAgreeWithTheHoursWorkedReportAndTimeSheets) {
+TEST_F(HrsWorkedSummaryTest, WithoutGroupsOneListAndItsHoursAgreeWithTheOtherHoursReports) {
     setSettings({{"RS", "5"}});
     addLists();
     addLine("a", "E1", at(3, 2, 8, 5), at(3, 2, 17, 3), "L2", "D2");
@@ -169,6 +169,18 @@ TEST_F(HrsWorkedSummaryTest,
         TimeSheetForm = nullptr;
         EXPECT_TRUE(sheets.contains(QStringLiteral("Total for All Time Sheets ") + c.total))
             << sheets.join('\n').toStdString();
+
+        TWorkClassSummaryReportForm byWorkClass;
+        WorkClassSummaryReportForm = &byWorkClass;
+        openHoursWorked();
+        sel()->ReportType->setCurrentIndex(TPrintSelForm::WorkClassSummary);
+        sel()->GroupBy->setFocus(Qt::TabFocusReason);
+        chooseGroupBy(QStringLiteral("EMPLOYEE ID (NO DEPT/LOC)"));
+        tick(sel()->RoundingCheckbox, c.rounding);
+        const QStringList classes = squeezedLines(allLines(runToPreview()));
+        WorkClassSummaryReportForm = nullptr;
+        EXPECT_TRUE(classes.contains(QStringLiteral("Report Total ") + c.total))
+            << classes.join('\n').toStdString();
     }
 }
 
@@ -179,4 +191,45 @@ TEST_F(HrsWorkedSummaryTest, AnEmptySelectionShowsTheMessageThenHeadersAndAZeroT
     EXPECT_TRUE(lines.contains(QStringLiteral("Report Total 0.00")))
         << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.join('\n').contains(QLatin1String("Hours Worked Summary")));
+}
+
+TEST_F(HrsWorkedSummaryTest, DepartmentAndLocationTotalsAgreeWithTheDetailedReports) {
+    setSettings({{"RS", "5"}});
+    addLists();
+    addLine("a", "E1", at(3, 2, 8, 5), at(3, 2, 17, 3), "L1", "D1");
+    addLine("b", "E2", at(3, 3, 7, 52), at(3, 3, 12, 8), "L1", "D1",
+            {{QStringLiteral("Work Class"), QStringLiteral("PK")}});
+    addLine("c", "E1", at(3, 3, 13, 7), at(3, 3, 14, 0), "L1", "D2");
+    addLine("d", "E2", at(3, 4, 22, 53), at(3, 5, 1, 1), "L2", "D1");
+    // The department and location totals in print order, with the report total last.
+    auto totals = [](const QStringList& lines) {
+        QStringList out;
+        for (const QString& line : squeezedLines(lines))
+            if ((line.startsWith(QLatin1String("Department")) ||
+                 line.startsWith(QLatin1String("Location")) ||
+                 line.startsWith(QLatin1String("Report"))) &&
+                line.contains(QLatin1String("Total")))
+                out << line.section(' ', 0, 0) + ' ' + line.section(' ', -1);
+        return out;
+    };
+    for (const bool rounding : {true, false}) {
+        SCOPED_TRACE(rounding ? "rounded" : "stored");
+        openSummary();
+        tick(sel()->RoundingCheckbox, rounding);
+        const QStringList summary = totals(allLines(runToPreview()));
+        ASSERT_EQ(summary.size(), 6) << summary.join('\n').toStdString();
+
+        openHoursWorked();
+        tick(sel()->RoundingCheckbox, rounding);
+        EXPECT_EQ(totals(allLines(runToPreview())), summary);
+
+        TWorkClassSummaryReportForm byWorkClass;
+        WorkClassSummaryReportForm = &byWorkClass;
+        openHoursWorked();
+        sel()->ReportType->setCurrentIndex(TPrintSelForm::WorkClassSummary);
+        sel()->GroupBy->setFocus(Qt::TabFocusReason);
+        tick(sel()->RoundingCheckbox, rounding);
+        EXPECT_EQ(totals(allLines(runToPreview())), summary);
+        WorkClassSummaryReportForm = nullptr;
+    }
 }

@@ -1,0 +1,238 @@
+#include "reports/TrxReportRows.h"
+
+#include <QCheckBox>
+#include <cmath>
+
+#include "data/SettingsUnit.h"
+#include "data/Timeutilities.h"
+#include "platform/engine/day_count.h"
+#include "reports/LISTPROTOTYPEUNIT.h"
+#include "reports/PrintSelUnit.h"
+#include "ui_PrintSelUnit.h"
+
+namespace trxlist {
+
+void TrxReportRows::ReadSelectionOptions(TListPrototype& form, report::Label& roundingCaption) {
+    SetHeaderTexts(form);
+    const auto* controls = PrintSelForm->Controls();
+    m_roundingOn = controls->RoundingCheckbox->isChecked();
+    m_roundingIndex = SettingsForm->RoundingIndex;
+    roundingCaption.text = form.GetRoundingCaption(m_roundingOn);
+    m_shadeLines = controls->ShadeLines->isChecked();
+}
+
+void TrxReportRows::ReadRows() {
+    ReadSelection(m_report);
+    BindColumns();
+}
+
+void TrxReportRows::BindColumns() {
+    const engine::ResultStore& rows = m_report.rows();
+    auto index = [&rows](const char* name) { return rows.columnIndex(QLatin1String(name)); };
+    Col.EmployeeID = index("Employee ID");
+    Col.EmployeeName = index("EMPLOYEE NAME");
+    Col.SSN = index("SSN");
+    Col.InTime = index("In Time");
+    Col.OutTime = index("Out Time");
+    Col.Elapsed = index("Elapsed");
+    Col.Location = index("Location");
+    Col.WorkClass = index("Work Class");
+    Col.Department = index("Department");
+    Col.Memo = index("Memo");
+    Col.InTimeZone = index("In TimeZone");
+    Col.OutTimeZone = index("Out TimeZone");
+    for (int i = 0; i < 6; ++i) Col.Flags[i] = index(kFlagFields[i]);
+}
+
+double TrxReportRows::Days(int column) const {
+    const int row = m_report.currentRow();
+    return column < 0 || row < 0 ? 0 : m_report.rows().number(row, column);
+}
+
+QString TrxReportRows::Text(int column) const {
+    const int row = m_report.currentRow();
+    return column < 0 || row < 0 ? QString() : m_report.rows().text(row, column);
+}
+
+bool TrxReportRows::Flag(int column) const {
+    const int row = m_report.currentRow();
+    return column >= 0 && row >= 0 && m_report.rows().flag(row, column);
+}
+
+double TrxReportRows::RoundIfSelected(double dateTime) const {
+    return trxlist::RoundIfSelected(m_roundingOn, m_roundingIndex, dateTime);
+}
+
+QString TrxReportRows::OverrideCodes(ZoneLetter zone) const {
+    return trxlist::OverrideCodes([this](int flag) { return Flag(Col.Flags[flag]); },
+                                  Text(Col.OutTimeZone) != Text(Col.InTimeZone), zone);
+}
+
+void TrxReportRows::AddRoundedVariables() {
+    m_report.addVariable(QStringLiteral("RoundedInTime"),
+                         [this] { return QVariant(RoundIfSelected(Days(Col.InTime))); });
+    m_report.addVariable(QStringLiteral("RoundedOutTime"),
+                         [this] { return QVariant(RoundIfSelected(Days(Col.OutTime))); });
+    m_report.addVariable(QStringLiteral("RoundedElapsed"), [this] {
+        m_roundedElapsed = LineElapsed(m_roundingOn, m_roundingIndex, Days(Col.InTime),
+                                       Days(Col.OutTime), Days(Col.Elapsed));
+        return QVariant(m_roundedElapsed);
+    });
+    m_report.addTotal(QStringLiteral("TotalOfElapsed"), [this] { return m_roundedElapsed; });
+}
+
+QString TrxReportRows::TotalText(int level) const {
+    return FormatElapsed(m_report.total(QStringLiteral("TotalOfElapsed"), level));
+}
+
+void TrxReportRows::AddLocDeptGroups(report::Group*& location, report::Group*& department) {
+    auto column = [this](const int& index) {
+        return [this, &index] { return QVariant(Text(index)); };
+    };
+    location = &m_report.addGroup(QStringLiteral("LocationGroup"), column(Col.Location));
+    location->checkBroken = [](bool changed) { return changed && PrintSelForm->ShowLocGroups; };
+    department = &m_report.addGroup(QStringLiteral("DeptGroup"), column(Col.Department));
+    department->checkBroken = [](bool changed) { return changed && PrintSelForm->ShowDeptGroups; };
+}
+
+report::Group& TrxReportRows::AddDateGroup(const QString& name) {
+    return m_report.addGroup(name, [this] { return QVariant(std::trunc(Days(Col.InTime))); });
+}
+
+TrxReportRows::THeaders TrxReportRows::BuildLocDeptHeaders(TListPrototype& form,
+                                                           report::Group& location,
+                                                           report::Group& department, double width,
+                                                           bool repeatOnNewPage) {
+    THeaders headers;
+    report::Band& locationBand = location.header;
+    locationBand.height = 23;
+    locationBand.repeatOnNewPage = repeatOnNewPage;
+    report::Label* locationLabel =
+        &AddLocationLabel(locationBand, QStringLiteral("LocationHdr"), width);
+    locationLabel->beforePrint = [this, &form, locationLabel] {
+        const QString id = Text(Col.Location);
+        locationLabel->text = LocationCaption(id, form.GetLocationText(id));
+    };
+    headers.Location = locationLabel;
+
+    report::Band& departmentBand = department.header;
+    departmentBand.height = 43;
+    departmentBand.repeatOnNewPage = repeatOnNewPage;
+    report::Label* departmentLabel =
+        &departmentBand.addLabel(QStringLiteral("DepartmentHdr"), 0, 12, width, 18);
+    departmentLabel->face.bold = true;
+    departmentLabel->face.pixelSize = 12;
+    departmentLabel->alignment = report::Align::Center;
+    departmentLabel->box = true;
+    departmentLabel->beforePrint = [this, &form, departmentLabel] {
+        const QString id = Text(Col.Department);
+        departmentLabel->text = DepartmentCaption(id, form.GetDepartmentText(id));
+    };
+    headers.Department = departmentLabel;
+    return headers;
+}
+
+report::Label& TrxReportRows::BuildRoundingCaption(TListPrototype& form, double width) {
+    form.Report.pageHeader.height = 77;
+    form.GroupBy->width = 145;
+    report::Label& rounding = form.Report.pageHeader.addLabel(
+        QStringLiteral("Rounding"), width - 240, 32, 240, 15, QStringLiteral("ROUNDING: NONE"));
+    rounding.face.bold = true;
+    rounding.face.pixelSize = 12;
+    rounding.alignment = report::Align::Right;
+    return rounding;
+}
+
+report::Label& TrxReportRows::BuildDetailLine(TListPrototype& form) {
+    report::Band& detail = m_report.detail;
+    detail.height = 17;
+    detail.beforePrint = [this, &form] {
+        if (m_shadeLines) form.ShadeDetailBand(m_report.detail);
+    };
+    auto dateTime = [this](const char* name) {
+        return [this, name] {
+            return QVariant(engine::fromDays(m_report.variable(QLatin1String(name)).toDouble()));
+        };
+    };
+    AddDataLabel(detail, QStringLiteral("RoundedInTimeLabel"), {"", 0, 152},
+                 dateTime("RoundedInTime"), QStringLiteral("MM/DD/YY HH:NNA/P (ddd)"));
+    AddDataLabel(detail, QStringLiteral("RoundedOutTimeLabel"), {"", 154, 130},
+                 dateTime("RoundedOutTime"), QStringLiteral("MM/DD/YY HH:NNA/P"));
+    report::Label& elapsed =
+        detail.addLabel(QStringLiteral("DetailLineElapsed"), kElapsed.left, 2, kElapsed.width, 14);
+    elapsed.alignment = report::Align::Right;
+    elapsed.beforePrint = [this, &elapsed] {
+        elapsed.text =
+            FormatElapsed(m_report.variable(QStringLiteral("RoundedElapsed")).toDouble());
+    };
+    return elapsed;
+}
+
+report::Label& TrxReportRows::AddTotalLine(report::Band& band, const QString& captionName,
+                                           const QString& caption, double top, int pixelSize,
+                                           const QString& totalName, int level,
+                                           TCaptionPlace place) {
+    report::Label& captionLabel =
+        band.addLabel(captionName, place.left, top, place.width, pixelSize + 4, caption);
+    captionLabel.alignment = place.alignment;
+    report::Label& total = AddDataLabel(band, totalName, kElapsed,
+                                        [this, level] { return QVariant(TotalText(level)); });
+    total.top = top;
+    total.alignment = report::Align::Right;
+    for (report::Label* label : {&captionLabel, &total}) {
+        label->face.bold = true;
+        label->face.pixelSize = pixelSize;
+    }
+    return captionLabel;
+}
+
+report::Label& TrxReportRows::AddIDTotalLine(report::Band& band, const QString& captionName,
+                                             const QString& what, const int& idColumn,
+                                             const QString& totalName, int level) {
+    report::Label& caption =
+        AddTotalLine(band, captionName, what + QStringLiteral(" Total"), 8, 12, totalName, level);
+    caption.beforePrint = [this, &caption, what, &idColumn] {
+        caption.text = what + QStringLiteral(" (") + Text(idColumn) + QStringLiteral(") Total");
+    };
+    return caption;
+}
+
+void TrxReportRows::BuildDateFooter(report::Group& date, int level) {
+    date.footer.height = 20;
+    AddTotalLine(date.footer, QStringLiteral("DateTotalCaption"), QStringLiteral("Date Total"), 2,
+                 12, QStringLiteral("DateSubtotal"), level, {168, 110, report::Align::Left});
+}
+
+void TrxReportRows::BuildLocationFooter(report::Group& location, const QString& totalName) {
+    location.footer.height = 39;
+    AddTotalLine(location.footer, QStringLiteral("LocationTotalCaption"),
+                 QStringLiteral("Location Total"), 10, 15, totalName, location.level());
+}
+
+void TrxReportRows::BuildReportFooter(const QString& totalName) {
+    m_report.reportFooter.height = 30;
+    AddTotalLine(m_report.reportFooter, QStringLiteral("ReportTotalCaption"),
+                 QStringLiteral("Report Total"), 8, 16, totalName, report::Report::kReportLevel);
+}
+
+void TrxReportRows::ShowDetailGroups(report::Report& report, report::Group& date,
+                                     report::Group& employee) {
+    const TPrintSelForm& selection = *PrintSelForm;
+    const bool subtotalByDay = selection.Controls()->SubtotalByDay->isChecked();
+    date.header.visible = subtotalByDay;
+    date.footer.visible = subtotalByDay;
+    employee.header.newPageBefore = selection.Controls()->PageEjectNewEmployee->isChecked();
+    report.pageFooter.visible = selection.ShowPageFooter;
+}
+
+void TrxReportRows::ShowLocDeptGroups(report::Group& location, report::Group& department) {
+    const TPrintSelForm& selection = *PrintSelForm;
+    location.header.visible = selection.ShowLocGroups;
+    location.header.newPageBefore = selection.ShowLocGroups;
+    location.footer.visible = selection.ShowLocGroups;
+    department.header.visible = selection.ShowDeptGroups;
+    department.footer.visible = selection.ShowDeptGroups;
+    department.header.newPageBefore = selection.Controls()->PageEjectOnDepartment->isChecked();
+}
+
+}  // namespace trxlist
