@@ -189,12 +189,27 @@ void Statement::Run::bindAll(const QVariantList& values)
 
 void Statement::Run::bindNamed(const QVariantMap& values)
 {
-    for (int i = 1; i <= parameterCount(); ++i) {
-        const QString name = parameterName(i).mid(1);
-        const auto value = values.constFind(name);
-        if (value == values.cend()) throw EngineError(SqlError, QStringLiteral("Parameter %1 has no value").arg(name));
-        bind(i, *value);
+    const QStringList& names = m_statement.parameterNames();
+    for (int i = 0; i < names.size(); ++i) {
+        const auto value = values.constFind(names[i]);
+        if (value == values.cend())
+            throw EngineError(SqlError, QStringLiteral("Parameter %1 has no value").arg(names[i]));
+        bind(i + 1, *value);
     }
+}
+
+const QStringList& Statement::parameterNames()
+{
+    // Read once: a cached statement is bound again at every run.
+    if (!m_parameterNamesRead) {
+        const int count = sqlite3_bind_parameter_count(m_stmt);
+        for (int i = 1; i <= count; ++i) {
+            const char* name = sqlite3_bind_parameter_name(m_stmt, i);
+            m_parameterNames << (name ? QString::fromUtf8(name).mid(1) : QString());
+        }
+        m_parameterNamesRead = true;
+    }
+    return m_parameterNames;
 }
 
 namespace {
