@@ -174,6 +174,7 @@ void TTransactionArchiveForm::ArchiveSelected() {
         m_historyFields.clear();
         for (const char* name : kCopiedFields) m_historyFields << &history.fieldByName(QString::fromLatin1(name));
         m_historyCutoff = &history.fieldByName(QStringLiteral("Archiving Cutoff"));
+        m_cutoffDays = engine::toDays(m_cutoff);
         for (int first = 0; first < m_keys.size(); first += kBatchSize)
             ArchiveBatch(first, std::min<int>(kBatchSize, int(m_keys.size()) - first));
     } catch (const engine::EngineError& error) {
@@ -233,7 +234,7 @@ void TTransactionArchiveForm::ArchiveRecord(const QVariantList& values) {
     engine::Table& history = TrxHistDM->TrxHist;
     history.append();
     for (int i = 0; i < m_historyFields.size(); ++i) m_historyFields.at(i)->setValue(values.at(i));
-    m_historyCutoff->setValue(engine::toDays(m_cutoff));
+    m_historyCutoff->setValue(m_cutoffDays);
     history.post();
 }
 

@@ -81,6 +81,7 @@ private:
     QList<TKey> m_keys;
     QList<engine::Field*> m_historyFields;  // the copied fields of "TrxHist", in their order
     engine::Field* m_historyCutoff = nullptr;
+    double m_cutoffDays = 0;  // m_cutoff as stored
     bool m_running = false;
 };
 
