@@ -10,6 +10,7 @@
 #include "data/TrxHistDMUnit.h"
 #include "platform/engine/day_count.h"
 #include "platform/engine/engine_error.h"
+#include "platform/engine/statement.h"
 #include "platform/ui/help_router.h"
 #include "reports/FormLook.h"
 #include "reports/PrintSelUnit.h"
@@ -42,6 +43,13 @@ const char* const kCopiedFields[] = {
     "Record Edited",       "Memo",              "Long Memo",         "Workstation ID",
     "User ID",             "Date Updated",      "Source",            "Units Completed",
 };
+
+// The copied fields as the statement that re-reads a selected row lists them.
+QString CopiedColumns() {
+    QStringList columns;
+    for (const char* name : kCopiedFields) columns << QStringLiteral("T.\"%1\"").arg(QLatin1String(name));
+    return columns.join(QStringLiteral(", "));
+}
 
 const QString kKeyColumns = QStringLiteral("T.\"Employee ID\", T.\"In Time\", T.\"Tiebreaker\"");
 const QString kMatchKey = QStringLiteral(
@@ -155,10 +163,18 @@ void TTransactionArchiveForm::ArchiveSelected() {
                                              "performed now. Please try the operation again later."));
         return;
     }
-    m_rowSql = (QStringList{QStringLiteral("SELECT T.* FROM \"TRX\" T"), QStringLiteral("WHERE")} + m_where +
-                QStringList{kMatchKey})
+    m_rowSql = (QStringList{QStringLiteral("SELECT %1 FROM \"TRX\" T").arg(CopiedColumns()), QStringLiteral("WHERE")} +
+                m_where + QStringList{kMatchKey})
                    .join(QLatin1Char('\n'));
     try {
+        // The tables stay attached for the whole run, and the history's fields are
+        // found once, not for every row.
+        const auto tables = DM->DB.acquireTablesOf(m_rowSql);
+        engine::Table& history = TrxHistDM->TrxHist;
+        m_historyFields.clear();
+        for (const char* name : kCopiedFields) m_historyFields << &history.fieldByName(QString::fromLatin1(name));
+        m_historyCutoff = &history.fieldByName(QStringLiteral("Archiving Cutoff"));
+        m_cutoffDays = engine::toDays(m_cutoff);
         for (int first = 0; first < m_keys.size(); first += kBatchSize)
             ArchiveBatch(first, std::min<int>(kBatchSize, int(m_keys.size()) - first));
     } catch (const engine::EngineError& error) {
@@ -191,13 +207,14 @@ void TTransactionArchiveForm::ArchiveBatch(int first, int count) {
         params.insert(QStringLiteral("KeyInTime"), key.InTime);
         params.insert(QStringLiteral("KeyTiebreaker"), key.Tiebreaker);
         // None when another workstation changed it out of the selection or deleted it
-        // since OK.
+        // since OK. The values are copied as stored.
         QVariantList values;
-        engine::readEach(DM->DB, m_rowSql, params, [&values](const engine::ResultRow& row) {
-            for (const char* name : kCopiedFields) values << row.value(QString::fromLatin1(name));
-            return false;
-        });
-        if (values.isEmpty()) continue;
+        {
+            engine::Statement::Run read(DM->DB.prepare(m_rowSql));
+            read.bindNamed(params);
+            if (!read.step()) continue;
+            for (int column = 0; column < read.columnCount(); ++column) values << read.value(column);
+        }
         ArchiveRecord(values);
         const int deleted = DM->DB.execute(
             QStringLiteral("DELETE FROM \"TRX\" WHERE \"Employee ID\" = :EmployeeID AND \"In Time\" = :InTime AND "
@@ -216,9 +233,8 @@ void TTransactionArchiveForm::ArchiveBatch(int first, int count) {
 void TTransactionArchiveForm::ArchiveRecord(const QVariantList& values) {
     engine::Table& history = TrxHistDM->TrxHist;
     history.append();
-    int i = 0;
-    for (const char* name : kCopiedFields) history.fieldByName(QString::fromLatin1(name)).setValue(values.at(i++));
-    history.fieldByName(QStringLiteral("Archiving Cutoff")).setValue(engine::toDays(m_cutoff));
+    for (int i = 0; i < m_historyFields.size(); ++i) m_historyFields.at(i)->setValue(values.at(i));
+    m_historyCutoff->setValue(m_cutoffDays);
     history.post();
 }
 

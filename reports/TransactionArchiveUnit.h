@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/engine/field.h"
 #include "platform/engine/one_pass_read.h"
 #include "reports/ReportCriteria.h"
 
@@ -78,6 +79,9 @@ private:
     QVariantMap m_params;
     QDateTime m_cutoff;   // as picked
     QList<TKey> m_keys;
+    QList<engine::Field*> m_historyFields;  // the copied fields of "TrxHist", in their order
+    engine::Field* m_historyCutoff = nullptr;
+    double m_cutoffDays = 0;  // m_cutoff as stored
     bool m_running = false;
 };
 

@@ -598,9 +598,18 @@ int Database::waitWhileBusy(void* database, int count)
 
 QList<TableHandle> Database::acquireTablesOf(const QString& sql)
 {
+    // A statement run again and again (a batch, a clock-in) names the same tables each
+    // time: its text is read once, and a table already attached needs no look in the folder.
+    auto named = m_tablesNamed.constFind(sql);
+    if (named == m_tablesNamed.cend()) {
+        if (m_tablesNamed.size() >= 256) m_tablesNamed.clear();
+        named = m_tablesNamed.insert(sql, tablesNamedIn(sql));
+    }
     QList<TableHandle> handles;
-    for (const auto& name : tablesNamedIn(sql))
-        if (tableExists(name)) handles << acquireTable(name, false);
+    for (const auto& name : *named) {
+        if (auto attached = m_attached.value(name.toLower()).lock()) handles << attached;
+        else if (tableExists(name)) handles << acquireTable(name, false);
+    }
     return handles;
 }
 

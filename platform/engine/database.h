@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 #include <map>
@@ -155,6 +156,7 @@ private:
     QHash<QString, Statement*> m_statements;
     QList<Statement*> m_statementOrder;
     QHash<QString, TableDef> m_descriptions;  // parsed table descriptions, by their stored text
+    QHash<QString, QStringList> m_tablesNamed;  // the tables each statement text names
     // Held from a write transaction's beginning to its end; also let go when the
     // engine itself ended the transaction (an I/O error rolls back on its own).
     mutable WriteLock m_writeLock;

@@ -137,39 +137,58 @@ Statement::Run::~Run()
     m_statement.m_inUse = false;
 }
 
+namespace {
+
+int bindText(sqlite3_stmt* stmt, int position, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text64(stmt, position, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                               SQLITE_UTF8);
+}
+
+int bindValue(sqlite3_stmt* stmt, int position, const QVariant& raw)
+{
+    // The forms a row's values mostly come in are bound as they are, without the
+    // copy that the conversion to the stored form makes.
+    switch (raw.typeId()) {
+        case QMetaType::QString: {
+            const QString& text = *static_cast<const QString*>(raw.constData());
+            return text.isEmpty() ? sqlite3_bind_null(stmt, position) : bindText(stmt, position, text);
+        }
+        case QMetaType::Double:
+            return sqlite3_bind_double(stmt, position, *static_cast<const double*>(raw.constData()));
+        case QMetaType::LongLong:
+            return sqlite3_bind_int64(stmt, position, *static_cast<const qint64*>(raw.constData()));
+        default:
+            break;
+    }
+    const QVariant value = toStorage(raw);
+    if (!value.isValid() || value.isNull()) return sqlite3_bind_null(stmt, position);
+    switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return sqlite3_bind_int64(stmt, position, value.toLongLong());
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return sqlite3_bind_double(stmt, position, value.toDouble());
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            return sqlite3_bind_blob64(stmt, position, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                       SQLITE_TRANSIENT);
+        }
+        default:
+            return bindText(stmt, position, value.toString());
+    }
+}
+
+}  // namespace
+
 void Statement::Run::bind(int position, const QVariant& raw)
 {
-    const QVariant value = toStorage(raw);
-    int rc = SQLITE_OK;
-    if (!value.isValid() || value.isNull()) {
-        rc = sqlite3_bind_null(m_stmt, position);
-    } else {
-        switch (value.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::UInt:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-                rc = sqlite3_bind_int64(m_stmt, position, value.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(m_stmt, position, value.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = value.toByteArray();
-                rc = sqlite3_bind_blob64(m_stmt, position, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                         SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QByteArray utf8 = value.toString().toUtf8();
-                rc = sqlite3_bind_text64(m_stmt, position, utf8.constData(), sqlite3_uint64(utf8.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
-                break;
-            }
-        }
-    }
+    const int rc = bindValue(m_stmt, position, raw);
     if (rc != SQLITE_OK) throwSqliteError(m_statement.m_db, rc, QStringLiteral("bind"));
 }
 
@@ -189,12 +208,27 @@ void Statement::Run::bindAll(const QVariantList& values)
 
 void Statement::Run::bindNamed(const QVariantMap& values)
 {
-    for (int i = 1; i <= parameterCount(); ++i) {
-        const QString name = parameterName(i).mid(1);
-        const auto value = values.constFind(name);
-        if (value == values.cend()) throw EngineError(SqlError, QStringLiteral("Parameter %1 has no value").arg(name));
-        bind(i, *value);
+    const QStringList& names = m_statement.parameterNames();
+    for (int i = 0; i < names.size(); ++i) {
+        const auto value = values.constFind(names[i]);
+        if (value == values.cend())
+            throw EngineError(SqlError, QStringLiteral("Parameter %1 has no value").arg(names[i]));
+        bind(i + 1, *value);
     }
+}
+
+const QStringList& Statement::parameterNames()
+{
+    // Read once: a cached statement is bound again at every run.
+    if (!m_parameterNamesRead) {
+        const int count = sqlite3_bind_parameter_count(m_stmt);
+        for (int i = 1; i <= count; ++i) {
+            const char* name = sqlite3_bind_parameter_name(m_stmt, i);
+            m_parameterNames << (name ? QString::fromUtf8(name).mid(1) : QString());
+        }
+        m_parameterNamesRead = true;
+    }
+    return m_parameterNames;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -65,10 +66,15 @@ public:
 
 private:
     friend class Run;
+    // The names of the parameters by position, without their ":"; empty for "?".
+    const QStringList& parameterNames();
+
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
     QString m_sql;
     bool m_inUse = false;
+    QStringList m_parameterNames;
+    bool m_parameterNamesRead = false;
     int m_busyTimeout = 15000;
 };
 

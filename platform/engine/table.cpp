@@ -48,12 +48,24 @@ void Table::doOpen()
     for (const auto& f : def().fields) columns << quoteIdentifier(f.name);
     m_selectPrefix = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
                      m_handle->qualifiedName();
+    m_rowByIdSql = m_selectPrefix + QStringLiteral(" WHERE rowid = ?");
+    columns.removeFirst();
+    m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(m_handle->qualifiedName(), columns.join(','),
+                           QStringList(columns.size(), QStringLiteral("?")).join(','));
+    const QString counters = quoteIdentifier(m_handle->alias()) + QStringLiteral(".\"_autoinc\"");
+    m_nextNumberSql = QStringLiteral("UPDATE %1 SET \"last\" = \"last\" + 1 WHERE \"field\" = ?").arg(counters);
+    m_lastNumberSql = QStringLiteral("SELECT \"last\" FROM %1 WHERE \"field\" = ?").arg(counters);
 }
 
 void Table::doClose()
 {
     m_handle.reset();
     m_selectPrefix.clear();
+    m_rowByIdSql.clear();
+    m_insertSql.clear();
+    m_nextNumberSql.clear();
+    m_lastNumberSql.clear();
 }
 
 void Table::rebuildOrder()
@@ -359,14 +371,12 @@ qint64 Table::recordCount()
 
 qint64 Table::nextAutoIncrement(const FieldDef& field)
 {
-    const QString counters = quoteIdentifier(m_handle->alias()) + QStringLiteral(".\"_autoinc\"");
     {
-        Statement::Run run(database().prepare(QStringLiteral("UPDATE %1 SET \"last\" = \"last\" + 1 WHERE \"field\" = ?")
-                                                  .arg(counters)));
+        Statement::Run run(database().prepare(m_nextNumberSql));
         run.bind(1, field.name);
         run.execute();
     }
-    Statement::Run run(database().prepare(QStringLiteral("SELECT \"last\" FROM %1 WHERE \"field\" = ?").arg(counters)));
+    Statement::Run run(database().prepare(m_lastNumberSql));
     run.bind(1, field.name);
     if (!run.step()) throw EngineError(TableDamaged, QStringLiteral("Table %1 has lost its numbering").arg(def().name));
     return run.int64(0);
@@ -375,23 +385,19 @@ qint64 Table::nextAutoIncrement(const FieldDef& field)
 Row Table::writeInsert(const QVector<QVariant>& values)
 {
     const TableDef& d = def();
-    QStringList columns;
-    QStringList marks;
     QVariantList params;
+    params.reserve(d.fields.size());
     for (int i = 0; i < d.fields.size(); ++i) {
-        columns << quoteIdentifier(d.fields[i].name);
-        marks << QStringLiteral("?");
         const bool number = d.fields[i].type == FieldType::AutoInc;
         params << (number ? QVariant(nextAutoIncrement(d.fields[i])) : toStorage(values[i]));
     }
     {
-        Statement::Run run(database().prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                  .arg(m_handle->qualifiedName(), columns.join(','), marks.join(','))));
+        Statement::Run run(database().prepare(m_insertSql));
         run.bindAll(params);
         run.execute();
     }
     const qint64 rowId = database().lastInsertRowId();
-    auto row = selectOne(selectPrefix() + QStringLiteral(" WHERE rowid = ?"), {rowId});
+    auto row = selectOne(m_rowByIdSql, {rowId});
     if (!row) throw EngineError(SqlError, QStringLiteral("The new row of %1 cannot be read back").arg(d.name));
     return *row;
 }
@@ -444,7 +450,7 @@ Row Table::writeUpdate(const Row& stored, const QVector<QVariant>& values)
     if (!matched)
         throw EngineError(RecordChanged,
                           QStringLiteral("Record has been changed or deleted by another user (table %1)").arg(d.name));
-    auto row = selectOne(selectPrefix() + QStringLiteral(" WHERE rowid = ?"), {stored.rowId});
+    auto row = selectOne(m_rowByIdSql, {stored.rowId});
     if (!row) throw EngineError(RecordChanged, QStringLiteral("Record has been deleted by another user"));
     return *row;
 }

@@ -84,6 +84,11 @@ private:
     bool m_filtered = false;
     FilterSql m_filterSql;
     QString m_selectPrefix;  // set while open
+    // Statements of every insert and update, built with the select prefix.
+    QString m_rowByIdSql;  // the row written, read back
+    QString m_insertSql;
+    QString m_nextNumberSql;  // counts a numbered field on
+    QString m_lastNumberSql;  // reads the number just counted
 };
 
 }  // namespace engine

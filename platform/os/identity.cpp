@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <mutex>
 #include <vector>
 
 namespace os {
@@ -36,9 +37,19 @@ QString nameFromUserDatabase()
 
 QString userName()
 {
+    // Every stamped row asks for it, and the user database may be a network one: the
+    // name is looked up once for each effective user.
+    static std::mutex guard;
+    static uid_t cachedFor = uid_t(-1);
+    static QString cached;
+    const std::lock_guard lock(guard);
+    const uid_t uid = ::geteuid();
+    if (uid == cachedFor && !cached.isEmpty()) return cached;
     QString name = nameFromUserDatabase();
     if (name.isEmpty()) name = qEnvironmentVariable("USER");
     if (name.isEmpty()) name = qEnvironmentVariable("LOGNAME");
+    cachedFor = uid;
+    cached = name;
     return name;
 }
 
