@@ -150,6 +150,7 @@ int bindValue(sqlite3_stmt* stmt, int position, const QVariant& raw)
 {
     // The forms a row's values mostly come in are bound as they are, without the
     // copy that the conversion to the stored form makes.
+    if (raw.isNull()) return sqlite3_bind_null(stmt, position);  // a typed null too
     switch (raw.typeId()) {
         case QMetaType::QString: {
             const QString& text = *static_cast<const QString*>(raw.constData());

@@ -121,6 +121,20 @@ TEST_F(QueryTest, ExecSqlRunsWithBoundValues)
               1);
 }
 
+TEST_F(QueryTest, NullsOfEveryFormAreBoundAsNull)
+{
+    // An empty text and a typed null (a number with no value) are stored as no value,
+    // never as "" or 0.
+    for (const QVariant& none : {QVariant(), QVariant(QString()), QVariant(QStringLiteral("")),
+                                 QVariant(QMetaType::fromType<double>()), QVariant(QMetaType::fromType<qint64>())}) {
+        m_db->execute(QStringLiteral("UPDATE \"Dept\" SET \"Note\" = :n WHERE \"ID\" = 'A'"),
+                      {{QStringLiteral("n"), none}});
+        auto q = query(*m_db, QStringLiteral("SELECT count(*) AS n FROM \"Dept\" WHERE \"ID\" = 'A' AND \"Note\" IS NULL"));
+        q->open();
+        EXPECT_EQ(q->fieldByName(QStringLiteral("n")).asInteger(), 1) << none.typeName();
+    }
+}
+
 TEST(SqlText, TablesNamedInStatements)
 {
     struct Case {
