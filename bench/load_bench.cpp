@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <fstream>
+#include <malloc.h>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -79,6 +80,7 @@ class PeakMemory {
 public:
     PeakMemory()
     {
+        malloc_trim(0);  // what an earlier run freed but the heap kept must not hide this run's growth
         resetPeak();
         m_base = statusKb("VmRSS:");
     }
@@ -286,6 +288,7 @@ void readQuery(benchmark::State& state)
         engine::Query q(db);
         q.setSql(kSelectAll);
         q.open();
+        const double openSeconds = double(timer.nsecsElapsed()) / 1e9;
         double sink = 0;
         qsizetype textSink = 0;
         qint64 rows = 0;
@@ -299,6 +302,7 @@ void readQuery(benchmark::State& state)
         benchmark::DoNotOptimize(textSink);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         state.counters["store_MB"] = double(q.store().memoryBytes()) / (1024.0 * 1024.0);
+        state.counters["open_s"] = openSeconds;
         reportRead(state, seconds, s.directSeconds, peak.mb(), s.raw, rows);
         benchmark::DoNotOptimize(sink);
     }
@@ -495,7 +499,7 @@ void clockDuringRead(benchmark::State& state)
         }
         QProcess station;
         station.start(programPath, {QStringLiteral("--station"), s.folder, QStringLiteral("0"),
-                                    QString::number(kPressesPerStation), QStringLiteral("1")});
+                                    QString::number(kPressesPerStation), QStringLiteral("1"), QStringLiteral("now")});
         station.waitForStarted();
         engine::Database db;
         openDatabase(db, s.folder);
