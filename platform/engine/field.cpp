@@ -192,6 +192,7 @@ QString Field::asString() const
     if (isNullValue(v)) return {};
     if (m_def.type == FieldType::Boolean) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (m_def.type == FieldType::Blob) return QString::fromUtf8(v.toByteArray());
+    if (v.typeId() == QMetaType::QString) return *static_cast<const QString*>(v.constData());
     return v.toString();
 }
 

@@ -246,16 +246,8 @@ qint64 ResultStore::memoryBytes() const
     return bytes;
 }
 
-char* ResultStore::extend(size_t bytes)
+char* ResultStore::extendIntoNewChunk(size_t bytes)
 {
-    if (!m_chunks.empty()) {
-        Chunk& last = m_chunks.back();
-        if (last.capacity - last.used >= bytes) {
-            char* at = last.data.get() + last.used;
-            last.used += bytes;
-            return at;
-        }
-    }
     // A row never spans chunks: the part of it already written moves to a new chunk.
     size_t partial = 0;
     const char* partialData = nullptr;
