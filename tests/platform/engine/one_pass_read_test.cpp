@@ -48,7 +48,7 @@ TEST_F(OnePassReadTest, StoreGivesWhatAQueryGives)
     EXPECT_EQ(errorCode([&] { engine::readAll(*m_db, kSql); }), engine::SqlError) << "a parameter without value";
 }
 
-TEST_F(OnePassReadTest, AWalkGivesEveryValueAsTheStoreGivesIt)
+TEST_F(OnePassReadTest, AWalkAndACallbackGiveEveryValueAsTheStoreGivesIt)
 {
     // Texts longer, shorter and as long as the row before, not ASCII, empty and NULL,
     // beside every number type: a walk writes each row over the one before.
@@ -86,6 +86,15 @@ TEST_F(OnePassReadTest, AWalkGivesEveryValueAsTheStoreGivesIt)
         }
     }
     EXPECT_EQ(row, store.rowCount());
+    row = 0;
+    engine::readEach(*m_db, sql, {}, [&](const engine::ResultRow& r) {
+        for (int c = 0; c < r.columnCount(); ++c) {
+            EXPECT_EQ(r.value(c), store.value(row, c)) << row << ' ' << c;
+            EXPECT_EQ(r.text(c), store.value(row, c).toString()) << row << ' ' << c;
+        }
+        ++row;
+        return true;
+    });
     // What a caller kept of an earlier row stays as it was read.
     EXPECT_EQ(keptText, QStringLiteral("a much longer memo"));
     for (int c = 0; c < keptRow.size(); ++c) EXPECT_EQ(keptRow[c], store.value(3, c)) << c;
