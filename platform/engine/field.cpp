@@ -189,10 +189,12 @@ void Field::clear()
 QString Field::asString() const
 {
     const QVariant& v = currentValue();
-    if (isNullValue(v)) return {};
+    const int type = v.typeId();
+    const bool textField = m_def.type != FieldType::Boolean && m_def.type != FieldType::Blob;
+    if (type == QMetaType::QString && textField) return *static_cast<const QString*>(v.constData());
+    if (type == QMetaType::UnknownType || isNullValue(v)) return {};
     if (m_def.type == FieldType::Boolean) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (m_def.type == FieldType::Blob) return QString::fromUtf8(v.toByteArray());
-    if (v.typeId() == QMetaType::QString) return *static_cast<const QString*>(v.constData());
     return v.toString();
 }
 
@@ -214,6 +216,8 @@ double Field::asFloat() const
             return double(*static_cast<const qint64*>(v.constData()));
         case QMetaType::Bool:
             return *static_cast<const bool*>(v.constData()) ? 1.0 : 0.0;
+        case QMetaType::UnknownType:
+            return 0.0;  // NULL
         default:
             return v.toDouble();
     }

@@ -91,7 +91,7 @@ void setText(QVariant& value, const char* utf8, qsizetype size)
         auto& text = *static_cast<QString*>(value.data());
         if (text.isDetached() && text.capacity() >= size &&
             std::all_of(utf8, utf8 + size, [](char c) { return quint8(c) < 0x80; })) {
-            text.resize(size);
+            if (text.size() != size) text.resize(size);
             QChar* out = text.data();
             for (qsizetype i = 0; i < size; ++i) out[i] = QChar(quint8(utf8[i]));
             return;
@@ -107,6 +107,10 @@ void setText(QVariant& value, const char* utf8, qsizetype size)
 void decodeFieldValue(const char*& p, const FieldDef& def, QVariant& value)
 {
     switch (*p) {
+        case NullTag:
+            ++p;
+            value.clear();
+            return;
         case IntegerTag: {
             const char* q = p + 1;
             const qint64 integer = unzigzag(getVarint(q));
