@@ -5,7 +5,9 @@
 //               the SQLite API (every value taken as a Qt program takes it), a Query
 //               opened and walked to its end, the one-pass read into a row store, and
 //               the one-pass read handing each row to a callback; peak memory of each
-//               beside the raw size of the values;
+//               beside the raw size of the values; and the Query beside the direct
+//               stepping taken in turns (query_paired: the median and largest ratio of
+//               five pairs, steadier than single runs on a shared machine);
 //   stations/*  1, 4 and 8 processes clocking at once on one data folder (each its own
 //               employees in and out, 2 x 25 presses), logging off and on: presses
 //               stored (must be all), median and slowest 1% per press;
@@ -31,7 +33,9 @@
 #include <QThread>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <ctime>
 #include <fstream>
+#include <malloc.h>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -79,6 +83,7 @@ class PeakMemory {
 public:
     PeakMemory()
     {
+        malloc_trim(0);  // what an earlier run freed but the heap kept must not hide this run's growth
         resetPeak();
         m_base = statusKb("VmRSS:");
     }
@@ -274,6 +279,38 @@ void readDirect(benchmark::State& state)
     }
 }
 
+// Opens a Query on the million rows and walks it to its end, reading every field as
+// the direct stepping reads every value; the rows walked and the seconds the open took.
+struct QueryWalk {
+    qint64 rows = 0;
+    double openSeconds = 0;
+    double storeMb = 0;
+};
+
+QueryWalk walkQuery(engine::Database& db)
+{
+    QElapsedTimer timer;
+    timer.start();
+    engine::Query q(db);
+    q.setSql(kSelectAll);
+    q.open();
+    QueryWalk walk;
+    walk.openSeconds = double(timer.nsecsElapsed()) / 1e9;
+    double sink = 0;
+    qsizetype textSink = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        ++walk.rows;
+        for (const auto& field : q.fields()) {
+            if (isTextType(field->type())) textSink += field->asString().size();
+            else sink += field->asFloat();
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    benchmark::DoNotOptimize(textSink);
+    walk.storeMb = double(q.store().memoryBytes()) / (1024.0 * 1024.0);
+    return walk;
+}
+
 void readQuery(benchmark::State& state)
 {
     ReadSetup& s = readSetup();
@@ -283,24 +320,79 @@ void readQuery(benchmark::State& state)
         const PeakMemory peak;
         QElapsedTimer timer;
         timer.start();
-        engine::Query q(db);
-        q.setSql(kSelectAll);
-        q.open();
-        double sink = 0;
-        qsizetype textSink = 0;
-        qint64 rows = 0;
-        for (q.first(); !q.eof(); q.next()) {
-            ++rows;
-            for (const auto& field : q.fields()) {
-                if (isTextType(field->type())) textSink += field->asString().size();
-                else sink += field->asFloat();
-            }
-        }
-        benchmark::DoNotOptimize(textSink);
+        const QueryWalk walk = walkQuery(db);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        state.counters["store_MB"] = double(q.store().memoryBytes()) / (1024.0 * 1024.0);
-        reportRead(state, seconds, s.directSeconds, peak.mb(), s.raw, rows);
-        benchmark::DoNotOptimize(sink);
+        state.counters["store_MB"] = walk.storeMb;
+        state.counters["open_s"] = walk.openSeconds;
+        reportRead(state, seconds, s.directSeconds, peak.mb(), s.raw, walk.rows);
+    }
+}
+
+// Wall and processor seconds of one piece of work.
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+template <typename Work>
+Timing timed(Work&& work)
+{
+    const std::clock_t cpuStart = std::clock();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return {double(timer.nsecsElapsed()) / 1e9, double(std::clock() - cpuStart) / CLOCKS_PER_SEC};
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The Query and the direct stepping in turns (direct first, then the Query first), so
+// that each pair meets the same moment of a shared machine: every pair's ratio, their
+// median and the largest reported.
+constexpr int kReadPairs = 5;
+
+void readQueryPaired(benchmark::State& state)
+{
+    ReadSetup& s = readSetup();
+    for (auto _ : state) {
+        std::vector<double> wallRatios;
+        std::vector<double> cpuRatios;
+        double seconds = 0;
+        for (int pair = 0; pair < kReadPairs; ++pair) {
+            const auto direct = [&] {
+                return timed([&] {
+                    DirectConnection connection(s.folder);
+                    qint64 rows = 0;
+                    stepDirect(connection.db, rows);
+                });
+            };
+            const auto query = [&] {
+                engine::Database db;
+                openDatabase(db, s.folder);
+                return timed([&] { walkQuery(db); });
+            };
+            Timing d, q;
+            if (pair % 2 == 0) {
+                d = direct();
+                q = query();
+            } else {
+                q = query();
+                d = direct();
+            }
+            wallRatios.push_back(q.wall / d.wall);
+            cpuRatios.push_back(q.cpu / d.cpu);
+            seconds += q.wall;
+        }
+        state.SetIterationTime(seconds / kReadPairs);
+        state.counters["pairs"] = kReadPairs;
+        state.counters["ratio_median"] = median(wallRatios);
+        state.counters["ratio_max"] = *std::max_element(wallRatios.begin(), wallRatios.end());
+        state.counters["cpu_ratio_median"] = median(cpuRatios);
+        state.counters["cpu_ratio_max"] = *std::max_element(cpuRatios.begin(), cpuRatios.end());
     }
 }
 
@@ -495,7 +587,7 @@ void clockDuringRead(benchmark::State& state)
         }
         QProcess station;
         station.start(programPath, {QStringLiteral("--station"), s.folder, QStringLiteral("0"),
-                                    QString::number(kPressesPerStation), QStringLiteral("1")});
+                                    QString::number(kPressesPerStation), QStringLiteral("1"), QStringLiteral("now")});
         station.waitForStarted();
         engine::Database db;
         openDatabase(db, s.folder);
@@ -527,6 +619,7 @@ void clockDuringRead(benchmark::State& state)
 
 BENCHMARK(readDirect)->Name("read/direct_sqlite")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(readQuery)->Name("read/query_open_walk")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(readQueryPaired)->Name("read/query_paired")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(readAllIntoStore)->Name("read/one_pass_store")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(readEachRow)->Name("read/one_pass_callback")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(stationsClocking)

@@ -157,7 +157,15 @@ QVariant Field::normalized(const QVariant& value) const
 
 QVariant Field::value() const
 {
-    return m_owner.m_values.value(m_index);
+    return currentValue();
+}
+
+const QVariant& Field::currentValue() const
+{
+    // Read in place: the accessors below run for every value of a walk over many rows.
+    static const QVariant null;
+    const auto& values = m_owner.m_values;
+    return m_index < values.size() ? values[m_index] : null;
 }
 
 void Field::setValue(const QVariant& value)
@@ -180,8 +188,11 @@ void Field::clear()
 
 QString Field::asString() const
 {
-    const QVariant v = value();
-    if (isNullValue(v)) return {};
+    const QVariant& v = currentValue();
+    const int type = v.typeId();
+    const bool textField = m_def.type != FieldType::Boolean && m_def.type != FieldType::Blob;
+    if (type == QMetaType::QString && textField) return *static_cast<const QString*>(v.constData());
+    if (type == QMetaType::UnknownType || isNullValue(v)) return {};
     if (m_def.type == FieldType::Boolean) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (m_def.type == FieldType::Blob) return QString::fromUtf8(v.toByteArray());
     return v.toString();
@@ -189,17 +200,34 @@ QString Field::asString() const
 
 qint64 Field::asInteger() const
 {
-    return value().toLongLong();
+    const QVariant& v = currentValue();
+    if (v.typeId() == QMetaType::LongLong) return *static_cast<const qint64*>(v.constData());
+    return v.toLongLong();
 }
 
 double Field::asFloat() const
 {
-    return value().toDouble();
+    // The forms the fields' values take, without QVariant's general conversion.
+    const QVariant& v = currentValue();
+    switch (v.typeId()) {
+        case QMetaType::Double:
+            return *static_cast<const double*>(v.constData());
+        case QMetaType::LongLong:
+            return double(*static_cast<const qint64*>(v.constData()));
+        case QMetaType::Bool:
+            return *static_cast<const bool*>(v.constData()) ? 1.0 : 0.0;
+        case QMetaType::UnknownType:
+            return 0.0;  // NULL
+        default:
+            return v.toDouble();
+    }
 }
 
 bool Field::asBoolean() const
 {
-    return value().toBool();
+    const QVariant& v = currentValue();
+    if (v.typeId() == QMetaType::Bool) return *static_cast<const bool*>(v.constData());
+    return v.toBool();
 }
 
 }  // namespace engine

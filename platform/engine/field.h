@@ -52,6 +52,8 @@ public:
     QVariant normalized(const QVariant& value) const;
 
 private:
+    const QVariant& currentValue() const;  // a null value while the data set holds no row values
+
     DataSet& m_owner;
     int m_index;
     FieldDef m_def;

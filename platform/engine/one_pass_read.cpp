@@ -75,6 +75,17 @@ bool ResultRow::isNull(int column) const
 
 QString ResultRow::text(int column) const
 {
+    // A text as the file holds it, for a text or computed column, goes straight to the
+    // string: the callers of big reads ask for every text of every row.
+    sqlite3_stmt* stmt = stmtOf(m_statement);
+    const int type = sqlite3_column_type(stmt, column);
+    if (type == SQLITE_NULL) return {};
+    const FieldType fieldType = m_columns->def(column).type;
+    if (type == SQLITE_TEXT &&
+        (!m_columns->isTableField(column) || fieldType == FieldType::String || fieldType == FieldType::Memo)) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+    }
     return value(column).toString();
 }
 

@@ -82,55 +82,83 @@ QVariant decodeValue(const char*& p)
     }
 }
 
+// Writes a text over `value`. A plain ASCII text goes into the string the value
+// already holds when nobody else shares it and it has room (a walk over many rows then
+// allocates nothing for its texts); any other text is made as QString::fromUtf8 makes it.
+void setText(QVariant& value, const char* utf8, qsizetype size)
+{
+    if (size > 0 && value.typeId() == QMetaType::QString) {
+        auto& text = *static_cast<QString*>(value.data());
+        if (text.isDetached() && text.capacity() >= size &&
+            std::all_of(utf8, utf8 + size, [](char c) { return quint8(c) < 0x80; })) {
+            if (text.size() != size) text.resize(size);
+            QChar* out = text.data();
+            for (qsizetype i = 0; i < size; ++i) out[i] = QChar(quint8(utf8[i]));
+            return;
+        }
+    }
+    value.setValue(QString::fromUtf8(utf8, size));
+    if (isNullValue(value)) value = QVariant();
+}
+
 // Decodes one value straight into the form a field of `def`'s type gives it (the same
-// value fieldValueOf gives for the stored form) and moves past it.
-QVariant decodeFieldValue(const char*& p, const FieldDef& def)
+// value fieldValueOf gives for the stored form), written over `value` in place, and
+// moves past it.
+void decodeFieldValue(const char*& p, const FieldDef& def, QVariant& value)
 {
     switch (*p) {
+        case NullTag:
+            ++p;
+            value.clear();
+            return;
         case IntegerTag: {
             const char* q = p + 1;
-            const qint64 value = unzigzag(getVarint(q));
+            const qint64 integer = unzigzag(getVarint(q));
             switch (def.type) {
                 case FieldType::Boolean:
                     p = q;
-                    return value != 0;
+                    value.setValue(integer != 0);
+                    return;
                 case FieldType::SmallInt:
                 case FieldType::Integer:
                 case FieldType::AutoInc:
                     p = q;
-                    return value;
+                    value.setValue(integer);
+                    return;
                 case FieldType::String:
                 case FieldType::Memo:
                 case FieldType::Blob:
                     break;
                 default:
                     p = q;
-                    return double(value);
+                    value.setValue(double(integer));
+                    return;
             }
             break;
         }
         case RealTag:
             if (def.type == FieldType::Float || def.type == FieldType::Decimal || def.type == FieldType::Timestamp ||
                 def.type == FieldType::Date || def.type == FieldType::Time) {
-                double value;
-                std::memcpy(&value, p + 1, sizeof value);
-                p += 1 + sizeof value;
-                return value;
+                double real;
+                std::memcpy(&real, p + 1, sizeof real);
+                p += 1 + sizeof real;
+                value.setValue(real);
+                return;
             }
             break;
         case TextTag:
             if (def.type == FieldType::String || def.type == FieldType::Memo) {
                 const char* q = p + 1;
                 const auto size = qsizetype(getVarint(q));
-                QVariant text(QString::fromUtf8(q, size));
+                setText(value, q, size);
                 p = q + size;
-                return isNullValue(text) ? QVariant() : text;
+                return;
             }
             break;
         default:
             break;
     }
-    return fieldValueOf(def, decodeValue(p));
+    value = fieldValueOf(def, decodeValue(p));
 }
 
 constexpr size_t kMaxVarint = 10;
@@ -177,7 +205,7 @@ void ResultStore::fieldRow(int row, QVector<QVariant>& values) const
 {
     values.resize(columnCount());
     const char* p = seek(row, 0);
-    for (int c = 0; c < values.size(); ++c) values[c] = decodeFieldValue(p, m_columns.def(c));
+    for (int c = 0; c < values.size(); ++c) decodeFieldValue(p, m_columns.def(c), values[c]);
 }
 
 QVariant ResultStore::value(int row, int column) const
@@ -222,16 +250,8 @@ qint64 ResultStore::memoryBytes() const
     return bytes;
 }
 
-char* ResultStore::extend(size_t bytes)
+char* ResultStore::extendIntoNewChunk(size_t bytes)
 {
-    if (!m_chunks.empty()) {
-        Chunk& last = m_chunks.back();
-        if (last.capacity - last.used >= bytes) {
-            char* at = last.data.get() + last.used;
-            last.used += bytes;
-            return at;
-        }
-    }
     // A row never spans chunks: the part of it already written moves to a new chunk.
     size_t partial = 0;
     const char* partialData = nullptr;

@@ -71,7 +71,21 @@ private:
         size_t used = 0;
     };
     const char* seek(int row, int column) const;
-    char* extend(size_t bytes);  // room for `bytes` more of the row being written
+    // Room for `bytes` more of the row being written; the usual case inline, as the
+    // store fills value by value.
+    char* extend(size_t bytes)
+    {
+        if (!m_chunks.empty()) {
+            Chunk& last = m_chunks.back();
+            if (last.capacity - last.used >= bytes) {
+                char* at = last.data.get() + last.used;
+                last.used += bytes;
+                return at;
+            }
+        }
+        return extendIntoNewChunk(bytes);
+    }
+    char* extendIntoNewChunk(size_t bytes);
     void append(const char* data, size_t bytes);
     void appendVarint(quint64 value);
     std::vector<Chunk> m_chunks;

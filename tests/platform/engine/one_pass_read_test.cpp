@@ -48,6 +48,58 @@ TEST_F(OnePassReadTest, StoreGivesWhatAQueryGives)
     EXPECT_EQ(errorCode([&] { engine::readAll(*m_db, kSql); }), engine::SqlError) << "a parameter without value";
 }
 
+TEST_F(OnePassReadTest, AWalkAndACallbackGiveEveryValueAsTheStoreGivesIt)
+{
+    // Texts longer, shorter and as long as the row before, not ASCII, empty and NULL,
+    // beside every number type: a walk writes each row over the one before.
+    auto p = table(*m_db, QStringLiteral("Punch"));
+    for (const char* memo : {"a much longer memo", "ab", "Zo\xc3\xab", "xy", "", "same", "also", "\xe2\x82\xac" "5"})
+        addPunch(*p, QStringLiteral("E9"), 45002.0, false, QString::fromUtf8(memo));
+    const QString sql = QStringLiteral("SELECT *, \"Memo\" || '' AS \"Copy\", '' AS \"Blank\" FROM \"Punch\" "
+                                       "ORDER BY \"Tiebreaker\"");
+    const engine::ResultStore store = engine::readAll(*m_db, sql);
+    engine::Query q(*m_db);
+    q.setSql(sql);
+    q.open();
+    ASSERT_EQ(q.rowCount(), store.rowCount());
+    const int memo = store.columnIndex(QStringLiteral("Memo"));
+    QString keptText;
+    QVector<QVariant> keptRow;
+    int row = 0;
+    for (q.first(); !q.eof(); q.next(), ++row) {
+        for (int c = 0; c < q.fieldCount(); ++c) {
+            const engine::Field& f = q.field(c);
+            const QVariant expected = store.value(row, c);
+            SCOPED_TRACE(QStringLiteral("row %1, %2").arg(row).arg(f.name()).toStdString());
+            EXPECT_EQ(f.value(), expected);
+            EXPECT_EQ(f.value().typeId(), expected.typeId());
+            EXPECT_EQ(f.isNull(), engine::isNullValue(expected));
+            const bool flag = f.type() == engine::FieldType::Boolean && !f.isNull();
+            EXPECT_EQ(f.asString(), flag ? QString(expected.toBool() ? "True" : "False") : expected.toString());
+            EXPECT_EQ(f.asFloat(), expected.toDouble());
+            EXPECT_EQ(f.asInteger(), expected.toLongLong());
+            EXPECT_EQ(f.asBoolean(), expected.toBool());
+        }
+        if (row == 3) {
+            keptText = q.field(memo).asString();
+            keptRow = q.currentValues();
+        }
+    }
+    EXPECT_EQ(row, store.rowCount());
+    row = 0;
+    engine::readEach(*m_db, sql, {}, [&](const engine::ResultRow& r) {
+        for (int c = 0; c < r.columnCount(); ++c) {
+            EXPECT_EQ(r.value(c), store.value(row, c)) << row << ' ' << c;
+            EXPECT_EQ(r.text(c), store.value(row, c).toString()) << row << ' ' << c;
+        }
+        ++row;
+        return true;
+    });
+    // What a caller kept of an earlier row stays as it was read.
+    EXPECT_EQ(keptText, QStringLiteral("a much longer memo"));
+    for (int c = 0; c < keptRow.size(); ++c) EXPECT_EQ(keptRow[c], store.value(3, c)) << c;
+}
+
 TEST_F(OnePassReadTest, CallbackSeesEveryRowAndMayStop)
 {
     QStringList ids;
