@@ -28,20 +28,10 @@
 #include <random>
 
 #include "clock_in_peer.h"
-#include "data/DMUnit.h"
 #include "data/DatabaseScript.h"
-#include "data/DeptDMUnit.h"
-#include "data/EmplDMUnit.h"
-#include "data/JobDMUnit.h"
-#include "data/LocDMUnit.h"
-#include "data/MemoDMUnit.h"
 #include "data/PWUnit.h"
-#include "data/SettingsUnit.h"
 #include "data/Timeutilities.h"
-#include "data/TrxDMUnit.h"
-#include "data/TrxHistDMUnit.h"
-#include "data/TrxLogDMUnit.h"
-#include "data/WCDMUnit.h"
+#include "data_modules.h"
 #include "direct_sqlite.h"
 #include "platform/engine/day_count.h"
 #include "platform/engine/one_pass_read.h"
@@ -121,43 +111,20 @@ void fillTrx() {
 }
 
 // The program's modules and forms that a report run uses.
-struct Program {
-    TSettingsForm settings;
-    TEmplDM empl;
-    TDeptDM dept;
-    TWCDM wc;
-    TLocDM loc;
-    TTrxDM trx;
-    TMemoDM memo;
-    TTrxHistDM trxHist;
-    TTrxLogDM trxLog;
-    TJobDM job;
-    TDM dm;
+struct Program : bench::DataModules {
     TPasswordForm password;
     std::unique_ptr<TPrintSelForm> selection;
     std::unique_ptr<THrsWorkedBasicReport> report;
     std::unique_ptr<THrsWorkedSummaryReport> summary;
 
     Program() {
-        SettingsForm = &settings;
-        EmplDM = &empl;
-        DeptDM = &dept;
-        WCDM = &wc;
-        LocDM = &loc;
-        TrxDM = &trx;
-        MemoDM = &memo;
-        TrxHistDM = &trxHist;
-        TrxLogDM = &trxLog;
-        JobDM = &job;
-        DM = &dm;
         PasswordForm = &password;
-        settings.DataPath = g_folder + QLatin1Char('/');
         settings.UseDepartments = true;
         settings.UseLocations = true;
         settings.ShadeLines = true;
         settings.MemosOnEntries = true;
         settings.Hrs100ths = true;
-        if (!DM->OpenAllTables()) throw std::runtime_error("cannot open the tables");
+        use(g_folder + QLatin1Char('/'));
         ensureEmployees();
         selection = std::make_unique<TPrintSelForm>();
         PrintSelForm = selection.get();
@@ -182,7 +149,6 @@ struct Program {
         summary.reset();
         report.reset();
         selection.reset();
-        DM->CloseAllTables();
     }
 
     void ensureEmployees() {

@@ -43,18 +43,8 @@
 
 #include <sys/resource.h>
 
-#include "data/DMUnit.h"
 #include "data/DatabaseScript.h"
-#include "data/DeptDMUnit.h"
-#include "data/EmplDMUnit.h"
-#include "data/JobDMUnit.h"
-#include "data/LocDMUnit.h"
-#include "data/MemoDMUnit.h"
-#include "data/SettingsUnit.h"
-#include "data/TrxDMUnit.h"
-#include "data/TrxHistDMUnit.h"
-#include "data/TrxLogDMUnit.h"
-#include "data/WCDMUnit.h"
+#include "data_modules.h"
 #include "platform/engine/day_count.h"
 #include "platform/engine/engine_error.h"
 #include "platform/os/identity.h"
@@ -288,52 +278,9 @@ Folder prepareFolder(const QString& root, const std::string& label, int employee
 // ---------------------------------------------------------------------------
 // The program's modules, connected to one data folder at a time.
 
-struct Program {
-    TSettingsForm settings;
-    TEmplDM empl;
-    TDeptDM dept;
-    TWCDM wc;
-    TLocDM loc;
-    TTrxDM trx;
-    TMemoDM memo;
-    TTrxHistDM trxHist;
-    TTrxLogDM trxLog;
-    TJobDM job;
-    TDM dm;
-    QString connectedTo;
-
-    Program()
-    {
-        SettingsForm = &settings;
-        EmplDM = &empl;
-        DeptDM = &dept;
-        WCDM = &wc;
-        LocDM = &loc;
-        TrxDM = &trx;
-        MemoDM = &memo;
-        TrxHistDM = &trxHist;
-        TrxLogDM = &trxLog;
-        JobDM = &job;
-        DM = &dm;
-        settings.TrxLogging = true;
-    }
-
-    void use(const Folder& f)
-    {
-        if (connectedTo == f.path) return;
-        DM->CloseAllTables();
-        DM->DB.close();
-        settings.DataPath = f.path;
-        if (!DM->OpenAllTables()) throw std::runtime_error("cannot open the tables of " + f.path.toStdString());
-        connectedTo = f.path;
-    }
-
-    void disconnect()
-    {
-        DM->CloseAllTables();
-        DM->DB.close();
-        connectedTo.clear();
-    }
+struct Program : bench::DataModules {
+    Program() { settings.TrxLogging = true; }
+    void use(const Folder& f) { DataModules::use(f.path); }
 };
 
 Program* g_program = nullptr;

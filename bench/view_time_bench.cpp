@@ -19,18 +19,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "data/DMUnit.h"
 #include "data/DatabaseScript.h"
-#include "data/DeptDMUnit.h"
-#include "data/EmplDMUnit.h"
-#include "data/JobDMUnit.h"
-#include "data/LocDMUnit.h"
-#include "data/MemoDMUnit.h"
-#include "data/SettingsUnit.h"
-#include "data/TrxDMUnit.h"
-#include "data/TrxHistDMUnit.h"
-#include "data/TrxLogDMUnit.h"
-#include "data/WCDMUnit.h"
+#include "data_modules.h"
 #include "platform/engine/day_count.h"
 #include "platform/ui/date_time_picker.h"
 #include "reports/ReportCriteria.h"
@@ -144,49 +134,17 @@ Folder prepareFolder(const QString& root, const std::string& label, int employee
 }
 
 // The program's modules and the view, connected to one data folder at a time.
-struct Program {
-    TSettingsForm settings;
-    TEmplDM empl;
-    TDeptDM dept;
-    TWCDM wc;
-    TLocDM loc;
-    TTrxDM trx;
-    TMemoDM memo;
-    TTrxHistDM trxHist;
-    TTrxLogDM trxLog;
-    TJobDM job;
-    TDM dm;
-    std::unique_ptr<TViewEmployeeTimeForm> view;
-    QString connectedTo;
+struct Program : bench::DataModules {
+    std::unique_ptr<TViewEmployeeTimeForm> view = std::make_unique<TViewEmployeeTimeForm>();
 
-    Program() {
-        SettingsForm = &settings;
-        EmplDM = &empl;
-        DeptDM = &dept;
-        WCDM = &wc;
-        LocDM = &loc;
-        TrxDM = &trx;
-        MemoDM = &memo;
-        TrxHistDM = &trxHist;
-        TrxLogDM = &trxLog;
-        JobDM = &job;
-        DM = &dm;
-        view = std::make_unique<TViewEmployeeTimeForm>();
-    }
     ~Program() {
         view->TrxQry.close();
         view.reset();
-        DM->CloseAllTables();
-        DM->DB.close();
     }
     void use(const Folder& f) {
         if (connectedTo == f.path) return;
         view->TrxQry.close();
-        DM->CloseAllTables();
-        DM->DB.close();
-        settings.DataPath = f.path;
-        if (!DM->OpenAllTables()) throw std::runtime_error("cannot open " + f.path.toStdString());
-        connectedTo = f.path;
+        DataModules::use(f.path);
     }
 };
 
