@@ -255,7 +255,7 @@ QString TEditForm::PayPeriodName(const QString& code) const
     return QStringLiteral("Other");
 }
 
-bool TEditForm::LoadEmployee()
+bool TEditForm::FindEnteredEmployee()
 {
     const QString id = ui->EmployeeID->currentText();
     bool found = false;
@@ -264,10 +264,13 @@ bool TEditForm::LoadEmployee()
     } catch (const engine::EngineError&) {
         found = false;
     }
-    if (!found) {
-        ui->StatusBar->showMessage(kInvalidEmployee);
-        return false;
-    }
+    if (!found) ui->StatusBar->showMessage(kInvalidEmployee);
+    return found;
+}
+
+bool TEditForm::LoadEmployee()
+{
+    if (!FindEnteredEmployee()) return false;
     engine::Table& empl = EmplDM->Empl;
     const auto text = [&](const char* field) { return empl.fieldByName(QString::fromLatin1(field)).asString(); };
     if (!SettingsForm->EditTime && SettingsForm->EmployeeInOut &&
@@ -293,15 +296,7 @@ bool TEditForm::LoadEmployee()
 
 void TEditForm::ViewTimeButtonClick()
 {
-    const QString id = ui->EmployeeID->currentText();
-    bool found = false;
-    try {
-        found = !id.isEmpty() && EmplDM->FindEmployee(id);
-    } catch (const engine::EngineError&) {
-        found = false;
-    }
-    if (!found) {
-        ui->StatusBar->showMessage(kInvalidEmployee);
+    if (!FindEnteredEmployee()) {
         ui->EmployeeID->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -79,6 +79,8 @@ private:
     // A row edit still pending: the "Unposted Record" question, Yes posts it (false
     // when the post was refused), No drops it.
     bool ResolveUnpostedRow();
+    // Makes the employee of the ID box current; when there is none, says so in the status bar.
+    bool FindEnteredEmployee();
     void FillLists();
     void ApplyHints(bool on);
     QString PayPeriodName(const QString& code) const;
