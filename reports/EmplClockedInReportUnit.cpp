@@ -50,7 +50,7 @@ void TEmplClockedInReportForm::BuildBands() {
     report::Band& department = DeptGroup->header;
     department.height = 24;
     DepartmentHdr =
-        &trxlist::AddDepartmentLabel(department, QStringLiteral("DepartmentHdr"), width);
+        &trxlist::AddUnderlinedHeader(department, QStringLiteral("DepartmentHdr"), width);
     DepartmentHdr->beforePrint = [this] { DepartmentHdrBeforePrint(); };
     DeptGroup->footer.height = 9;
 

@@ -51,7 +51,7 @@ void TExceptionsReportForm::BuildBands() {
     report::Band& department = DepartmentGroup->header;
     department.height = 24;
     DepartmentHdr =
-        &trxlist::AddDepartmentLabel(department, QStringLiteral("DepartmentHdr"), width);
+        &trxlist::AddUnderlinedHeader(department, QStringLiteral("DepartmentHdr"), width);
     DepartmentHdr->beforePrint = [this] { DepartmentHdrBeforePrint(); };
     DepartmentGroup->footer.height = 20;
 

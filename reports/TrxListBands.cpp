@@ -45,7 +45,7 @@ report::Label& AddLocationLabel(report::Band& band, const QString& name, double 
     return label;
 }
 
-report::Label& AddDepartmentLabel(report::Band& band, const QString& name, double width) {
+report::Label& AddUnderlinedHeader(report::Band& band, const QString& name, double width) {
     report::Label& label = band.addLabel(name, 0, 4, width, 16);
     label.face.bold = true;
     label.face.underline = true;

@@ -33,8 +33,9 @@ report::Label& AddDataLabel(report::Band& band, const QString& name, const Colum
 
 // The location header: large, bold, centred on a light shade; its text is set before print.
 report::Label& AddLocationLabel(report::Band& band, const QString& name, double width);
-// The department header: bold and underlined; its text is set before print.
-report::Label& AddDepartmentLabel(report::Band& band, const QString& name, double width);
+// A group header in bold, underlined (the department of the listings, the employee of
+// the Work Class Summary); its text is set before print.
+report::Label& AddUnderlinedHeader(report::Band& band, const QString& name, double width);
 
 // "<ID> - <description>" and "Department: <ID> - <description>".
 QString LocationCaption(const QString& id, const QString& description);

@@ -70,7 +70,7 @@ void TWorkClassSummaryReportForm::BuildEmployeeHeader() {
     report::Band& header = EmployeeGroup->header;
     header.height = 22;
     header.keepRoomForDetailLines = 2;
-    EmployeeHdr = &trxlist::AddDepartmentLabel(header, QStringLiteral("EmployeeHdr"), kWidth);
+    EmployeeHdr = &trxlist::AddUnderlinedHeader(header, QStringLiteral("EmployeeHdr"), kWidth);
     EmployeeHdr->beforePrint = [this] { EmployeeHdrBeforePrint(); };
 }
 
