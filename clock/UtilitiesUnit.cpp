@@ -1,7 +1,9 @@
 #include "clock/UtilitiesUnit.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QShowEvent>
@@ -49,6 +51,12 @@ const QString kZipFilter = QStringLiteral("ZIP archives (*.zip)");
 // The database engine's rollback journal of a table file: one left beside a file that
 // a restore replaces would be played back into the restored file.
 const QString kJournalSuffix = QStringLiteral("-journal");
+// No real table file packs more than a few hundred times smaller (a table emptied
+// by a purge, its free pages zeroed, comes to about 650); only a run of nothing,
+// which is no table, packs beyond a thousand.
+constexpr double kMaxTableExpansion = 1000;
+// At most this many names are listed in a message; the rest are counted.
+constexpr int kListedNames = 10;
 
 const QString kExclusiveAccessMessage = QStringLiteral(
     "To use the utilities function, exclusive access to all database tables is required.  At this time, one or more "
@@ -80,6 +88,57 @@ std::array<engine::Table*, 9> TablesInOpeningOrder()
 QString ArchiveLogPath()
 {
     return os::stateFolder() + QStringLiteral("archive.log");
+}
+
+QString ListOfNames(const QStringList& names)
+{
+    QString list = names.mid(0, kListedNames).join(QStringLiteral(", "));
+    if (names.size() > kListedNames) list += QStringLiteral(" and %1 more").arg(names.size() - kListedNames);
+    return list;
+}
+
+// The path a file at `path` has once links are followed, also before it exists.
+QString ResolvedPath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists()) return info.canonicalFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + '/' + info.fileName();
+}
+
+// A ZIP archive that holds nothing but files a backup takes.
+bool IsBackupArchive(const QString& path)
+{
+    try {
+        const QStringList names = archive::entryNames(path);
+        return !names.isEmpty() && std::all_of(names.cbegin(), names.cend(), [](const QString& name) {
+            return TUtilitiesForm::IsBackupFile(name);
+        });
+    } catch (const archive::ArchiveError&) {
+        return false;
+    }
+}
+
+// Refuses staged tables unless all nine are there and each opens as that table
+// (the employee table with this workstation's key) and passes the integrity check.
+void CheckRestoredTables(const QString& folder, const QStringList& names)
+{
+    engine::Database check;
+    check.setDirectory(folder);
+    check.addPassword(TSettingsForm::TablePassword().toUtf8());
+    check.open();
+    QStringList missing;
+    QStringList damaged;
+    for (const char* file : kDataFileNames) {
+        const QString name = QLatin1String(file);
+        if (!names.contains(name, Qt::CaseInsensitive)) missing << name;
+        else if (!check.checkTable(name.chopped(4)).isEmpty()) damaged << name;
+    }
+    if (missing.isEmpty() && damaged.isEmpty()) return;
+    QString message = QStringLiteral("The backup cannot be restored; nothing was changed.");
+    if (!missing.isEmpty()) message += QStringLiteral("  Missing from it: %1.").arg(ListOfNames(missing));
+    if (!damaged.isEmpty()) message += QStringLiteral("  Damaged in it: %1.").arg(ListOfNames(damaged));
+    throw archive::ArchiveError(message);
 }
 
 }  // namespace
@@ -341,6 +400,16 @@ bool TUtilitiesForm::IsBackupFile(const QString& FileName)
     return false;
 }
 
+bool TUtilitiesForm::IsRestoredFile(const QString& FileName)
+{
+    // The shared "QVNE.ini" and the per-user files are an upper-cased user name
+    // (at most 32 characters of a system user name) followed by ".ini".
+    static const QRegularExpression settingsFile(QStringLiteral("^[A-Z0-9_][A-Z0-9._-]{0,31}\\$?\\.ini$"));
+    if (settingsFile.match(FileName).hasMatch()) return true;
+    if (FileName.compare(QLatin1String("QVNE.ini"), Qt::CaseInsensitive) == 0) return true;
+    return !FileName.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive) && IsBackupFile(FileName);
+}
+
 void TUtilitiesForm::ZipKitArchiveItemProgress(const QString& FileName)
 {
     ui->StatusBar->showMessage(FileName);
@@ -388,8 +457,41 @@ archive::Progress MetersOf(TUtilitiesForm& form, QProgressBar* current, QProgres
 
 }  // namespace
 
+bool TUtilitiesForm::BackupTargetAllowed(const QString& Target)
+{
+    const QString resolved = ResolvedPath(Target);
+    const QString dataFolder = ResolvedPath(SettingsForm->DataPath);
+    const auto refuse = [this](const QString& message) {
+        DM->ShowSystemMessage(message);
+        ui->PathName->setFocus();
+        return false;
+    };
+    // The archive takes the place of whatever file has its name.
+    if (resolved == dataFolder || resolved.startsWith(dataFolder + '/'))
+        return refuse(QStringLiteral("A backup cannot be written into the data folder %1, where it could take the "
+                                     "place of the data files.  Please choose another folder.")
+                          .arg(QDir::toNativeSeparators(dataFolder)));
+    const QString name = QFileInfo(resolved).fileName();
+    if (IsBackupFile(name))
+        return refuse(QStringLiteral("A backup cannot be named %1, as a data or settings file is.  Please choose "
+                                     "another name.")
+                          .arg(name));
+    if (QFileInfo(resolved).isFile() && !IsBackupArchive(resolved)) {
+        // As the save dialog asks: only an older backup is replaced without a word.
+        const int answer = DM->ShowMessageBox(
+            QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(resolved)),
+            kConfirmCaption, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
+        if (answer != ui::IDYES) {
+            ui->PathName->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
 void TUtilitiesForm::BackupData()
 {
+    if (!BackupTargetAllowed(ui->PathName->text())) return;
     TWorking working(*this);
     ShowProgressPanel();
     try {
@@ -419,18 +521,26 @@ void TUtilitiesForm::RestoreData()
 
     TWorking working(*this);
     ShowProgressPanel();
+    QStringList skipped;
     try {
         RequireTablesClosed();
         archive::ExtractOptions options;
         options.masks = ArchiveMasks;
-        options.accept = &TUtilitiesForm::IsBackupFile;
+        options.accept = &TUtilitiesForm::IsRestoredFile;
+        options.skipped = [&skipped](const QString& entry) { skipped << entry; };
         options.companionSuffixes = {kJournalSuffix};
+        options.maxExpansion = kMaxTableExpansion;
+        options.check = &CheckRestoredTables;
         archive::extractArchive(ui->PathName->text(), SettingsForm->DataPath, options,
                                 MetersOf(*this, ui->CurrentFileMeter, ui->OverallMeter), ArchiveLogPath());
     } catch (const std::exception& error) {
         ShowFailure(error);
         return;
     }
+    if (!skipped.isEmpty())
+        DM->ShowSystemMessage(QStringLiteral("These files of the backup are neither data files nor settings files "
+                                             "and were not restored: %1.")
+                                  .arg(ListOfNames(skipped)));
     DM->ShowSystemMessage(QStringLiteral("Restore complete."));
     ui->ProgressPanel->hide();
 }

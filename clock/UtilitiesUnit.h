@@ -60,6 +60,10 @@ public:
     // Whether a file of the data folder belongs in a backup: a table's data file or
     // a settings file, as the masks find them.
     static bool IsBackupFile(const QString& FileName);
+    // Whether a restore puts a file of the archive back: one a backup writes, that
+    // is a table's data file, the shared settings file or a per-user layout file
+    // (named as the program names them).
+    static bool IsRestoredFile(const QString& FileName);
 
     bool HoldsLock() const { return m_lockTaken; }
     bool Working() const { return m_working; }
@@ -82,6 +86,9 @@ private:
     // The tables must all be closed here before their files are touched.
     void RequireTablesClosed() const;
     void ShowFailure(const std::exception& error);
+    // False (after saying why, or after the user declined) when the backup must not
+    // be written at that path.
+    bool BackupTargetAllowed(const QString& Target);
 
     std::unique_ptr<Ui::TUtilitiesForm> ui;
     bool m_lockTaken = false;

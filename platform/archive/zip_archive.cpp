@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -18,17 +17,15 @@
 #include <unistd.h>
 
 #include "platform/os/clock.h"
-#include "platform/os/exclusive_lock_file.h"
+#include "platform/os/folder_replacement.h"
 
 namespace archive {
 
 namespace {
 
 constexpr qint64 kChunk = 256 * 1024;
-// Staging folders are hidden and named so; one whose owner died is removed by the
-// next extraction into the same folder.
-constexpr const char* kStagingPrefix = ".restore-";
-constexpr const char* kStagingLock = ".lock";
+// Entries up to this size are never taken for a decompression bomb.
+constexpr qint64 kSmallEntry = 1024 * 1024;
 
 // What was done, line by line, for whoever looks into a failed operation later.
 class Log {
@@ -228,6 +225,7 @@ struct ExtractItem {
     zip_uint64_t index = 0;
     QString name;  // bare name
     qint64 size = 0;
+    qint64 packedSize = 0;
     time_t mtime = 0;
     int mask = 0;
 };
@@ -262,19 +260,35 @@ std::vector<ExtractItem> extractItemsOf(zip_t* zip, const ExtractOptions& option
         const char* raw = zip_get_name(zip, index, ZIP_FL_ENC_GUESS);
         if (!raw) continue;
         const QString entryName = QString::fromUtf8(raw);
-        if (!isRegularEntry(zip, index, entryName)) continue;
+        if (entryName.endsWith('/') || entryName.endsWith('\\')) continue;  // a folder: structure, not content
+        const auto skip = [&] {
+            if (options.skipped) options.skipped(entryName);
+        };
         const QString name = bareNameOf(entryName);
-        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) continue;
+        if (!isRegularEntry(zip, index, entryName) || name.isEmpty() || name == QLatin1String(".") ||
+            name == QLatin1String("..")) {
+            skip();
+            continue;
+        }
         const auto mask = std::find_if(options.masks.cbegin(), options.masks.cend(),
                                        [&](const QString& m) { return matchesMask(name, m); });
-        if (mask == options.masks.cend()) continue;
-        if (options.accept && !options.accept(name)) continue;
+        if (mask == options.masks.cend() || (options.accept && !options.accept(name))) {
+            skip();
+            continue;
+        }
         zip_stat_t stat;
         if (zip_stat_index(zip, index, 0, &stat) != 0)
             throw ArchiveError(QStringLiteral("The entry %1 cannot be read: %2")
                                    .arg(entryName, QString::fromUtf8(zip_strerror(zip))));
-        items.push_back({index, name, (stat.valid & ZIP_STAT_SIZE) ? qint64(stat.size) : 0,
-                         (stat.valid & ZIP_STAT_MTIME) ? stat.mtime : 0,
+        const qint64 size = (stat.valid & ZIP_STAT_SIZE) ? qint64(stat.size) : 0;
+        const qint64 packed = (stat.valid & ZIP_STAT_COMP_SIZE) ? qint64(stat.comp_size) : 0;
+        if (options.maxExpansion > 0 && size > kSmallEntry && double(size) > options.maxExpansion * double(packed))
+            throw ArchiveError(QStringLiteral("%1 in the archive would unpack to %2 bytes from only %3: no real "
+                                              "file of that name grows so much; nothing was extracted")
+                                   .arg(name)
+                                   .arg(size)
+                                   .arg(packed));
+        items.push_back({index, name, size, packed, (stat.valid & ZIP_STAT_MTIME) ? stat.mtime : 0,
                          int(std::distance(options.masks.cbegin(), mask))});
     }
     QHash<QString, QString> byName;
@@ -288,36 +302,47 @@ std::vector<ExtractItem> extractItemsOf(zip_t* zip, const ExtractOptions& option
     return items;
 }
 
-// A hidden folder inside the destination that holds the extracted files until they
-// are all there. Its lock tells a live staging folder from one whose owner died.
-class Staging {
+// A file written with the system's own calls, so that a failure names its cause
+// ("No space left on device").
+class StagedFile {
 public:
-    explicit Staging(const QString& folder)
+    explicit StagedFile(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644))
     {
-        removeAbandoned(folder);
-        m_dir = std::make_unique<QTemporaryDir>(folder + QLatin1String(kStagingPrefix) + QStringLiteral("XXXXXX"));
-        if (!m_dir->isValid())
-            throw ArchiveError(QStringLiteral("No files can be written in %1: %2").arg(folder, m_dir->errorString()));
-        m_lock.create(m_dir->filePath(QLatin1String(kStagingLock)));
+        if (m_fd < 0) m_error = errno;
     }
-    ~Staging() { m_lock.close(); }
-    QString filePath(int number) const { return m_dir->filePath(QString::number(number)); }
+    ~StagedFile()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    bool write(const char* data, qint64 size)
+    {
+        while (m_fd >= 0 && size > 0) {
+            const ssize_t n = ::write(m_fd, data, size_t(size));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                m_error = n < 0 ? errno : ENOSPC;
+                return false;
+            }
+            data += n;
+            size -= n;
+        }
+        return m_fd >= 0;
+    }
+    bool sync()
+    {
+        if (m_fd >= 0 && ::fsync(m_fd) == 0) return true;
+        if (m_fd >= 0) m_error = errno;
+        return false;
+    }
+    QString errorString() const { return qt_error_string(m_error); }
 
 private:
-    static void removeAbandoned(const QString& folder)
-    {
-        const QStringList names = QDir(folder).entryList({QLatin1String(kStagingPrefix) + '*'},
-                                                         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-        for (const QString& name : names) {
-            const QString path = folder + name;
-            if (QFileInfo(path).isSymLink()) continue;
-            if (!os::ExclusiveLockFile::existsHeld(path + '/' + QLatin1String(kStagingLock)))
-                QDir(path).removeRecursively();
-        }
-    }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    os::ExclusiveLockFile m_lock;
+    int m_fd;
+    int m_error = 0;
 };
 
 // Reads one entry whole into a staging file, checksum included.
@@ -329,21 +354,25 @@ void stageEntry(zip_t* zip, const ExtractItem& item, const QString& stagedPath, 
     };
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(zip_fopen_index(zip, item.index, 0), zip_fclose);
     if (!entry) throw failed(QString::fromUtf8(zip_strerror(zip)));
-    QFile out(stagedPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) throw failed(out.errorString());
+    StagedFile out(stagedPath);
     QByteArray buffer(kChunk, Qt::Uninitialized);
     qint64 written = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(entry.get(), buffer.data(), zip_uint64_t(buffer.size()));
         if (n < 0) throw failed(QString::fromUtf8(zip_file_strerror(entry.get())));
         if (n == 0) break;
-        if (out.write(buffer.constData(), n) != n) throw failed(out.errorString());
+        // Never more than the entry says it holds, whatever its data pours out.
+        if (written + n > item.size) throw failed(QStringLiteral("the archive is damaged"));
+        if (!out.write(buffer.constData(), n)) throw failed(out.errorString());
         written += n;
         meter.advance(n);
     }
     if (written != item.size) throw failed(QStringLiteral("the archive is damaged"));
-    if (!out.flush() || ::fsync(out.handle()) != 0) throw failed(QStringLiteral("the disk did not take the file"));
-    if (item.mtime > 0) out.setFileTime(QDateTime::fromSecsSinceEpoch(item.mtime), QFileDevice::FileModificationTime);
+    if (!out.sync()) throw failed(out.errorString());
+    if (item.mtime > 0) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {item.mtime, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(stagedPath).constData(), times, 0);
+    }
 }
 
 // The names of the folder's entries that equal `name` in any case.
@@ -422,6 +451,20 @@ void createArchive(const QString& target, const QStringList& files, const Progre
     }
 }
 
+QStringList entryNames(const QString& archivePath)
+{
+    int code = 0;
+    std::unique_ptr<zip_t, void (*)(zip_t*)> zip(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code),
+                                                 zip_discard);
+    if (!zip) throw ArchiveError(QStringLiteral("%1 cannot be read: %2").arg(archivePath, libzipError(code)));
+    QStringList names;
+    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const char* name = zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS))
+            names << QString::fromUtf8(name);
+    return names;
+}
+
 QStringList extractArchive(const QString& archivePath, const QString& folder, const ExtractOptions& options,
                            const Progress& progress, const QString& logPath)
 {
@@ -451,30 +494,34 @@ QStringList extractArchive(const QString& archivePath, const QString& folder, co
             targets.push_back(spellings.isEmpty() ? item.name : spellings.first());
         }
 
-        Staging staging(destination);
+        os::FolderReplacement replacement;
+        QString reason;
+        if (!replacement.begin(destination, &reason)) throw ArchiveError(reason);
         Meter meter(progress, total);
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            log.line(QStringLiteral("Reading %1").arg(items[i].name));
-            stageEntry(zip.get(), items[i], staging.filePath(int(i)), meter);
+        QStringList staged;
+        for (const auto& item : items) {
+            log.line(QStringLiteral("Reading %1").arg(item.name));
+            stageEntry(zip.get(), item, replacement.stagingFolder() + item.name, meter);
+            staged << item.name;
         }
+        if (options.check) options.check(replacement.stagingFolder(), staged);
 
+        std::vector<os::FolderReplacement::Item> replacements;
         QStringList written;
         for (std::size_t i = 0; i < items.size(); ++i) {
-            const QString target = destination + targets[i];
+            os::FolderReplacement::Item step{items[i].name, targets[i], {}};
             QStringList spellings = spellingsOf(entries, items[i].name);
             if (!spellings.contains(targets[i])) spellings << targets[i];
             // Companions first: one must never outlive its file into the new one's time.
             for (const QString& spelling : std::as_const(spellings))
-                for (const QString& suffix : options.companionSuffixes) QFile::remove(destination + spelling + suffix);
-            const QByteArray staged = QFile::encodeName(staging.filePath(int(i)));
-            if (::rename(staged.constData(), QFile::encodeName(target).constData()) != 0)
-                throw ArchiveError(QStringLiteral("%1 cannot be replaced: %2").arg(target, qt_error_string(errno)));
+                for (const QString& suffix : options.companionSuffixes) step.gone << spelling + suffix;
             for (const QString& spelling : std::as_const(spellings))
-                if (spelling != targets[i]) QFile::remove(destination + spelling);
+                if (spelling != targets[i]) step.gone << spelling;
+            replacements.push_back(step);
             written << targets[i];
-            log.line(QStringLiteral("Replaced %1").arg(targets[i]));
         }
-        syncToDisk(destination, true);
+        if (!replacement.commit(replacements, &reason)) throw ArchiveError(reason);
+        for (const QString& name : std::as_const(written)) log.line(QStringLiteral("Replaced %1").arg(name));
         log.line(QStringLiteral("%1 files extracted").arg(written.size()));
         return written;
     } catch (const ArchiveError& e) {

@@ -48,9 +48,21 @@ struct ExtractOptions {
     QStringList masks;
     // A further test of the bare names the masks took; none takes them all.
     std::function<bool(const QString& name)> accept;
+    // Told the name of every entry that is not taken (folders aside).
+    std::function<void(const QString& entryName)> skipped;
     // Files named after a replaced file plus one of these are deleted with it.
     QStringList companionSuffixes;
+    // When above 0: a taken entry of more than a mebibyte that would unpack to more
+    // than this many times its packed size is refused before anything is written.
+    double maxExpansion = 0;
+    // Looks at the files once all are read, before any replaces its namesake; throws
+    // to refuse them. Gets the folder they wait in and their bare names.
+    std::function<void(const QString& folder, const QStringList& names)> check;
 };
+
+// The names of the archive's entries, in its order; refused like an extraction when
+// it cannot be read.
+QStringList entryNames(const QString& archivePath);
 
 // Extracts the archive's regular files that the options take into the folder, each
 // replacing the folder's file of that name in any case (whose spelling it keeps).
@@ -58,8 +70,9 @@ struct ExtractOptions {
 // the folder. The archive is refused before anything is written when two taken
 // entries share a bare name in any case. Every file is first read whole into a
 // staging folder inside the folder (checksums checked), and only once all are there
-// do they replace the folder's files, so that a damaged archive or an interruption
-// while reading leaves the folder's files as they were. Returns the names written.
+// and checked do they replace the folder's files, all of them or none, also across
+// a crash (see os::FolderReplacement): a damaged archive, a refusal or an
+// interruption leaves the folder's files as they were. Returns the names written.
 QStringList extractArchive(const QString& archivePath, const QString& folder, const ExtractOptions& options,
                            const Progress& progress = {}, const QString& logPath = {});
 

@@ -19,6 +19,7 @@
 #include "platform/engine/engine_error.h"
 #include "platform/engine/filter_expression.h"
 #include "platform/engine/sql_text.h"
+#include "platform/os/folder_replacement.h"
 #include "platform/os/folders.h"
 
 namespace engine {
@@ -266,6 +267,7 @@ void Database::open()
     if (m_db) return;
     if (m_directory.isEmpty() || !QFileInfo(m_directory).isDir())
         throw EngineError(TableNotFound, QStringLiteral("The data folder %1 does not exist").arg(m_directory));
+    settleFileReplacement(true);
     removeStaleSuperJournals(m_directory);
     const QByteArray anchor = (m_directory + QLatin1String(kAnchorFileName)).toLocal8Bit();
     sqlite3* db = nullptr;
@@ -281,6 +283,32 @@ void Database::open()
     // The folder is shared between machines: a rollback journal, never WAL.
     execPlain(QStringLiteral("PRAGMA main.journal_mode = DELETE"));
     execPlain(QStringLiteral("PRAGMA main.synchronous = FULL"));
+}
+
+// The folder's files are used only as a whole set: a replacement of them (a restore)
+// that a dead process left half-way is finished first, and one under way now is
+// waited for within the busy timeout.
+void Database::settleFileReplacement(bool clearAbandoned)
+{
+    const QDeadlineTimer deadline(m_busyTimeout);
+    for (;;) {
+        QString reason;
+        switch (os::settleReplacement(m_directory, clearAbandoned, &reason)) {
+            case os::ReplacementState::Settled:
+                return;
+            case os::ReplacementState::Failed:
+                throw EngineError(IoError, QStringLiteral("The data files in %1 were being replaced, and that cannot "
+                                                          "be finished: %2")
+                                               .arg(m_directory, reason));
+            case os::ReplacementState::Busy:
+                if (deadline.hasExpired())
+                    throw EngineError(TableLocked, QStringLiteral("The data files in %1 are being replaced by "
+                                                                  "another workstation")
+                                                       .arg(m_directory));
+                QThread::msleep(50);
+                break;
+        }
+    }
 }
 
 void Database::close()
@@ -399,6 +427,9 @@ TableHandle Database::acquireTable(const QString& tableName, bool exclusive)
     if (inTransaction())
         throw EngineError(InvalidState,
                           QStringLiteral("Table %1 must be opened before a transaction starts").arg(tableName));
+    // One look for a replacement's journal: a connection made before a restore was
+    // cut short must not open a table of the half-replaced set.
+    if (os::replacementPending(m_directory)) settleFileReplacement(false);
     const QString path = dataFilePath(tableName);
     if (!fileExists(path))
         throw EngineError(TableNotFound, QStringLiteral("Table %1 does not exist in %2").arg(tableName, m_directory));
@@ -662,6 +693,33 @@ qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db
 
 int Database::changes() const { return sqlite3_changes(m_db); }
 
+QString Database::integrityProblem(const AttachedTable& table)
+{
+    try {
+        Statement statement(m_db, QStringLiteral("PRAGMA %1.integrity_check").arg(quoteIdentifier(table.alias())));
+        Statement::Run run(statement);
+        if (!run.step()) return QStringLiteral("the check gave no answer");
+        const QString first = run.value(0).toString();
+        if (first == QLatin1String("ok") && !run.step()) return {};
+        return first;
+    } catch (const EngineError& e) {
+        return e.message();
+    }
+}
+
+QString Database::checkTable(const QString& tableName)
+{
+    requireOpen();
+    try {
+        const TableHandle table = acquireTable(tableName, false);
+        if (table->def().name.compare(tableName, Qt::CaseInsensitive) != 0)
+            return QStringLiteral("the file holds the table %1").arg(table->def().name);
+        return integrityProblem(*table);
+    } catch (const EngineError& e) {
+        return e.message();
+    }
+}
+
 void Database::setRepairStepHook(std::function<void(const QString& step)> hook)
 {
     repairStepHook() = std::move(hook);
@@ -679,16 +737,7 @@ Database::RepairOutcome Database::repairTable(const QString& tableName, const Pr
     report(QStringLiteral("Checking %1").arg(tableName), 0);
     TableHandle table = acquireTable(tableName, true);
     const QString schema = quoteIdentifier(table->alias());
-    auto integrityOk = [&] {
-        try {
-            Statement statement(m_db, QStringLiteral("PRAGMA %1.integrity_check").arg(schema));
-            Statement::Run run(statement);
-            return run.step() && run.value(0).toString() == QLatin1String("ok") && !run.step();
-        } catch (const EngineError&) {
-            return false;
-        }
-    };
-    if (integrityOk()) {
+    if (integrityProblem(*table).isEmpty()) {
         report(QStringLiteral("Rebuilding %1").arg(tableName), 50);
         execPlain(QStringLiteral("VACUUM %1").arg(schema));
         report(QStringLiteral("%1 repaired").arg(tableName), 100);

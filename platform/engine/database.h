@@ -107,6 +107,11 @@ public:
     // Tables named after FROM, JOIN, INTO and UPDATE that exist in the folder.
     QList<TableHandle> acquireTablesOf(const QString& sql);
 
+    // Why the table's file is not that table, whole and sound: empty when it opens
+    // (encrypted ones with a password given), describes the table of that name and
+    // passes the engine's integrity check; else the problem, in the engine's words.
+    QString checkTable(const QString& tableName);
+
     // Integrity check and rebuild. The table must not be in use. A file that cannot be
     // read whole is reported with TableDamaged and left as it was.
     enum class RepairOutcome { Sound, Rebuilt };
@@ -126,6 +131,8 @@ private:
     friend class AttachedTable;
     friend class TransactionScope;
     void requireOpen() const;
+    void settleFileReplacement(bool clearAbandoned);
+    QString integrityProblem(const AttachedTable& table);
     void detach(AttachedTable& table);
     void attachFile(const QString& path, const QString& alias, const QByteArray& key);
     void attachWithPasswords(const QString& path, const QString& alias);

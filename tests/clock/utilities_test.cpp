@@ -17,6 +17,7 @@
 
 #include "clock/UtilitiesUnit.h"
 #include "clock_fixture.h"
+#include "data/DatabaseScript.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/os/folders.h"
 #include "support/engine_peer_driver.h"
@@ -411,9 +412,11 @@ TEST_F(UtilitiesTest, ABackupTakesTheTablesAndSettingsByBareNameAndNothingElse)
     const QStringList junk{"JOB.DAT-journal", "TRX.DAT.damaged", "EMPL.DAT.rebuild", "notes.txt"};
     for (const QString& name : junk) m_folder.write(name, "not a table");
     m_folder.write(QStringLiteral("JSMITH.ini"), "[Grid]\n");
-    // An older archive by the name of a table: replaced, and never taken into itself.
-    const QString target = m_folder.filePath(QStringLiteral("Trx.zip"));
-    archive::createArchive(target, {m_folder.filePath(QStringLiteral("notes.txt"))});
+    // An older archive in the data folder by the name of a table is not taken in; one
+    // at the target is replaced without a question.
+    archive::createArchive(m_folder.filePath(QStringLiteral("Trx.zip")), {m_folder.filePath(QStringLiteral("notes.txt"))});
+    const QString target = m_outside.filePath(QStringLiteral("Trx.zip"));
+    archive::createArchive(target, {m_folder.filePath(QStringLiteral("JSMITH.ini"))});
 
     QStringList statusTexts;
     int attemptsWhileWorking = 0;
@@ -445,6 +448,63 @@ TEST_F(UtilitiesTest, ABackupTakesTheTablesAndSettingsByBareNameAndNothingElse)
     const QString log = fileBytes(os::stateFolder() + QStringLiteral("archive.log"));
     EXPECT_TRUE(log.contains(QStringLiteral("Adding TRXLOG.DAT"))) << log.toStdString();
     for (const QString& name : junk) QFile::remove(m_folder.filePath(name));
+}
+
+TEST_F(UtilitiesTest, ABackupNeverTakesThePlaceOfADataFileAndAsksBeforeReplacingAnyOtherFile)
+{
+    ASSERT_TRUE(openUtilities());
+    const QString document = m_outside.filePath(QStringLiteral("letter.odt"));
+    const QString foreignZip = m_outside.filePath(QStringLiteral("photos.zip"));
+    const QString settingsElsewhere = m_outside.filePath(QStringLiteral("QVNE.ini"));
+    QFile::copy(m_folder.filePath(QStringLiteral("QVNE.ini")), settingsElsewhere);
+    ASSERT_TRUE(QDir().mkpath(m_folder.filePath(QStringLiteral("old"))));
+    const QString linkToData = m_outside.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QFile::link(QDir(m_folder.path()).absolutePath(), linkToData));
+    {
+        QFile file(document);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a letter");
+    }
+    archive::createArchive(foreignZip, {document});
+    const QString intoData = QStringLiteral("A backup cannot be written into the data folder");
+    const QString dataName = QStringLiteral("A backup cannot be named");
+    const QString replace = QStringLiteral("already exists.\nDo you want to replace it?");
+    const struct {
+        QString target;
+        QString message;  // the refusal or the question
+        int answer;
+        bool written;
+    } cases[] = {
+        {m_folder.filePath(QStringLiteral("TRX.DAT")), intoData, ui::IDOK, false},
+        {m_folder.filePath(QStringLiteral("QVNE.ini")), intoData, ui::IDOK, false},
+        {m_folder.filePath(QStringLiteral("B20061002-Mon-141505.zip")), intoData, ui::IDOK, false},
+        {m_folder.filePath(QStringLiteral("old/backup.zip")), intoData, ui::IDOK, false},
+        {linkToData + QStringLiteral("/trx.dat"), intoData, ui::IDOK, false},
+        {settingsElsewhere, dataName, ui::IDOK, false},
+        {m_outside.filePath(QStringLiteral("Empl.dat")), dataName, ui::IDOK, false},
+        {document, replace, ui::IDNO, false},
+        {foreignZip, replace, ui::IDNO, false},
+        {document, replace, ui::IDYES, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.toStdString() + " " + std::to_string(c.answer));
+        const QByteArray before = fileBytes(c.target);
+        const QStringList dataFiles = m_folder.files();
+        control<QLineEdit>("PathName")->setText(c.target);
+        m_responder.expectMessage(c.message, c.answer);
+        if (c.written) m_responder.expectMessage(QStringLiteral("Backup complete."), ui::IDOK, 0u);
+        begin();
+        m_responder.verifyAndClear();
+        EXPECT_EQ(m_folder.files(), dataFiles);
+        if (c.written) {
+            EXPECT_TRUE(unzipNames(c.target).contains(QStringLiteral("TRX.DAT")));
+        } else {
+            EXPECT_EQ(fileBytes(c.target), before);
+            EXPECT_EQ(m_utilities.focusWidget(), control<QLineEdit>("PathName"));
+        }
+    }
+    closeUtilities();
+    EXPECT_TRUE(tablesOpen());
 }
 
 TEST_F(UtilitiesTest, ABackupThatFailsSaysWhyAndKeepsTheOlderArchive)
@@ -505,33 +565,130 @@ TEST_F(UtilitiesTest, ARestoreAsksTwiceAndThenBringsTheBackupBack)
     }
 }
 
-TEST_F(UtilitiesTest, ARestoreOfAnArchiveWithoutJobFilesLeavesThem)
+TEST_F(UtilitiesTest, AnArchiveThatIsNotAWholeSoundBackupIsRefusedAndNothingChanges)
 {
-    addPunches(3);
+    addPunches(30);
     ASSERT_TRUE(openUtilities());
-    const QString copy = m_outside.filePath(QStringLiteral("TRX.DAT"));
-    ASSERT_TRUE(QFile::copy(m_folder.filePath(QStringLiteral("TRX.DAT")), copy));
-    const QString partial = m_outside.filePath(QStringLiteral("partial.zip"));
-    archive::createArchive(partial, {copy});
+    const QStringList tables{"DEPT.DAT", "EMPL.DAT", "JOB.DAT", "LOC.DAT", "MEMO.DAT",
+                             "TRX.DAT", "TRXHIST.DAT", "TRXLOG.DAT", "WC.DAT"};
+    QMap<QString, QByteArray> backup;
+    for (const QString& name : tables + QStringList{"QVNE.ini"}) backup.insert(name, m_folder.read(name));
+    // The employee table of another installation, encrypted with its own key.
+    qctest::TempDataFolder other;
+    {
+        engine::Database db;
+        db.setDirectory(other.path());
+        db.open();
+        RunDatabaseCreationScript(db, QStringLiteral("another key"));
+    }
+    const QString damagedTrx = m_outside.filePath(QStringLiteral("damaged/TRX.DAT"));
+    QDir().mkpath(QFileInfo(damagedTrx).absolutePath());
+    QFile::copy(m_folder.filePath(QStringLiteral("TRX.DAT")), damagedTrx);
+    damageRootPage(damagedTrx, "Trx");
+
+    const auto without = [&](QStringList names) {
+        QMap<QString, QByteArray> files = backup;
+        for (const QString& name : names) files.remove(name);
+        return files;
+    };
+    const auto with = [&](const QString& name, const QByteArray& content) {
+        QMap<QString, QByteArray> files = backup;
+        files.insert(name, content);
+        return files;
+    };
+    QByteArray random(64 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < random.size(); ++i) random[i] = char((i * 7919) ^ (i >> 3));
+    const struct {
+        const char* what;
+        QMap<QString, QByteArray> files;
+        QString message;
+    } cases[] = {
+        {"no log table", without({"TRXLOG.DAT"}), QStringLiteral("Missing from it: TRXLOG.DAT.")},
+        {"only the transactions", QMap<QString, QByteArray>{{"TRX.DAT", backup["TRX.DAT"]}},
+         QStringLiteral("Missing from it: DEPT.DAT, EMPL.DAT, JOB.DAT, LOC.DAT, MEMO.DAT, TRXHIST.DAT, TRXLOG.DAT, "
+                        "WC.DAT.")},
+        {"no table at all", QMap<QString, QByteArray>{{"notes.txt", "hello"}},
+         QStringLiteral("Missing from it: DEPT.DAT, EMPL.DAT")},
+        {"random bytes", with("TRX.DAT", random), QStringLiteral("Damaged in it: TRX.DAT.")},
+        {"another table by its name", with("TRX.DAT", backup["TRXHIST.DAT"]), QStringLiteral("Damaged in it: TRX.DAT.")},
+        {"a damaged page", with("TRX.DAT", fileBytes(damagedTrx)), QStringLiteral("Damaged in it: TRX.DAT.")},
+        {"another key", with("EMPL.DAT", other.read("EMPL.DAT")), QStringLiteral("Damaged in it: EMPL.DAT.")},
+        {"a table of nothing but zeros", with("TRX.DAT", QByteArray(40 * 1024 * 1024, '\0')),
+         QStringLiteral("TRX.DAT in the archive would unpack to 41943040 bytes")},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = m_outside.filePath(QStringLiteral("case%1/").arg(++number));
+        QStringList paths;
+        for (auto it = c.files.cbegin(); it != c.files.cend(); ++it) {
+            QDir().mkpath(folder);
+            QFile file(folder + it.key());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(it.value());
+            paths << folder + it.key();
+        }
+        const QString archivePath = folder + QStringLiteral("backup.zip");
+        archive::createArchive(archivePath, paths);
+
+        const QStringList before = m_folder.allFiles();
+        QMap<QString, QByteArray> bytes;
+        for (const QString& name : before) bytes.insert(name, m_folder.read(name));
+        restoreFrom(archivePath);
+        m_responder.expectMessage(kRestoreWarning, ui::IDOK, 0u);
+        m_responder.expectMessage(kRestoreQuestion, ui::IDYES, kStopNoDefault);
+        m_responder.expectMessage(kRestoreSecondQuestion, ui::IDYES, kStopNoDefault);
+        m_responder.expectMessage(c.message, ui::IDOK, ui::MB_OK | ui::MB_ICONSTOP);
+        begin();
+        m_responder.verifyAndClear();
+        EXPECT_EQ(m_folder.allFiles(), before) << "no staging is left";
+        for (const QString& name : before) EXPECT_EQ(m_folder.read(name), bytes[name]) << name.toStdString();
+    }
+    closeUtilities();
+    EXPECT_EQ(punches(), 30);
+}
+
+TEST_F(UtilitiesTest, ARestoreWritesOnlyTheFilesABackupWritesAndSaysWhatItLeftOut)
+{
+    addPunches(4);
+    ASSERT_TRUE(openUtilities());
+    m_folder.write(QStringLiteral("JSMITH.ini"), "[Grid]\nWidth=7\n");
+    const QString backup = m_outside.filePath(QStringLiteral("backup.zip"));
+    backupTo(backup);
+    // The archive gets files no backup makes, beside the backup's own.
+    const QString extra = m_outside.filePath(QStringLiteral("extra/"));
+    QStringList paths;
+    for (const QString& name : unzipNames(backup)) paths << m_folder.filePath(name);
+    const QStringList foreign{"notes.txt", "evil.ini", ".hidden.ini", "TRX.DAT-journal", "Trx.exe",
+                              "a1.ini", "a2.ini", "a3.ini", "a4.ini", "a5.ini", "a6.ini", "a7.ini", "a8.ini"};
+    QDir().mkpath(extra);
+    for (const QString& name : foreign) {
+        QFile file(extra + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not the program's");
+        paths << extra + name;
+    }
+    const QString crafted = m_outside.filePath(QStringLiteral("crafted.zip"));
+    archive::createArchive(crafted, paths);
     closeUtilities();
     addPunches(2);
-    ASSERT_EQ(punches(), 5);
-    JobDM->Job.append();
-    JobDM->Job.fieldByName(QStringLiteral("Job Title ID")).setValue(QStringLiteral("LEAD"));
-    JobDM->Job.post();
 
     ASSERT_TRUE(openUtilities());
-    const QByteArray job = fileBytes(m_folder.filePath(QStringLiteral("JOB.DAT")));
-    restoreFrom(partial);
+    m_folder.write(QStringLiteral("JSMITH.ini"), "[Grid]\nWidth=9\n");
+    restoreFrom(crafted);
     m_responder.expectMessage(kRestoreWarning, ui::IDOK, 0u);
     m_responder.expectMessage(kRestoreQuestion, ui::IDYES, kStopNoDefault);
     m_responder.expectMessage(kRestoreSecondQuestion, ui::IDYES, kStopNoDefault);
+    m_responder.expectMessage(QStringLiteral("were not restored: notes.txt, evil.ini, .hidden.ini, TRX.DAT-journal, "
+                                             "Trx.exe, a1.ini, a2.ini, a3.ini, a4.ini, a5.ini and 3 more."),
+                              ui::IDOK, 0u);
     m_responder.expectMessage(QStringLiteral("Restore complete."), ui::IDOK, 0u);
     begin();
-    EXPECT_EQ(fileBytes(m_folder.filePath(QStringLiteral("JOB.DAT"))), job);
+    m_responder.verifyAndClear();
+    for (const QString& name : foreign) EXPECT_FALSE(m_folder.exists(name)) << name.toStdString();
+    EXPECT_EQ(m_folder.read(QStringLiteral("JSMITH.ini")), QByteArray("[Grid]\nWidth=7\n"));
     closeUtilities();
-    EXPECT_EQ(punches(), 3);
-    EXPECT_EQ(JobDM->Job.recordCount(), 1);
+    EXPECT_EQ(punches(), 4);
 }
 
 // ---- repair -------------------------------------------------------------------

@@ -322,7 +322,7 @@ TEST_F(ArchiveTest, KilledWhileExtractingLeavesTheFolderFilesAsTheyWere)
     // process remains, and the next extraction clears it away.
     auto after = snapshot(m_data.path());
     for (auto it = after.begin(); it != after.end();) {
-        if (it.key().startsWith(QLatin1String(".restore-"))) it = after.erase(it);
+        if (it.key().startsWith(QLatin1String(".replace-"))) it = after.erase(it);
         else ++it;
     }
     EXPECT_EQ(after, before);
