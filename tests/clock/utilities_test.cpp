@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <optional>
 
 #include "clock/UtilitiesUnit.h"
 #include "clock_fixture.h"
@@ -689,6 +690,82 @@ TEST_F(UtilitiesTest, ARestoreWritesOnlyTheFilesABackupWritesAndSaysWhatItLeftOu
     EXPECT_EQ(m_folder.read(QStringLiteral("JSMITH.ini")), QByteArray("[Grid]\nWidth=7\n"));
     closeUtilities();
     EXPECT_EQ(punches(), 4);
+}
+
+TEST_F(UtilitiesTest, ARestoreKilledAtAnyStepLeavesTheOldSetOrTheNewSetOnceTheFolderIsOpenedAgain)
+{
+    m_folder.write(QStringLiteral("JSMITH.ini"), "[Grid]\nWidth=7\n");
+    addPunches(3);
+    ASSERT_TRUE(openUtilities());
+    const QString backup = m_outside.filePath(QStringLiteral("backup.zip"));
+    backupTo(backup);
+    closeUtilities();
+    // The first file replaced, the last, and some between differ in the two sets.
+    addPunches(2);
+    DM->DB.execute(QStringLiteral("INSERT INTO \"Dept\" (\"Department ID\", \"Description\") VALUES (:id, :text)"),
+                   {{QStringLiteral("id"), QStringLiteral("D1")}, {QStringLiteral("text"), QStringLiteral("SHOP")}});
+    DM->DB.execute(QStringLiteral("INSERT INTO \"Memo\" (\"Memo\") VALUES (:text)"),
+                   {{QStringLiteral("text"), QStringLiteral("LATE")}});
+    DM->DB.execute(QStringLiteral("INSERT INTO \"Job\" (\"Job Title ID\") VALUES (:id)"),
+                   {{QStringLiteral("id"), QStringLiteral("LEAD")}});
+    writeSetting("MT", true);
+    m_folder.write(QStringLiteral("JSMITH.ini"), "[Grid]\nWidth=9\n");
+    DM->CloseAllTables();
+
+    const QStringList names = unzipNames(backup);
+    ASSERT_EQ(names.size(), 11);
+    const auto setNow = [&] {
+        QMap<QString, QByteArray> set;
+        for (const QString& name : names) set.insert(name, m_folder.read(name));
+        return set;
+    };
+    const QMap<QString, QByteArray> oldSet = setNow();
+    QMap<QString, QByteArray> newSet;
+    {
+        qctest::TempDataFolder unpacked;
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-q"), backup, QStringLiteral("-d"), unpacked.path()});
+        ASSERT_TRUE(unzip.waitForFinished(kWaitMs));
+        for (const QString& name : names) newSet.insert(name, unpacked.read(name));
+    }
+    for (const char* name : {"DEPT.DAT", "TRX.DAT", "MEMO.DAT", "JOB.DAT", "JSMITH.ini", "QVNE.ini"})
+        ASSERT_NE(oldSet[name], newSet[name]) << name;
+
+    // Killed at each step of the replacement in turn, until one lives to the end.
+    for (int killAt = 1;; ++killAt) {
+        SCOPED_TRACE(killAt);
+        for (const QString& name : names) m_folder.write(name, oldSet[name]);
+        std::optional<QString> answer;
+        {
+            qctest::EnginePeer peer(QStringLiteral(UTILITIES_PEER), QStringList{dataPath()});
+            ASSERT_EQ(peer.step(QStringLiteral("utilities")), QStringLiteral("ok held"));
+            answer = peer.stepOrDeath(QStringLiteral("restore %1 %2").arg(backup).arg(killAt));
+        }
+        // The folder is opened next by another workstation, or by this one, whose
+        // connection was made before the restore began.
+        const bool byAnother = killAt % 2 == 1;
+        if (!answer && byAnother) {
+            qctest::EnginePeer next(QStringLiteral(UTILITIES_PEER), QStringList{dataPath()});
+            EXPECT_EQ(next.step(QStringLiteral("open")), QStringLiteral("ok"));
+        }
+        ASSERT_TRUE(DM->OpenAllTables());
+        const QMap<QString, QByteArray> found = setNow();
+        const bool replaced = found == newSet;
+        EXPECT_TRUE(replaced || found == oldSet) << "a mix of the two";
+        EXPECT_EQ(replaced, killAt > 1) << "the journal is the point of no return";
+        EXPECT_EQ(punches(), replaced ? 3 : 5);
+        DM->CloseAllTables();
+        EXPECT_FALSE(m_folder.exists(QStringLiteral(".replace.journal")));
+        // A staging folder without a journal is cleared when the folder is next opened.
+        if (byAnother || answer) {
+            EXPECT_EQ(m_folder.allFiles().filter(QStringLiteral(".replace")), QStringList()) << "nothing left behind";
+        }
+        if (answer) {
+            EXPECT_EQ(*answer, QStringLiteral("ok Restore complete."));
+            EXPECT_EQ(killAt - 1, 2 + int(names.size()) + 1) << "staged, journal, each file, finished";
+            break;
+        }
+    }
 }
 
 // ---- repair -------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace qctest {
 
@@ -72,6 +73,20 @@ public:
     }
 
     QString step(const QString& step) { return run({step}).constFirst(); }
+
+    // Sends a step the peer may not live through: its answer, or nothing when the
+    // process was killed first.
+    std::optional<QString> stepOrDeath(const QString& step)
+    {
+        m_process.write(step.toUtf8() + '\n');
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(kWaitMs)) {
+        }
+        if (m_process.canReadLine()) return QString::fromUtf8(m_process.readLine()).trimmed();
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(kWaitMs))
+            ADD_FAILURE() << "the peer neither answered nor ended";
+        EXPECT_EQ(m_process.exitStatus(), QProcess::CrashExit);
+        return std::nullopt;
+    }
 
     // Steps that must all succeed.
     void ok(const QStringList& steps)

@@ -8,14 +8,24 @@
 //   open        opens every table shared, as the clock screen does; "ok" or "error"
 //   tables      "ok open" or "ok closed": the transaction table's state
 //   lock        "ok held" or "ok free": whether a live workstation holds the lock
+//   restore ARCHIVE K
+//               restores the archive through the open dialog, answering Yes to its
+//               questions, and kills this process (SIGKILL) at the K-th step of the
+//               replacement of the files; "ok " and the last message when it lived
 //
-// Every message box is answered with its default button.
+// Every other message box is answered with its default button.
 //
 // usage: utilities_peer FOLDER
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <iostream>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include "clock/UtilitiesUnit.h"
 #include "data/DMUnit.h"
@@ -29,6 +39,7 @@
 #include "data/TrxHistDMUnit.h"
 #include "data/TrxLogDMUnit.h"
 #include "data/WCDMUnit.h"
+#include "platform/os/folder_replacement.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/responder.h"
 #include "support/default_answers.h"
@@ -36,9 +47,20 @@
 
 namespace {
 
-using qctest::DefaultAnswers;
-
 QString g_folder;
+
+// The default buttons, or Yes to every question while asked to; remembers the last text.
+class Answers : public qctest::DefaultAnswers {
+public:
+    int messageBox(const QString& text, const QString& caption, unsigned flags) override
+    {
+        const int answer = DefaultAnswers::messageBox(text, caption, flags);
+        last = text;
+        return yes && (flags & ui::MB_TYPEMASK) == ui::MB_YESNO ? ui::IDYES : answer;
+    }
+    bool yes = false;
+    QString last;
+};
 
 class Peer {
 public:
@@ -77,11 +99,27 @@ public:
             return TrxDM->Trx.isActive() ? QStringLiteral("ok open") : QStringLiteral("ok closed");
         if (step == QLatin1String("lock"))
             return DM->LockFileExists() ? QStringLiteral("ok held") : QStringLiteral("ok free");
+        if (step.startsWith(QLatin1String("restore "))) return restore(step.section(' ', 1, 1), step.section(' ', 2, 2).toInt());
         return QStringLiteral("error 0 unknown step ") + step;
     }
 
 private:
-    DefaultAnswers m_answers;
+    QString restore(const QString& archivePath, int killAt)
+    {
+        int steps = 0;
+        os::FolderReplacement::setStepHook([&](const QString&) {
+            if (++steps == killAt) ::kill(::getpid(), SIGKILL);
+        });
+        m_answers.yes = true;
+        m_utilities.findChild<QRadioButton*>(QStringLiteral("RestoreRadioButton"))->click();
+        m_utilities.findChild<QLineEdit*>(QStringLiteral("PathName"))->setText(archivePath);
+        m_utilities.findChild<QPushButton*>(QStringLiteral("BeginButton"))->click();
+        m_answers.yes = false;
+        os::FolderReplacement::setStepHook({});
+        return QStringLiteral("ok ") + m_answers.last;
+    }
+
+    Answers m_answers;
     TSettingsForm m_settings;
     TTrxDM m_trx;
     TTrxHistDM m_trxHist;

@@ -332,4 +332,32 @@ TEST_F(ArchiveTest, KilledWhileExtractingLeavesTheFolderFilesAsTheyWere)
     EXPECT_EQ(snapshot(m_data.path()), before);
 }
 
+TEST_F(ArchiveTest, AFullDiskIsNamedAndLeavesTheFolderAsItWas)
+{
+    // A small file system of its own, mounted where only the child sees it.
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")});
+    if (!probe.waitForFinished(kWaitMs) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "no mount namespace for a small file system here";
+    const QString crafted = outside(QStringLiteral("big.zip"));
+    craftArchive(crafted, {{"EMPL.DAT", randomBytes(128 * 1024)}, {"TRX.DAT", randomBytes(512 * 1024)}});
+    const QString small = outside(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(small));
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=384k tmpfs \"$1\" || exit 3\n"
+        "printf 'current rows' > \"$1/TRX.DAT\"; printf 'current staff' > \"$1/EMPL.DAT\"\n"
+        "\"$2\" extract \"$3\" \"$1\"\n"
+        "echo; ls -A \"$1\"; cat \"$1/TRX.DAT\" \"$1/EMPL.DAT\"\n");
+    QProcess child;
+    child.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                            QStringLiteral("sh"), small, QStringLiteral(ARCHIVE_PEER), crafted});
+    ASSERT_TRUE(child.waitForFinished(kWaitMs));
+    if (child.exitCode() == 3) GTEST_SKIP() << "tmpfs cannot be mounted here";
+    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n');
+    ASSERT_GE(lines.size(), 4) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("error TRX.DAT cannot be extracted: No space left on device"));
+    EXPECT_EQ(lines.mid(1, 3), QStringList({"", "EMPL.DAT", "TRX.DAT"})) << "no staging left";
+    EXPECT_EQ(lines.value(4), QStringLiteral("current rowscurrent staff"));
+}
+
 }  // namespace

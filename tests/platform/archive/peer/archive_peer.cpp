@@ -3,25 +3,31 @@
 // file: it prints "paused" once part of that file has been read, then waits for a
 // line on its input (the test kills it meanwhile). Prints "done" when it finished.
 //
-// usage: archive_peer ARCHIVE FOLDER
+// With "extract" first it extracts without stopping and prints "done" or "error"
+// and the reason.
+//
+// usage: archive_peer [extract] ARCHIVE FOLDER
 
 #include <QString>
 #include <cstdio>
+#include <string>
 
 #include "platform/archive/zip_archive.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: archive_peer ARCHIVE FOLDER\n");
+    const bool straight = argc == 4 && std::string(argv[1]) == "extract";
+    if (argc != 3 && !straight) {
+        std::fprintf(stderr, "usage: archive_peer [extract] ARCHIVE FOLDER\n");
         return 2;
     }
+    if (straight) ++argv;
     int items = 0;
     bool paused = false;
     archive::Progress progress;
     progress.item = [&](const QString&) { ++items; };
     progress.current = [&](int percent) {
-        if (items < 2 || paused || percent == 0 || percent == 100) return;
+        if (straight || items < 2 || paused || percent == 0 || percent == 100) return;
         paused = true;
         std::printf("paused\n");
         std::fflush(stdout);
