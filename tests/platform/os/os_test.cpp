@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "platform/os/exclusive_lock_file.h"
+#include "platform/os/folder_replacement.h"
 #include "platform/os/identity.h"
 #include "platform/os/folders.h"
 #include "support/qt_printers.h"
@@ -365,6 +367,85 @@ TEST_F(OsLockFile, AnotherProcessIsRefusedWhileWeHoldIt)
     ASSERT_EQ(peer.answer(), QStringLiteral("held"));
     ASSERT_TRUE(peer.finish());
     EXPECT_FALSE(QFileInfo::exists(lockPath())) << "a holder that closes deletes its file";
+}
+
+// ---- a replacement left half-way ------------------------------------------------
+
+class OsReplacement : public OsLockFile {
+protected:
+    QString folder() const { return m_dir.path() + '/'; }
+    void write(const QString& name, const QByteArray& content)
+    {
+        QDir().mkpath(QFileInfo(folder() + name).absolutePath());
+        QFile file(folder() + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QByteArray read(const QString& name) const
+    {
+        QFile file(folder() + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    }
+    QStringList everything() const
+    {
+        QStringList names;
+        QDirIterator it(m_dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) names << it.next() + ':' + QString::fromLatin1(read(QDir(m_dir.path()).relativeFilePath(it.filePath())).toHex());
+        names.sort();
+        return names;
+    }
+};
+
+TEST_F(OsReplacement, AJournalThatNamesAnythingOutsideItsFoldersIsNeverCarriedOut)
+{
+    write(QStringLiteral("TRX.DAT"), "old");
+    write(QStringLiteral(".replace-abc/new/TRX.DAT"), "new");
+    const QString outside = m_dir.path() + QStringLiteral("-evil");
+    const QByteArray journals[] = {
+        "not a journal",
+        R"({"staging": ".replace-abc", "items": [{"staged": "TRX.DAT", "target": "../)" +
+            QFileInfo(outside).fileName().toUtf8() + R"(", "gone": []}]})",
+        R"({"staging": "../elsewhere", "items": [{"staged": "TRX.DAT", "target": "TRX.DAT", "gone": []}]})",
+        R"({"staging": ".replace-abc", "items": [{"staged": "../../x", "target": "TRX.DAT", "gone": []}]})",
+        R"({"staging": ".replace-abc", "items": [{"staged": "TRX.DAT", "target": "TRX.DAT", "gone": ["/etc/hosts"]}]})",
+    };
+    for (const QByteArray& journal : journals) {
+        SCOPED_TRACE(journal.toStdString());
+        write(QStringLiteral(".replace.journal"), journal);
+        const QStringList before = everything();
+        QString reason;
+        EXPECT_EQ(os::settleReplacement(folder(), true, &reason), os::ReplacementState::Failed);
+        EXPECT_TRUE(reason.contains(QStringLiteral(".replace.journal"))) << reason.toStdString();
+        EXPECT_EQ(everything(), before);
+        EXPECT_FALSE(QFileInfo::exists(outside));
+    }
+}
+
+TEST_F(OsReplacement, ALiveWriterIsWaitedForAndADeadOnesWorkIsFinished)
+{
+    write(QStringLiteral("TRX.DAT"), "old rows");
+    write(QStringLiteral("TRX.DAT-journal"), "the old rows' journal");
+    write(QStringLiteral("EMPL.DAT"), "new staff");  // put in place before the writer stopped
+    write(QStringLiteral(".replace-abc/new/TRX.DAT"), "new rows");
+    write(QStringLiteral(".replace.journal"),
+          R"({"staging": ".replace-abc", "items": [)"
+          R"({"staged": "EMPL.DAT", "target": "EMPL.DAT", "gone": ["EMPL.DAT-journal"]},)"
+          R"({"staged": "TRX.DAT", "target": "TRX.DAT", "gone": ["TRX.DAT-journal"]}]})");
+    LockPeer writer(folder() + QStringLiteral(".replace-abc/.lock"));
+    ASSERT_EQ(writer.answer(), QStringLiteral("held"));
+    const QStringList before = everything();
+    EXPECT_EQ(os::settleReplacement(folder(), true), os::ReplacementState::Busy);
+    EXPECT_TRUE(os::replacementPending(folder()));
+    EXPECT_EQ(everything(), before);
+
+    ASSERT_TRUE(writer.kill());
+    EXPECT_EQ(os::settleReplacement(folder(), true), os::ReplacementState::Settled);
+    EXPECT_FALSE(os::replacementPending(folder()));
+    EXPECT_EQ(read(QStringLiteral("TRX.DAT")), QByteArray("new rows"));
+    EXPECT_EQ(read(QStringLiteral("EMPL.DAT")), QByteArray("new staff"));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"EMPL.DAT", "TRX.DAT"}));
 }
 
 }  // namespace
