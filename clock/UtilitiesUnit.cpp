@@ -121,7 +121,8 @@ bool IsBackupArchive(const QString& path)
 
 // Refuses staged tables unless all nine are there and each opens as that table
 // (the employee table with this workstation's key) and passes the integrity check.
-void CheckRestoredTables(const QString& folder, const QStringList& names)
+void CheckRestoredTables(const QString& folder, const QStringList& names,
+                         const std::function<void(const QString&)>& checking)
 {
     engine::Database check;
     check.setDirectory(folder);
@@ -131,8 +132,12 @@ void CheckRestoredTables(const QString& folder, const QStringList& names)
     QStringList damaged;
     for (const char* file : kDataFileNames) {
         const QString name = QLatin1String(file);
-        if (!names.contains(name, Qt::CaseInsensitive)) missing << name;
-        else if (!check.checkTable(name.chopped(4)).isEmpty()) damaged << name;
+        if (!names.contains(name, Qt::CaseInsensitive)) {
+            missing << name;
+            continue;
+        }
+        checking(name);
+        if (!check.checkTable(name.chopped(4)).isEmpty()) damaged << name;
     }
     if (missing.isEmpty() && damaged.isEmpty()) return;
     QString message = QStringLiteral("The backup cannot be restored; nothing was changed.");
@@ -530,7 +535,13 @@ void TUtilitiesForm::RestoreData()
         options.skipped = [&skipped](const QString& entry) { skipped << entry; };
         options.companionSuffixes = {kJournalSuffix};
         options.maxExpansion = kMaxTableExpansion;
-        options.check = &CheckRestoredTables;
+        options.check = [this](const QString& folder, const QStringList& names) {
+            // A large table takes a while to check: the window stays alive meanwhile.
+            CheckRestoredTables(folder, names, [this](const QString& name) {
+                ui->StatusBar->showMessage(QStringLiteral("Checking ") + name);
+                QCoreApplication::processEvents();
+            });
+        };
         archive::extractArchive(ui->PathName->text(), SettingsForm->DataPath, options,
                                 MetersOf(*this, ui->CurrentFileMeter, ui->OverallMeter), ArchiveLogPath());
     } catch (const std::exception& error) {
