@@ -605,6 +605,7 @@ TEST_F(UtilitiesTest, AnArchiveThatIsNotAWholeSoundBackupIsRefusedAndNothingChan
         QString message;
     } cases[] = {
         {"no log table", without({"TRXLOG.DAT"}), QStringLiteral("Missing from it: TRXLOG.DAT.")},
+        {"no job titles", without({"JOB.DAT"}), QStringLiteral("Missing from it: JOB.DAT.")},
         {"only the transactions", QMap<QString, QByteArray>{{"TRX.DAT", backup["TRX.DAT"]}},
          QStringLiteral("Missing from it: DEPT.DAT, EMPL.DAT, JOB.DAT, LOC.DAT, MEMO.DAT, TRXHIST.DAT, TRXLOG.DAT, "
                         "WC.DAT.")},
