@@ -289,6 +289,35 @@ TEST_F(EditTimeTest, TheIDIsSelectedWheneverTheFocusComesBackToIt)
     ViewEmployeeTimeForm = nullptr;
 }
 
+// The grid's Ctrl+Delete and the Delete button ask alike: Yes or No, with No
+// the default, each in its own words.
+TEST_F(EditTimeTest, CtrlDeleteAndTheDeleteButtonAskYesOrNoWithNoTheDefault)
+{
+    addRow({.in = at(7, 0), .out = at(7, 30)});
+    addRow({});
+    open();
+    QTest::keyClicks(idBox(), QStringLiteral("A100"));
+    QTest::keyClick(idBox(), Qt::Key_Return);
+    ASSERT_EQ(grid()->gridModel()->rowCount(), 2);
+    grid()->setFocus(Qt::OtherFocusReason);
+    m_responder.expectMessage(QStringLiteral("Delete record?"), ui::IDNO);
+    QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
+    m_responder.expectMessage(QStringLiteral("Delete this record. Are you sure?"), ui::IDNO);
+    QTest::mouseClick(part<QPushButton>("DeleteButton"), Qt::LeftButton);
+    m_responder.verifyAndClear();
+    ASSERT_EQ(m_responder.shown().size(), 2u);
+    for (const qctest::ShownDialog& box : m_responder.shown()) {
+        EXPECT_EQ(box.flags & ui::MB_TYPEMASK, ui::MB_YESNO) << box.text.toStdString();
+        EXPECT_EQ(box.flags & ui::MB_DEFMASK, ui::MB_DEFBUTTON2) << box.text.toStdString();
+    }
+    EXPECT_EQ(stored().size(), 2);
+
+    grid()->setFocus(Qt::OtherFocusReason);
+    m_responder.expectMessage(QStringLiteral("Delete record?"), ui::IDYES);
+    QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(stored().size(), 1);
+}
+
 struct NewRowCase {
     const char* name;
     std::function<void()> settings;
