@@ -15,6 +15,7 @@
 #include "platform/engine/engine_error.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/lookup_list.h"
+#include "platform/ui/select_text.h"
 #include "ui_ChangePasswordUnit.h"
 
 TChangePasswordForm* ChangePasswordForm = nullptr;
@@ -31,6 +32,7 @@ const QString kBlank = QStringLiteral("Password cannot be blank.  Please try aga
 const QString kChanged = QStringLiteral("Password was changed successfully.");
 const QString kNotSaved = QStringLiteral("Could not save password; password not changed.  Please try again.");
 const QString kUnknownEmployee = QStringLiteral("Employee ID not found.  Please try again.");
+const QString kNotOnFile = QStringLiteral("Employee ID not on file.");
 
 }  // namespace
 
@@ -68,16 +70,28 @@ void TChangePasswordForm::FormActivate()
     m_foundID.clear();
     FillEmployeeList();
     ui->EmployeeID->setEditText(QString());
+    ui->StatusBar1->clearMessage();
+    FocusEmployeeID();
+}
+
+void TChangePasswordForm::FocusEmployeeID()
+{
     ui->EmployeeID->setFocus(Qt::OtherFocusReason);
+    ui::selectWholeText(ui->EmployeeID);
 }
 
 void TChangePasswordForm::EmployeeIDExit(QWidget* next)
 {
     if (next == ui->OKButton || next == ui->CancelButton || next == ui->HelpButton) return;
-    if (LookupEmployee())
+    if (LookupEmployee()) {
+        ui->StatusBar1->clearMessage();
         ui->OldPassword->setFocus(Qt::OtherFocusReason);
-    else
-        ui->EmployeeID->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The focus stays on the ID, selected, so that a password typed next
+    // replaces it; the status bar says why.
+    ui->StatusBar1->showMessage(kNotOnFile);
+    FocusEmployeeID();
 }
 
 bool TChangePasswordForm::EmployeeIDKeyPress(int& key)
@@ -109,7 +123,7 @@ void TChangePasswordForm::OKButtonClick()
     if (!m_found || ui->EmployeeID->currentText() != m_foundID) {
         if (!LookupEmployee()) {
             DM->ShowSystemMessage(kUnknownEmployee);
-            ui->EmployeeID->setFocus(Qt::OtherFocusReason);
+            FocusEmployeeID();
             return;
         }
     }

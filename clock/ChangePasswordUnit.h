@@ -44,6 +44,8 @@ protected:
 private:
     // Looks up the ID shown in the box; true when an employee was found.
     bool LookupEmployee();
+    // The focus back in the ID with its text selected, so what is typed replaces it.
+    void FocusEmployeeID();
     bool StoreNewPassword(const QString& password);
     // The drop-down offers the employees not flagged dormant.
     void FillEmployeeList();

@@ -25,6 +25,7 @@
 #include "platform/ui/help_router.h"
 #include "platform/ui/lookup_list.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/select_text.h"
 #include "reports/ViewEmployeeTimeUnit.h"
 #include "ui_EditUnit.h"
 
@@ -188,7 +189,13 @@ void TEditForm::ClearEmployee()
     ui->EmployeeName->clear();
     ui->PayPeriod->clear();
     ui->DeleteButton->setEnabled(false);
+    FocusEmployeeID();
+}
+
+void TEditForm::FocusEmployeeID()
+{
     ui->EmployeeID->setFocus(Qt::OtherFocusReason);
+    ui::selectWholeText(ui->EmployeeID);
 }
 
 void TEditForm::FillLists()
@@ -237,7 +244,7 @@ void TEditForm::EmployeeIDExit(QWidget* next)
     if (LoadEmployee()) return;
     // The focus stays in the field: no new entering, the status message stays.
     m_keepFocus = true;
-    ui->EmployeeID->setFocus(Qt::OtherFocusReason);
+    FocusEmployeeID();
     m_keepFocus = false;
 }
 
@@ -297,7 +304,7 @@ bool TEditForm::LoadEmployee()
 void TEditForm::ViewTimeButtonClick()
 {
     if (!FindEnteredEmployee()) {
-        ui->EmployeeID->setFocus(Qt::OtherFocusReason);
+        FocusEmployeeID();
         return;
     }
     // Name and pay period are shown; the rows and the defaults stay as they are.
@@ -311,7 +318,7 @@ void TEditForm::ViewTimeButtonClick()
     // would end its loop.
     if (ViewEmployeeTimeForm)
         ViewEmployeeTimeForm->ShowCurrentPeriod(text("Employee ID"), ui->EmployeeName->text(), PayPeriodCode);
-    ui->EmployeeID->setFocus(Qt::OtherFocusReason);
+    FocusEmployeeID();
 }
 
 void TEditForm::OpenTrxQuery(const QString& EmployeeID, const QString& OrderField)

@@ -81,6 +81,8 @@ private:
     bool ResolveUnpostedRow();
     // Makes the employee of the ID box current; when there is none, says so in the status bar.
     bool FindEnteredEmployee();
+    // The focus back in the ID with its text selected, so a new ID replaces it.
+    void FocusEmployeeID();
     void FillLists();
     void ApplyHints(bool on);
     QString PayPeriodName(const QString& code) const;

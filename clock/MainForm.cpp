@@ -49,6 +49,7 @@
 #include "platform/ui/help_router.h"
 #include "platform/ui/lookup_combo.h"
 #include "platform/ui/lookup_list.h"
+#include "platform/ui/select_text.h"
 #include "reports/FileMaintUnit.h"
 #include "reports/PrintSelUnit.h"
 #include "reports/ViewEmployeeTimeUnit.h"
@@ -490,16 +491,8 @@ void TMain::EmployeeIDEnter()
         }
     }
     ClearEntry();
-    // The last employee's ID is replaced by whatever the next one types. Once
-    // more after the focus change is through: the ID's own leaving, still
-    // under way when the focus comes back to it, drops the selection.
-    ui->EmployeeID->lineEdit()->selectAll();
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (ui->EmployeeID->hasFocus()) ui->EmployeeID->lineEdit()->selectAll();
-        },
-        Qt::QueuedConnection);
+    // The last employee's ID is replaced by whatever the next one types.
+    ui::selectWholeText(ui->EmployeeID);
 }
 
 void TMain::EmployeeIDChange(const QString& text)

@@ -194,13 +194,7 @@ void TPasswordForm::OKButtonClick() {
 }
 
 void TPasswordForm::CheckEntry(QString& text) {
-    // The settings as they stand now.
-    const QString supervisorHash = SettingsForm ? SettingsForm->SupervisorDigest : QString();
-    const int timeoutMinutes =
-        qBound(0, SettingsForm ? int(SettingsForm->PWTimeout) : 0, kMaxTimeoutMinutes);
-
     PasswordTimer->stop();
-    PasswordTimer->setInterval(timeoutMinutes * 60'000);
     ValidUntil = -1;
 
     // Each hash is tried at most once: every try costs the slow hash's time.
@@ -212,7 +206,17 @@ void TPasswordForm::CheckEntry(QString& text) {
     if (EmployeeDigest && (matchesHash(text, *EmployeeDigest) || isMaster())) {
         wipe(text);
         AccessResult = kGranted;
-    } else if (matchesHash(text, supervisorHash) || isMaster()) {
+        return;
+    }
+    // The supervisor password as the shared settings hold it now: another
+    // workstation may have changed it since they were loaded here. Read only
+    // when it is needed, so an employee's own password costs no file access.
+    if (SettingsForm) SettingsForm->RefreshPasswordSettings();
+    const QString supervisorHash = SettingsForm ? SettingsForm->SupervisorDigest : QString();
+    const int timeoutMinutes =
+        qBound(0, SettingsForm ? int(SettingsForm->PWTimeout) : 0, kMaxTimeoutMinutes);
+    PasswordTimer->setInterval(timeoutMinutes * 60'000);
+    if (matchesHash(text, supervisorHash) || isMaster()) {
         wipe(text);
         AccessResult = kGranted;
         SupervisorValidated = true;

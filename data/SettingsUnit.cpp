@@ -263,6 +263,7 @@ bool TSettingsForm::LoadSettings()
             },
             k.member);
     }
+    NoteStoredPasswordSettings();
     return true;
 }
 
@@ -292,6 +293,35 @@ void TSettingsForm::SaveSettings()
             k.member);
     }
     file.save();  // a new file is written whole and put in place of the old one
+    NoteStoredPasswordSettings();
+}
+
+void TSettingsForm::NoteStoredPasswordSettings()
+{
+    LastStoredPasswordSettings = StoredPasswordSettings{SupervisorDigest, PWTimeout};
+}
+
+void TSettingsForm::RefreshPasswordSettings()
+{
+    if (DataPath.isEmpty()) return;
+    ini::IniFile file(DataPath + kSettingsFileName);
+    if (!file.load()) return;
+    StoredPasswordSettings stored = LastStoredPasswordSettings.value_or(StoredPasswordSettings{});
+    const QString digestKey = QString::fromLatin1(keyNamed("SV").key);
+    const QString timeoutKey = QString::fromLatin1(keyNamed("EM").key);
+    // A key that is missing tells nothing: a damaged or half-copied file must not
+    // take the password away.
+    if (file.hasKey(kSharedSection, digestKey)) {
+        const QString digest = file.readString(kSharedSection, digestKey);
+        if (!LastStoredPasswordSettings || digest != stored.supervisorDigest) SupervisorDigest = digest;
+        stored.supervisorDigest = digest;
+    }
+    if (file.hasKey(kSharedSection, timeoutKey)) {
+        const qint32 timeout = file.readInt32(kSharedSection, timeoutKey, keyNamed("EM").defaultNumber);
+        if (!LastStoredPasswordSettings || timeout != stored.timeout) PWTimeout = timeout;
+        stored.timeout = timeout;
+    }
+    LastStoredPasswordSettings = stored;
 }
 
 QString TSettingsForm::GetUserIniFileName() const

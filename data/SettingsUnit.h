@@ -73,6 +73,13 @@ public:
 
     bool LoadSettings();
     void SaveSettings();
+    // The supervisor password and its timeout as the shared file holds them now,
+    // for the password gate: a value saved there since this workstation last
+    // loaded or saved the settings (by another workstation, or by a restore)
+    // replaces the member. Nothing else changes: the other members, and a value
+    // set here and not saved while the file still holds the one it had, stay as
+    // they are. A file that cannot be read, or lacks the key, changes nothing.
+    void RefreshPasswordSettings();
     bool CheckDataPath();
     QString GetUserIniFileName() const;
 
@@ -154,6 +161,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The password settings as this workstation last loaded or saved them; none
+    // before the first load.
+    struct StoredPasswordSettings {
+        QString supervisorDigest;
+        qint32 timeout = 0;
+    };
+    std::optional<StoredPasswordSettings> LastStoredPasswordSettings;
+    void NoteStoredPasswordSettings();
+
     // The font settings that took the dialog's font at the last load.
     QList<std::optional<TFont> TSettingsRecord::*> FontsFollowingDialog;
 

@@ -397,8 +397,9 @@ bool EditGrid::deleteWithConfirmation()
 {
     engine::Query* q = query();
     if (!q || !q->isActive() || !q->requestLive() || (q->isEmpty() && !q->isEditing())) return false;
-    if (showMessageBox(QStringLiteral("Delete record?"), QStringLiteral("Confirm"), MB_OKCANCEL | MB_ICONQUESTION,
-                       this) != IDOK)
+    // Yes or No, with No the default, as every other delete question of the program.
+    if (showMessageBox(QStringLiteral("Delete record?"), QStringLiteral("Confirm"),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, this) != IDYES)
         return false;
     closeOpenEditor(false);
     try {

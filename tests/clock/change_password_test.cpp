@@ -214,6 +214,39 @@ TEST_F(ChangePasswordTest, UnknownIDStaysInTheBoxAndOKWritesNoRow)
     EXPECT_EQ(storedHash(QStringLiteral("B200")), b);
 }
 
+// A password typed after an unknown ID must not join it in clear: the ID comes
+// back selected, with the reason in the status bar, and whatever is typed next
+// replaces it.
+TEST_F(ChangePasswordTest, AnUnknownIDComesBackSelectedAndSaidToBeNotOnFile)
+{
+    const QString notOnFile = QStringLiteral("Employee ID not on file.");
+    QStatusBar* statusBar = part<QStatusBar>("StatusBar1");
+    open();
+    ASSERT_EQ(focus(), idBox());
+    QTest::keyClicks(idBox(), QStringLiteral("Q1"));
+    QTest::keyClick(idBox(), Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(focus(), idBox());
+    EXPECT_EQ(statusBar->currentMessage(), notOnFile);
+    QTest::keyClicks(idBox(), QStringLiteral("A100"));
+    QTest::keyClick(idBox(), Qt::Key_Tab);
+    EXPECT_EQ(focus(), oldBox());
+    EXPECT_EQ(statusBar->currentMessage(), QString());
+
+    // OK for an ID typed over without a lookup: the ID comes back selected too.
+    idBox()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(idBox(), QStringLiteral("Q2"));
+    m_responder.expectMessage(kUnknown, ui::IDOK);
+    QTest::mouseClick(part<QPushButton>("OKButton"), Qt::LeftButton);
+    m_responder.verifyAndClear();
+    QApplication::processEvents();
+    ASSERT_EQ(focus(), idBox());
+    QTest::keyClicks(idBox(), QStringLiteral("B200"));
+    QTest::keyClick(idBox(), Qt::Key_Tab);
+    EXPECT_EQ(idBox()->currentText(), QStringLiteral("B200"));
+    EXPECT_EQ(focus(), oldBox());
+}
+
 TEST_F(ChangePasswordTest, OKFromAnIDTypedOverActsOnTheEmployeeShown)
 {
     open();

@@ -880,6 +880,38 @@ TEST_F(ConfirmFormTest, ShowsTheGroupsOfTheEventAndKeepsTheHintsOfTheLastClockOu
     EXPECT_TRUE(seen.okToolTip.isEmpty()) << "a clock-in leaves the hints as the last clock-out set them";
 }
 
+// Both times show in full, in pickers of one width, whichever panels are shown.
+TEST_F(ConfirmFormTest, TheClockInAndClockOutPickersAreAlikeAndShowTheirWholeText)
+{
+    SettingsForm->UseDepartments = true;
+    SettingsForm->UseLocations = true;
+    for (bool clockOut : {true, false}) {
+        SCOPED_TRACE(clockOut ? "clock-out" : "clock-in");
+        int inWidth = 0, outWidth = 0, textWidth = 0;
+        qctest::ModalDialogDriver driver([&](QWidget* dialog) {
+            auto* in = dialog->findChild<QDateTimeEdit*>(QStringLiteral("InDateTime"));
+            auto* out = dialog->findChild<QDateTimeEdit*>(QStringLiteral("OutDateTime"));
+            inWidth = in->width();
+            outWidth = out->width();
+            textWidth = in->fontMetrics().horizontalAdvance(QStringLiteral("12/31/2026 (Wed) 12:59 PM"));
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        const double in = local(9, 0);
+        const double out = local(17, 30);
+        const int answer = clockOut ? m_form.ConfirmClockOut(QStringLiteral("E1"), QStringLiteral("ANN"),
+                                                             QStringLiteral("WC1"), QStringLiteral("D1"),
+                                                             QStringLiteral("L1"), in, out, out - in)
+                                    : m_form.ConfirmClockIn(QStringLiteral("E1"), QStringLiteral("ANN"),
+                                                            QStringLiteral("WC1"), QStringLiteral("D1"),
+                                                            QStringLiteral("L1"), in);
+        EXPECT_EQ(answer, TConfirmClockInOutForm::kCancel);
+        EXPECT_GT(inWidth, textWidth);
+        if (clockOut) {
+            EXPECT_EQ(inWidth, outWidth);
+        }
+    }
+}
+
 // --- The entry controls as people use them: keyboard, arrow, wheel ----------
 
 class EntryControlTest : public ClockInOutTest {

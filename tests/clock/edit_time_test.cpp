@@ -208,6 +208,116 @@ TEST_F(EditTimeTest, AnEmployeeIsLoadedByHisIDAloneWhateverTheIDHolds)
     EXPECT_EQ(grid()->gridModel()->rowCount(), 1);  // the previous rows stay on view
 }
 
+TEST_F(EditTimeTest, EnterInTheIDGoesToTheGridWhoseKeysWorkAtOnce)
+{
+    addRow({});
+    open();
+    ASSERT_EQ(focus(), idBox());
+    QTest::keyClicks(idBox(), QStringLiteral("A100"));
+    QTest::keyClick(idBox(), Qt::Key_Return);
+    ASSERT_EQ(grid()->gridModel()->rowCount(), 1);
+    ASSERT_TRUE(focus() == grid() || grid()->isAncestorOf(focus())) << "View Time is no tab stop";
+    QTest::keyClick(focus(), Qt::Key_F2);
+    EXPECT_NE(qobject_cast<ui::DateTimePicker*>(focus()), nullptr) << "F2 opens the time's editor";
+    QTest::keyClick(focus(), Qt::Key_Escape);
+    grid()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(focus(), Qt::Key_Insert);
+    EXPECT_EQ(query().state(), engine::DataSet::State::Insert);
+    QTest::keyClick(focus(), Qt::Key_Escape);
+    EXPECT_EQ(query().state(), engine::DataSet::State::Browse);
+
+    // Tab from the ID leads there too; View Time answers the mouse and Alt+V.
+    idBox()->setFocus(Qt::BacktabFocusReason);
+    QTest::keyClick(idBox(), Qt::Key_Tab);
+    EXPECT_TRUE(focus() == grid() || grid()->isAncestorOf(focus()));
+    TViewEmployeeTimeForm view;
+    ViewEmployeeTimeForm = &view;
+    qctest::ModalDialogDriver driver([&](QWidget*) { view.findChild<QPushButton*>(QStringLiteral("CloseButton"))->click(); });
+    QTest::keyClick(&m_form, Qt::Key_V, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return driver.done(); }, kWaitMs));
+    ViewEmployeeTimeForm = nullptr;
+}
+
+// However the focus comes back to the ID, its text is selected: the next ID
+// typed replaces it.
+TEST_F(EditTimeTest, TheIDIsSelectedWheneverTheFocusComesBackToIt)
+{
+    addWorker({.id = QStringLiteral("B200"), .name = QStringLiteral("BEN")});
+    addRow({});
+    TViewEmployeeTimeForm view;
+    ViewEmployeeTimeForm = &view;
+    const auto enterID = [&](const QString& id) {
+        QTest::keyClicks(focus(), id);
+        QTest::keyClick(focus(), Qt::Key_Return);
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Esc in the grid", [&] { QTest::keyClick(focus(), Qt::Key_Escape); }},
+        {"Cancel clicked", [&] { QTest::mouseClick(part<QPushButton>("CancelButton"), Qt::LeftButton); }},
+        {"an unknown ID", [&] {
+             QTest::mouseClick(idBox()->lineEdit(), Qt::LeftButton);
+             QTest::keyClick(idBox(), Qt::Key_End);
+             enterID(QStringLiteral("X"));
+             EXPECT_EQ(status(), QStringLiteral("Invalid Employee ID Selected."));
+         }},
+        {"View Time", [&] {
+             qctest::ModalDialogDriver driver(
+                 [&](QWidget*) { view.findChild<QPushButton*>(QStringLiteral("CloseButton"))->click(); });
+             QTest::mouseClick(part<QToolButton>("ViewTimeButton"), Qt::LeftButton);
+             EXPECT_TRUE(driver.done());
+             m_form.activateWindow();  // as the window manager does when the view closes
+             EXPECT_TRUE(QTest::qWaitForWindowActive(&m_form, kWaitMs));
+         }},
+        {"the dialog opened again", [&] {
+             QTest::keyClick(part<QPushButton>("OKButton"), Qt::Key_Space);
+             ASSERT_FALSE(m_form.isVisible());
+             open();
+         }},
+    };
+    open();
+    for (const auto& [way, bringBack] : ways) {
+        idBox()->setFocus(Qt::TabFocusReason);
+        idBox()->lineEdit()->selectAll();
+        enterID(QStringLiteral("A100"));
+        ASSERT_EQ(part<QLineEdit>("EmployeeName")->text(), QStringLiteral("ANN")) << way;
+        bringBack();
+        QApplication::processEvents();
+        ASSERT_EQ(focus(), idBox()) << way;
+        enterID(QStringLiteral("B200"));
+        EXPECT_EQ(idBox()->currentText(), QStringLiteral("B200")) << way;
+        EXPECT_EQ(part<QLineEdit>("EmployeeName")->text(), QStringLiteral("BEN")) << way;
+    }
+    ViewEmployeeTimeForm = nullptr;
+}
+
+// The grid's Ctrl+Delete and the Delete button ask alike: Yes or No, with No
+// the default, each in its own words.
+TEST_F(EditTimeTest, CtrlDeleteAndTheDeleteButtonAskYesOrNoWithNoTheDefault)
+{
+    addRow({.in = at(7, 0), .out = at(7, 30)});
+    addRow({});
+    open();
+    QTest::keyClicks(idBox(), QStringLiteral("A100"));
+    QTest::keyClick(idBox(), Qt::Key_Return);
+    ASSERT_EQ(grid()->gridModel()->rowCount(), 2);
+    grid()->setFocus(Qt::OtherFocusReason);
+    m_responder.expectMessage(QStringLiteral("Delete record?"), ui::IDNO);
+    QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
+    m_responder.expectMessage(QStringLiteral("Delete this record. Are you sure?"), ui::IDNO);
+    QTest::mouseClick(part<QPushButton>("DeleteButton"), Qt::LeftButton);
+    m_responder.verifyAndClear();
+    ASSERT_EQ(m_responder.shown().size(), 2u);
+    for (const qctest::ShownDialog& box : m_responder.shown()) {
+        EXPECT_EQ(box.flags & ui::MB_TYPEMASK, ui::MB_YESNO) << box.text.toStdString();
+        EXPECT_EQ(box.flags & ui::MB_DEFMASK, ui::MB_DEFBUTTON2) << box.text.toStdString();
+    }
+    EXPECT_EQ(stored().size(), 2);
+
+    grid()->setFocus(Qt::OtherFocusReason);
+    m_responder.expectMessage(QStringLiteral("Delete record?"), ui::IDYES);
+    QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(stored().size(), 1);
+}
+
 struct NewRowCase {
     const char* name;
     std::function<void()> settings;

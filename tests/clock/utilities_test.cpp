@@ -220,6 +220,21 @@ TEST_F(UtilitiesTest, TheButtonOpensTheDialogUnderTheLockWithEveryTableClosedAnd
     EXPECT_TRUE(tablesOpen());
 }
 
+TEST_F(UtilitiesTest, AltCClosesTheDialogAsItsCloseButtonDoes)
+{
+    qctest::ModalDialogDriver driver([&](QWidget* dialog) {
+        ASSERT_EQ(dialog, &m_utilities);
+        m_utilities.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_utilities, kWaitMs));
+        QTest::keyClick(&m_utilities, Qt::Key_C, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !m_utilities.isVisible(); }, kWaitMs));
+    });
+    child<QPushButton>("UtilityButton")->click();
+    EXPECT_TRUE(driver.done());
+    EXPECT_FALSE(DM->LockFileExists()) << "closing gave the lock back";
+    EXPECT_TRUE(tablesOpen());
+}
+
 TEST_F(UtilitiesTest, APeerWithATableOpenKeepsTheDialogOutAndTheWorkstationShared)
 {
     qctest::EnginePeer peer(QStringLiteral(UTILITIES_PEER), QStringList{dataPath()});

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -19,6 +20,7 @@
 #include "platform/ui/message_box.h"
 #include "support/help_capture.h"
 #include "support/modal_dialog_driver.h"
+#include "support/peer_workstation.h"
 #include "support/real_dialogs.h"
 #include "support/test_clock.h"
 
@@ -404,6 +406,52 @@ TEST_F(PasswordFormTest, HelpOpensItsContext) {
     });
     EXPECT_EQ(PasswordForm->RequireSupervisor(QStringLiteral("Settings")), 2);
     EXPECT_EQ(help.openedPages(), QStringList{QStringLiteral("21050.html")});
+}
+
+// Two workstations on one data folder: a supervisor password saved on the other
+// one counts here at the next prompt, without a restart; one set here and not
+// saved counts here until a newer one is saved.
+TEST_F(PasswordFormTest, APasswordSavedOnAnotherWorkstationCountsHereAtTheNextPrompt) {
+    const QString first = QStringLiteral("First-1");
+    const QString second = QStringLiteral("Second-2");
+    const QString unsaved = QStringLiteral("Here-3");
+    createDatabase();
+    qctest::PeerWorkstation other(QStringLiteral(SETTINGS_PEER), dataPath());
+    ASSERT_EQ(other.step(QStringLiteral("supervisor-password ") + first), QStringLiteral("ok"));
+    ASSERT_TRUE(SettingsForm->LoadSettings());
+
+    // The password typed at the real prompt and confirmed with Enter; a refusal's
+    // message is closed with Enter too.
+    const auto typedAtPrompt = [&](const QString& typed) {
+        QString message;
+        std::unique_ptr<qctest::ModalDialogDriver> messageDriver;
+        qctest::ModalDialogDriver driver([&](QWidget* d) {
+            QTest::keyClicks(edit(d), typed);
+            messageDriver = std::make_unique<qctest::ModalDialogDriver>([&](QWidget* box) {
+                if (auto* m = qobject_cast<QMessageBox*>(box)) message = m->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            QTest::keyClick(edit(d), Qt::Key_Return);
+        });
+        PasswordForm->ResetPasswords();
+        const int result = PasswordForm->RequireSupervisor(QStringLiteral("Settings"));
+        EXPECT_TRUE(driver.done());
+        EXPECT_EQ(message, result == 1 ? QString() : kIncorrect) << typed.toStdString();
+        return result;
+    };
+    EXPECT_EQ(typedAtPrompt(first), 1);
+
+    ASSERT_EQ(other.step(QStringLiteral("supervisor-password ") + second), QStringLiteral("ok"));
+    EXPECT_EQ(typedAtPrompt(first), 2) << "the old password no longer opens";
+    EXPECT_EQ(typedAtPrompt(second), 1) << "the new one opens at once";
+
+    // As the settings dialog leaves it when its change is not made permanent.
+    SettingsForm->SupervisorDigest = hashOf(unsaved);
+    EXPECT_EQ(typedAtPrompt(unsaved), 1);
+    EXPECT_EQ(typedAtPrompt(second), 2);
+    ASSERT_EQ(other.step(QStringLiteral("supervisor-password ") + first), QStringLiteral("ok"));
+    EXPECT_EQ(typedAtPrompt(unsaved), 2) << "the newer save counts";
+    EXPECT_EQ(typedAtPrompt(first), 1);
 }
 
 }  // namespace

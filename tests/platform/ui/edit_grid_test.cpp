@@ -184,10 +184,11 @@ TEST_F(EditGridTest, RefusedPostsKeepTheRowInEditWithTheUsersValues)
 TEST_F(EditGridTest, CtrlDeleteAsksFirstAndDeletesTheCurrentRow)
 {
     key(Qt::Key_Down);
-    m_responder.expectMessage(QStringLiteral("Delete record?"), ui::IDCANCEL);
+    const unsigned yesNoNoDefault = ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2;
+    m_responder.expectMessage(QStringLiteral("Delete record?"), ui::IDNO, yesNoNoDefault);
     key(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(storedRows(), 3);
-    m_responder.expectMessage(QStringLiteral("Delete record?"), ui::IDOK);
+    m_responder.expectMessage(QStringLiteral("Delete record?"), ui::IDYES, yesNoNoDefault);
     key(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(storedRows(), 2);
     EXPECT_EQ(storedName(2), QStringLiteral("<none>"));
