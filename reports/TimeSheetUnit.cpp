@@ -143,6 +143,7 @@ void TTimeSheetForm::BuildPageHeader() {
     Rounding = &Bold(header.addLabel(QStringLiteral("Rounding"), width - 240, 32, 240, 15,
                                      QStringLiteral("ROUNDING: NONE")));
     Rounding->alignment = report::Align::Right;
+    KeepCaptionClearOf(*Rounding);
     trxlist::AddColumnHeadings(
         header, 70,
         {kStartTime, kStopTime, kElapsed, kWorkClass, kLocation, kDepartment, kCode, kMemo});
@@ -164,6 +165,8 @@ void TTimeSheetForm::BuildGroupBands() {
     report::Band& employee = EmployeeGroup->header;
     employee.height = 24;
     employee.keepRoomForDetailLines = 2;
+    // A sheet that goes on over a page names its employee again at the top.
+    employee.repeatOnNewPage = true;
     EmplIDName = &Bold(employee.addLabel(QStringLiteral("EmplIDName"), 0, 4, width, 16));
     EmplIDName->alignment = report::Align::Center;
     EmplIDName->background = report::Shade::Light;
