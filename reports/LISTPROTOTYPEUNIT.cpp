@@ -1,5 +1,6 @@
 #include "reports/LISTPROTOTYPEUNIT.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/DMUnit.h"
@@ -105,6 +106,21 @@ void TListPrototype::ReportBeforePrint() {
     ResetShading();
     UserLabel->text = QStringLiteral("USER: ") + TDM::GetUserID();
     AlignToPrintableEdge(*UserLabel);
+}
+
+void TListPrototype::KeepCaptionClearOf(const report::Label& rowEnd) {
+    ReportCaption->beforePrint = [this, &rowEnd] {
+        // A blank of the caption's face between the two texts.
+        const double gap = ReportCaption->textWidth(QStringLiteral(" "));
+        const double width = Report.printableWidth();
+        const double limit = width - rowEnd.textWidth() - gap;
+        const double text = ReportCaption->textWidth();
+        ReportCaption->left = 0;
+        ReportCaption->width = width;
+        if ((width + text) / 2 <= limit) return;
+        ReportCaption->left = std::max(0.0, limit - text);
+        ReportCaption->width = limit - ReportCaption->left;
+    };
 }
 
 void TListPrototype::ResetShading() {

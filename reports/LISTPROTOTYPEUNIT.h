@@ -50,6 +50,10 @@ public:
 
     static const QString kLegendText;
 
+    // A label printed at the right end of the date caption's row (the rounding caption):
+    // the caption stays centred where it clears the label, and moves left of it where not.
+    void KeepCaptionClearOf(const report::Label& rowEnd);
+
 protected:
     // A label placed so that its right edge lies on the right edge of the printable width.
     void AlignToPrintableEdge(report::Label& label) const;

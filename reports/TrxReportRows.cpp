@@ -140,6 +140,7 @@ report::Label& TrxReportRows::BuildRoundingCaption(TListPrototype& form, double 
     rounding.face.bold = true;
     rounding.face.pixelSize = 12;
     rounding.alignment = report::Align::Right;
+    form.KeepCaptionClearOf(rounding);
     return rounding;
 }
 
