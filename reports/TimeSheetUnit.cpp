@@ -124,16 +124,7 @@ TTimeSheetForm::~TTimeSheetForm() {
 
 void TTimeSheetForm::UseLandscapePage() {
     Report.page.orientation = QPageLayout::Landscape;
-    const double width = Report.printableWidth();
-    // The base lays its header out for a portrait page: spread it across this one.
-    for (report::Label* label :
-         {Sctvarlabel1, ReportTitle, PageNoPrint, GroupBy, ReportName, UserLabel}) {
-        if (label->alignment == report::Align::Center) label->left = (width - label->width) / 2;
-        if (label->alignment == report::Align::Right) label->left = width - label->width;
-    }
-    for (report::Label* label : {ReportCaption, ReportLegend, LegendLine}) label->width = width;
-    SctLine1->left = width / 4;
-    SctLine1->width = width / 2;
+    LayOutHeadings();
 }
 
 void TTimeSheetForm::BuildPageHeader() {
