@@ -104,8 +104,6 @@ TEST_F(WidestValuesTest, EveryReportKeepsEveryTextInItsColumnAndInsideTheMargins
         for (QCheckBox* box : {sel()->RoundingCheckbox, sel()->SubtotalByDay, sel()->SigLineCheckbox})
             if (box->isEnabled()) box->setChecked(true);
         runToPreview();
-        if (qEnvironmentVariableIsSet("KEEP_PDF"))
-            QFile::copy(m_pdf, QStringLiteral("/tmp/widest%1.pdf").arg(c.type));
         reporttest::expectWordsApartAndInside(reporttest::pdfWords(m_pdf), c.page);
         m_selection->hide();
     }
