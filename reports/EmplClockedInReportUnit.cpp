@@ -78,13 +78,10 @@ void TEmplClockedInReportForm::BuildBands() {
 
 void TEmplClockedInReportForm::ReportBeforePrint() {
     TPrintSelForm& selection = *PrintSelForm;
-    for (report::Group* group : {LocationGroup, DeptGroup}) {
-        const bool shown =
-            group == LocationGroup ? selection.ShowLocGroups : selection.ShowDeptGroups;
-        group->header.visible = shown;
-        group->footer.visible = shown;
-        group->header.newPageBefore = false;
-    }
+    trxlist::ShowGroup(*LocationGroup, selection.ShowLocGroups);
+    trxlist::ShowGroup(*DeptGroup, selection.ShowDeptGroups);
+    LocationGroup->header.newPageBefore = false;
+    DeptGroup->header.newPageBefore = false;
 
     trxlist::SetHeaderTexts(*this);
     ShadeLinesOn = selection.Controls()->ShadeLines->isChecked();

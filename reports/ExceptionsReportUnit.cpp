@@ -78,12 +78,10 @@ void TExceptionsReportForm::BuildBands() {
 
 void TExceptionsReportForm::ReportBeforePrint() {
     TPrintSelForm& selection = *PrintSelForm;
-    LocationGroup->header.visible = selection.ShowLocGroups;
+    trxlist::ShowGroup(*LocationGroup, selection.ShowLocGroups);
     LocationGroup->header.newPageBefore = selection.ShowLocGroups;
-    LocationGroup->footer.visible = selection.ShowLocGroups;
-    DepartmentGroup->header.visible = selection.ShowDeptGroups;
+    trxlist::ShowGroup(*DepartmentGroup, selection.ShowDeptGroups);
     DepartmentGroup->header.newPageBefore = false;
-    DepartmentGroup->footer.visible = selection.ShowDeptGroups;
     Report.pageFooter.visible = true;
 
     trxlist::SetHeaderTexts(*this);

@@ -1,5 +1,7 @@
 #include "reports/FileMaintListPrototypeUnit.h"
 
+#include <algorithm>
+
 #include "data/DMUnit.h"
 #include "data/Setfonts.h"
 #include "data/SettingsUnit.h"
@@ -11,6 +13,7 @@ TFileMaintListPrototypeForm* FileMaintListPrototypeForm = nullptr;
 namespace {
 
 constexpr double kLineHeight = 16;
+constexpr double kSideWidth = 150;  // the date and time, and the page number
 
 report::Label& AddHeaderLabel(report::Band& band, const QString& name, double top, double width,
                               report::Align alignment, int pixelSize = 12)
@@ -34,15 +37,21 @@ TFileMaintListPrototypeForm::TFileMaintListPrototypeForm(QObject* parent) : QObj
     const double width = Report.printableWidth();
     report::Band& header = Report.pageHeader;
     header.height = kHeadingTop + 2 * kLineHeight + 4;
-    DateTimeLabel = &AddHeaderLabel(header, QStringLiteral("svarDateTime"), 0, width / 3, report::Align::Left);
+    DateTimeLabel = &AddHeaderLabel(header, QStringLiteral("svarDateTime"), 0, kSideWidth, report::Align::Left);
     DateTimeLabel->source = [this] {
         return ui::formatDateTime(Report.runStartTime(), QStringLiteral("mm/dd/yyyy  hh:mmA/P"));
     };
-    ReportTitle = &AddHeaderLabel(header, QStringLiteral("ReportTitle"), 0, width, report::Align::Center);
+    // The organisation is centred between the date and the page number.
+    ReportTitle = &AddHeaderLabel(header, QStringLiteral("ReportTitle"), 0, width - 2 * kSideWidth,
+                                  report::Align::Center);
+    ReportTitle->left = kSideWidth;
     PageNoPrint = &AddHeaderLabel(header, QStringLiteral("PageNoPrint"), 0, 0, report::Align::Left);
     PageNoPrint->beforePrint = [this] { PageNoPrintBeforePrint(); };
     GroupBy = &AddHeaderLabel(header, QStringLiteral("GroupBy"), kLineHeight, width / 3, report::Align::Left);
-    Subheading1 = &AddHeaderLabel(header, QStringLiteral("Subheading1"), kLineHeight, width, report::Align::Center);
+    // The listing's title is centred between the group caption and the user.
+    Subheading1 = &AddHeaderLabel(header, QStringLiteral("Subheading1"), kLineHeight, width / 3,
+                                  report::Align::Center);
+    Subheading1->left = width / 3;
     UserLabel = &AddHeaderLabel(header, QStringLiteral("UserLabel"), kLineHeight, 0, report::Align::Left);
     Subheading2 =
         &AddHeaderLabel(header, QStringLiteral("Subheading2"), 2 * kLineHeight, width, report::Align::Center, 11);
@@ -98,7 +107,8 @@ void TFileMaintListPrototypeForm::ShadeDetailBand()
 
 void TFileMaintListPrototypeForm::PlaceFlushRight(report::Label& label)
 {
-    label.width = label.textWidth(label.text);
+    // At most a third of the width: a longer user name ends in an ellipsis.
+    label.width = std::min(label.textWidth(label.text), Report.printableWidth() / 3);
     label.left = Report.printableWidth() - label.width;
 }
 

@@ -1,5 +1,6 @@
 #include "reports/LISTPROTOTYPEUNIT.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/DMUnit.h"
@@ -20,14 +21,17 @@ const QString TListPrototype::kLegendText = QStringLiteral(
 
 namespace {
 
-constexpr double kHeadingWidth = 240;
+// The heading rows share the printable width: the date and the group caption on the
+// left, the page number and the user on the right, the organisation and the report
+// name centred in what is left between them; the date caption and the legend have a
+// row each. A text longer than its share ends in an ellipsis.
+constexpr double kDateWidth = 150;   // "mm/dd/yyyy  hh:mmA/P" and a margin
+constexpr double kGroupWidth = 200;  // "GROUP: LOC, DEPT, WCL, NAME" and a margin
+constexpr double kUserWidth = 200;   // "USER: " and a name of 21 characters
 
 report::Label& Heading(report::Band& band, const QString& name, double top, report::Align alignment,
-                       double printableWidth, int pixelSize = 12, const QString& text = {}) {
-    double left = 0;
-    if (alignment == report::Align::Center) left = (printableWidth - kHeadingWidth) / 2;
-    if (alignment == report::Align::Right) left = printableWidth - kHeadingWidth;
-    report::Label& label = band.addLabel(name, left, top, kHeadingWidth, pixelSize + 3, text);
+                       int pixelSize = 12, const QString& text = {}) {
+    report::Label& label = band.addLabel(name, 0, top, 0, pixelSize + 3, text);
     label.alignment = alignment;
     label.face.bold = true;
     label.face.pixelSize = pixelSize;
@@ -56,35 +60,48 @@ TListPrototype::TListPrototype(QObject* parent)
     Report.pageFooter.height = 70;
     Report.reportFooter.height = 20;
 
-    const double width = Report.printableWidth();
     report::Band& header = Report.pageHeader;
-    Sctvarlabel1 = &Heading(header, QStringLiteral("Sctvarlabel1"), 0, report::Align::Left, width);
+    Sctvarlabel1 = &Heading(header, QStringLiteral("Sctvarlabel1"), 0, report::Align::Left);
     Sctvarlabel1->variableLabel = true;
     Sctvarlabel1->source = [this] { return QVariant(Report.runStartTime()); };
     Sctvarlabel1->displayFormat = QStringLiteral("mm/dd/yyyy  hh:mmA/P");
-    ReportTitle = &Heading(header, QStringLiteral("ReportTitle"), 0, report::Align::Center, width);
-    PageNoPrint = &Heading(header, QStringLiteral("PageNoPrint"), 0, report::Align::Right, width);
+    ReportTitle = &Heading(header, QStringLiteral("ReportTitle"), 0, report::Align::Center);
+    PageNoPrint = &Heading(header, QStringLiteral("PageNoPrint"), 0, report::Align::Right);
     PageNoPrint->beforePrint = [this] { PageNoPrintBeforePrint(*PageNoPrint); };
-    GroupBy = &Heading(header, QStringLiteral("GroupBy"), 16, report::Align::Left, width);
-    ReportName = &Heading(header, QStringLiteral("ReportName"), 16, report::Align::Center, width);
-    UserLabel = &Heading(header, QStringLiteral("UserLabel"), 16, report::Align::Right, width, 12,
+    GroupBy = &Heading(header, QStringLiteral("GroupBy"), 16, report::Align::Left);
+    ReportName = &Heading(header, QStringLiteral("ReportName"), 16, report::Align::Center);
+    UserLabel = &Heading(header, QStringLiteral("UserLabel"), 16, report::Align::Right, 12,
                          QStringLiteral("USER: XXXXXXXXXXXXXX"));
-    ReportCaption =
-        &Heading(header, QStringLiteral("ReportCaption"), 32, report::Align::Center, width, 11);
-    ReportCaption->left = 0;
-    ReportCaption->width = width;
-    ReportLegend =
-        &Heading(header, QStringLiteral("ReportLegend"), 48, report::Align::Center, width, 11);
-    ReportLegend->left = 0;
-    ReportLegend->width = width;
+    ReportCaption = &Heading(header, QStringLiteral("ReportCaption"), 32, report::Align::Center, 11);
+    ReportLegend = &Heading(header, QStringLiteral("ReportLegend"), 48, report::Align::Center, 11);
 
     report::Band& footer = Report.pageFooter;
-    SctLine1 = &footer.addShape(QStringLiteral("SctLine1"), report::Shape::Kind::HorizontalLine,
-                                width / 4, 4, width / 2, 1);
-    LegendLine = &footer.addLabel(QStringLiteral("LegendLine"), 0, 10, width, 11, kLegendText);
+    SctLine1 = &footer.addShape(QStringLiteral("SctLine1"), report::Shape::Kind::HorizontalLine, 0,
+                                4, 0, 1);
+    LegendLine = &footer.addLabel(QStringLiteral("LegendLine"), 0, 10, 0, 11, kLegendText);
     LegendLine->alignment = report::Align::Center;
     LegendLine->face.bold = true;
     LegendLine->face.pixelSize = 8;
+    LayOutHeadings();
+}
+
+void TListPrototype::LayOutHeadings() {
+    const double width = Report.printableWidth();
+    auto place = [](report::Label* label, double left, double labelWidth) {
+        label->left = left;
+        label->width = labelWidth;
+    };
+    place(Sctvarlabel1, 0, kDateWidth);
+    place(ReportTitle, kDateWidth, width - 2 * kDateWidth);
+    place(PageNoPrint, width - kDateWidth, kDateWidth);
+    place(GroupBy, 0, kGroupWidth);
+    place(ReportName, kGroupWidth, width - 2 * kGroupWidth);
+    place(UserLabel, width - kUserWidth, kUserWidth);
+    place(ReportCaption, 0, width);
+    place(ReportLegend, 0, width);
+    place(LegendLine, 0, width);
+    SctLine1->left = width / 4;
+    SctLine1->width = width / 2;
 }
 
 TListPrototype::~TListPrototype() {
@@ -104,7 +121,22 @@ void TListPrototype::ReportBeforePrint() {
     }
     ResetShading();
     UserLabel->text = QStringLiteral("USER: ") + TDM::GetUserID();
-    AlignToPrintableEdge(*UserLabel);
+    AlignToPrintableEdge(*UserLabel, kUserWidth);
+}
+
+void TListPrototype::KeepCaptionClearOf(const report::Label& rowEnd) {
+    ReportCaption->beforePrint = [this, &rowEnd] {
+        // A blank of the caption's face between the two texts.
+        const double gap = ReportCaption->textWidth(QStringLiteral(" "));
+        const double width = Report.printableWidth();
+        const double limit = width - rowEnd.textWidth() - gap;
+        const double text = ReportCaption->textWidth();
+        ReportCaption->left = 0;
+        ReportCaption->width = width;
+        if ((width + text) / 2 <= limit) return;
+        ReportCaption->left = std::max(0.0, limit - text);
+        ReportCaption->width = limit - ReportCaption->left;
+    };
 }
 
 void TListPrototype::ResetShading() {
@@ -113,8 +145,8 @@ void TListPrototype::ResetShading() {
     Report.detail.shade = report::Shade::None;
 }
 
-void TListPrototype::AlignToPrintableEdge(report::Label& label) const {
-    label.width = label.textWidth();
+void TListPrototype::AlignToPrintableEdge(report::Label& label, double maxWidth) const {
+    label.width = std::min(label.textWidth(), maxWidth);
     label.left = std::trunc(Report.printableWidth() - label.width);
 }
 

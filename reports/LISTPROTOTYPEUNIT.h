@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <limits>
 
 #include "platform/report/report.h"
 
@@ -50,9 +51,18 @@ public:
 
     static const QString kLegendText;
 
+    // A label printed at the right end of the date caption's row (the rounding caption):
+    // the caption stays centred where it clears the label, and moves left of it where not.
+    void KeepCaptionClearOf(const report::Label& rowEnd);
+
 protected:
-    // A label placed so that its right edge lies on the right edge of the printable width.
-    void AlignToPrintableEdge(report::Label& label) const;
+    // A label placed so that its right edge lies on the right edge of the printable width,
+    // at most maxWidth wide (a longer text ends in an ellipsis).
+    void AlignToPrintableEdge(report::Label& label,
+                              double maxWidth = std::numeric_limits<double>::max()) const;
+    // Shares the printable width among the heading and footer labels; a form that
+    // changes the page calls it again.
+    void LayOutHeadings();
     // Every layout pass (a preview, then its print) starts the shading afresh.
     void ResetShading();
 

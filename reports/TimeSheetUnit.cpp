@@ -124,16 +124,7 @@ TTimeSheetForm::~TTimeSheetForm() {
 
 void TTimeSheetForm::UseLandscapePage() {
     Report.page.orientation = QPageLayout::Landscape;
-    const double width = Report.printableWidth();
-    // The base lays its header out for a portrait page: spread it across this one.
-    for (report::Label* label :
-         {Sctvarlabel1, ReportTitle, PageNoPrint, GroupBy, ReportName, UserLabel}) {
-        if (label->alignment == report::Align::Center) label->left = (width - label->width) / 2;
-        if (label->alignment == report::Align::Right) label->left = width - label->width;
-    }
-    for (report::Label* label : {ReportCaption, ReportLegend, LegendLine}) label->width = width;
-    SctLine1->left = width / 4;
-    SctLine1->width = width / 2;
+    LayOutHeadings();
 }
 
 void TTimeSheetForm::BuildPageHeader() {
@@ -143,6 +134,7 @@ void TTimeSheetForm::BuildPageHeader() {
     Rounding = &Bold(header.addLabel(QStringLiteral("Rounding"), width - 240, 32, 240, 15,
                                      QStringLiteral("ROUNDING: NONE")));
     Rounding->alignment = report::Align::Right;
+    KeepCaptionClearOf(*Rounding);
     trxlist::AddColumnHeadings(
         header, 70,
         {kStartTime, kStopTime, kElapsed, kWorkClass, kLocation, kDepartment, kCode, kMemo});
@@ -164,6 +156,8 @@ void TTimeSheetForm::BuildGroupBands() {
     report::Band& employee = EmployeeGroup->header;
     employee.height = 24;
     employee.keepRoomForDetailLines = 2;
+    // A sheet that goes on over a page names its employee again at the top.
+    employee.repeatOnNewPage = true;
     EmplIDName = &Bold(employee.addLabel(QStringLiteral("EmplIDName"), 0, 4, width, 16));
     EmplIDName->alignment = report::Align::Center;
     EmplIDName->background = report::Shade::Light;

@@ -53,6 +53,12 @@ report::Label& AddUnderlinedHeader(report::Band& band, const QString& name, doub
     return label;
 }
 
+void ShowGroup(report::Group& group, bool shown) {
+    group.header.visible = shown;
+    group.footer.visible = shown;
+    group.checkBroken = [shown](bool keyChanged) { return shown && keyChanged; };
+}
+
 QString LocationCaption(const QString& id, const QString& description) {
     return id + QStringLiteral(" - ") + description;
 }

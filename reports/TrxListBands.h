@@ -37,6 +37,11 @@ report::Label& AddLocationLabel(report::Band& band, const QString& name, double 
 // the Work Class Summary); its text is set before print.
 report::Label& AddUnderlinedHeader(report::Band& band, const QString& name, double width);
 
+// Shows or hides a group's header and footer. A hidden group never breaks either, so
+// a change of its key (rows that carry an old location, say) does not end the groups
+// inside it and reprint their headers.
+void ShowGroup(report::Group& group, bool shown);
+
 // "<ID> - <description>" and "Department: <ID> - <description>".
 QString LocationCaption(const QString& id, const QString& description);
 QString DepartmentCaption(const QString& id, const QString& description);

@@ -1,6 +1,7 @@
 #include "reports/TrxReportRows.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <cmath>
 
 #include "data/SettingsUnit.h"
@@ -134,12 +135,14 @@ TrxReportRows::THeaders TrxReportRows::BuildLocDeptHeaders(TListPrototype& form,
 
 report::Label& TrxReportRows::BuildRoundingCaption(TListPrototype& form, double width) {
     form.Report.pageHeader.height = 77;
-    form.GroupBy->width = 145;
+    // At the right edge of the printable width, whatever width the bands are laid out for.
+    const double right = std::min(width, form.Report.printableWidth());
     report::Label& rounding = form.Report.pageHeader.addLabel(
-        QStringLiteral("Rounding"), width - 240, 32, 240, 15, QStringLiteral("ROUNDING: NONE"));
+        QStringLiteral("Rounding"), right - 240, 32, 240, 15, QStringLiteral("ROUNDING: NONE"));
     rounding.face.bold = true;
     rounding.face.pixelSize = 12;
     rounding.alignment = report::Align::Right;
+    form.KeepCaptionClearOf(rounding);
     return rounding;
 }
 

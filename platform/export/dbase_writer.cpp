@@ -17,6 +17,10 @@ namespace {
 
 constexpr int kMaxText = 254;
 constexpr int kMaxNumber = 19;  // what dBase readers take for an N field
+// Decimals of an N field for a float (a day count to a microsecond, with seven
+// characters before the point) and for an amount of money.
+constexpr int kNumberDecimals = 11;
+constexpr int kCurrencyDecimals = 4;
 constexpr int kMaxName = XBASE_FLDNAME_LEN_WRITE;
 
 // shapelib reports failed writes only through its hooks, which carry no context;
@@ -82,14 +86,6 @@ bool isNull(const QVariant& value)
     return !value.isValid() || value.isNull();
 }
 
-// Characters of the number before the point (sign included) and after it.
-std::pair<int, int> numberShape(const QString& fixed)
-{
-    const qsizetype point = fixed.indexOf(QLatin1Char('.'));
-    if (point < 0) return {int(fixed.size()), 0};
-    return {int(point), int(fixed.size() - point - 1)};
-}
-
 }  // namespace
 
 std::vector<QByteArray> DBaseWriter::fieldNames(const std::vector<QString>& columnNames)
@@ -111,23 +107,26 @@ std::vector<QByteArray> DBaseWriter::fieldNames(const std::vector<QString>& colu
 
 DBaseWriter::Field DBaseWriter::fieldFor(const Column& column) const
 {
+    // Every field's shape comes from the column and the options alone, so that the
+    // table's structure is the same for every export.
+    const auto text = [this, &column] { return Field{Kind::Text, std::min(m_text.width(column), kMaxText), 0}; };
     switch (column.type) {
-    case ColumnType::Integer:
-    case ColumnType::Float:
-    case ColumnType::Currency: return {Kind::Number, 1, 0, 1};
-    case ColumnType::Boolean: return {Kind::Logical, 1, 0, 1};
-    case ColumnType::Date: return {Kind::Date, 8, 0, 1};
+    case ColumnType::Integer: return {Kind::Number, m_text.width(column), 0};
+    case ColumnType::Float: return {Kind::Number, kMaxNumber, kNumberDecimals};
+    case ColumnType::Currency: return {Kind::Number, kMaxNumber, kCurrencyDecimals};
+    case ColumnType::Boolean: return {Kind::Logical, 1, 0};
+    case ColumnType::Date: return {Kind::Date, 8, 0};
     case ColumnType::DateTime:
-        if (m_options.dbaseDateTime == DBaseDateTime::DayCount) return {Kind::Number, 1, 0, 1};
-        return {Kind::Text, 1, 0, 1};
-    case ColumnType::Text: return {Kind::Text, std::clamp(column.size, 1, kMaxText), 0, 1};
+        if (m_options.dbaseDateTime == DBaseDateTime::DayCount) return {Kind::Number, kMaxNumber, kNumberDecimals};
+        return text();
+    case ColumnType::Text:
     case ColumnType::Memo:
-    case ColumnType::Time: return {Kind::Text, 1, 0, 1};
+    case ColumnType::Time: return text();
     }
     return {};
 }
 
-void DBaseWriter::measure(Field& field, const Column& column, const QVariant& value, qint64 row) const
+void DBaseWriter::checkFits(const Field& field, const Column& column, const QVariant& value, qint64 row) const
 {
     if (isNull(value)) return;
     if (field.kind == Kind::Text) {
@@ -135,27 +134,22 @@ void DBaseWriter::measure(Field& field, const Column& column, const QVariant& va
         checkWindows1252(text, column, row,
                          QStringLiteral("A dBase file holds Windows-1252 characters only: choose the "
                                         "text, Excel or XML format with the UTF-8 character set."));
-        if (text.size() > kMaxText) {
+        if (text.size() > field.width) {
             throwCellError(column, row,
                            QStringLiteral("the text is %1 characters long; a dBase field holds %2 at "
                                           "most. Choose the text, Excel or XML format.")
                                .arg(text.size())
-                               .arg(kMaxText));
+                               .arg(field.width));
         }
-        field.width = std::max(field.width, int(text.size()));
     } else if (field.kind == Kind::Number) {
-        const QString fixed = column.type == ColumnType::Integer ? QString::number(value.toLongLong())
-                                                                 : shortestFixed(value.toDouble());
-        const auto [whole, decimals] = numberShape(fixed);
-        if (whole > kMaxNumber) {
+        const QByteArray fixed = cell(field, column, value);
+        if (fixed.size() > field.width) {
             throwCellError(column, row,
-                           QStringLiteral("the number %1 has more than %2 digits, more than a dBase "
-                                          "number field holds.")
-                               .arg(fixed)
-                               .arg(kMaxNumber));
+                           QStringLiteral("the number %1 is wider than its dBase field of %2 characters. "
+                                          "Choose the text, Excel or XML format.")
+                               .arg(QString::fromLatin1(fixed.trimmed()))
+                               .arg(field.width));
         }
-        field.wholeWidth = std::max(field.wholeWidth, whole);
-        field.decimals = std::max(field.decimals, decimals);
     }
 }
 
@@ -165,18 +159,8 @@ void DBaseWriter::check(const ExportScope& scope)
     for (int c = 0; c < scope.columnCount(); ++c) m_fields.push_back(fieldFor(scope.column(c)));
     for (qint64 row = 0; row < scope.rowCount; ++row) {
         for (int c = 0; c < scope.columnCount(); ++c) {
-            measure(m_fields[std::size_t(c)], scope.column(c), scope.value(row, c), row);
+            checkFits(m_fields[std::size_t(c)], scope.column(c), scope.value(row, c), row);
         }
-    }
-    for (Field& field : m_fields) {
-        if (field.kind != Kind::Number) continue;
-        // Every decimal the values hold, as far as 19 characters allow: a double's
-        // last digits beyond that are the only thing a dBase number cannot keep.
-        if (field.decimals > kMaxNumber - 1 - field.wholeWidth) {
-            ++field.wholeWidth;  // room for a carry of the rounding (9.99… to 10.0…)
-            field.decimals = std::max(kMaxNumber - 1 - field.wholeWidth, 0);
-        }
-        field.width = field.wholeWidth + (field.decimals > 0 ? field.decimals + 1 : 0);
     }
 }
 

@@ -9,8 +9,9 @@
 namespace exporter {
 
 // A dBase table in Windows-1252 (code page mark LDID 87). Texts are C fields of
-// up to 254 characters, numbers N fields of up to 19 characters, flags L fields,
-// dates D fields. A date-time is never a D field (that would drop its time): it
+// their column's size (memos 254 characters), integers N fields of 11 digits,
+// other numbers N fields of 19 characters, flags L fields, dates D fields; the
+// structure never depends on the rows. A date-time is never a D field (that would drop its time): it
 // is its text, or its day count as a number, as the options say. Field names are
 // cut to 10 characters and made unique.
 class DBaseWriter : public FileWriter {
@@ -29,11 +30,11 @@ private:
         Kind kind = Kind::Text;
         int width = 1;
         int decimals = 0;
-        int wholeWidth = 1;  // numbers: characters before the point, sign included
     };
 
     Field fieldFor(const Column& column) const;
-    void measure(Field& field, const Column& column, const QVariant& value, qint64 row) const;
+    // A value that its field cannot hold whole stops the export with a message.
+    void checkFits(const Field& field, const Column& column, const QVariant& value, qint64 row) const;
     QByteArray cell(const Field& field, const Column& column, const QVariant& value) const;
 
     const ExportOptions& m_options;

@@ -36,14 +36,17 @@ void TextWriter::check(const ExportScope& scope)
     if (!m_options.fixedWidth && m_options.delimiter.isEmpty()) {
         throw ExportError(QStringLiteral("Choose a delimiter for the delimited file."));
     }
+    // Fixed widths come from the columns and the options, never from the rows: a
+    // program that reads the file by positions reads every export alike. A heading
+    // keeps a blank after it so that the title row's names stay apart.
     m_widths.assign(std::size_t(scope.columnCount()), 0);
     for (int c = 0; c < scope.columnCount(); ++c) {
         const Column& column = scope.column(c);
         auto& width = m_widths[std::size_t(c)];
-        if (column.type == ColumnType::Text) width = column.size;
+        width = m_text.width(column);
         if (m_options.titleRow) {
             checkText(column.name, column, -1);
-            width = std::max(width, column.name.size());
+            width = std::max(width, column.name.size() + 1);
         }
     }
     for (qint64 row = 0; row < scope.rowCount; ++row) {
@@ -51,17 +54,24 @@ void TextWriter::check(const ExportScope& scope)
             const Column& column = scope.column(c);
             const QString text = m_text.text(column, scope.value(row, c));
             checkText(text, column, row);
-            auto& width = m_widths[std::size_t(c)];
-            width = std::max(width, text.size());
+            const qsizetype width = m_widths[std::size_t(c)];
+            if (m_options.fixedWidth && text.size() > width) {
+                throwCellError(column, row,
+                               QStringLiteral("the value is %1 characters long; its fixed-width column "
+                                              "holds %2. Choose a delimited file.")
+                                   .arg(text.size())
+                                   .arg(width));
+            }
         }
     }
 }
 
-QString TextWriter::field(const QString& text, const Column& column, int c) const
+QString TextWriter::field(const QString& text, const Column& column, int c, bool heading) const
 {
     if (m_options.fixedWidth) {
+        // A heading stands at the start of its column, where a reader looks for it.
         const int width = int(m_widths[std::size_t(c)]);
-        return rightAligned(column.type) ? text.rightJustified(width) : text.leftJustified(width);
+        return rightAligned(column.type) && !heading ? text.rightJustified(width) : text.leftJustified(width);
     }
     const QChar quote = QLatin1Char('"');
     if (!text.contains(m_options.delimiter) && !text.contains(quote) && !holdsLineBreak(text)) return text;
@@ -79,19 +89,19 @@ void TextWriter::write(const ExportScope& scope, const QString& path, const Prog
 {
     FileSink sink(path);
     const QString separator = m_options.fixedWidth ? QString() : m_options.delimiter;
-    const auto writeLine = [&](auto&& textOf) {
+    const auto writeLine = [&](auto&& textOf, bool heading) {
         QString line;
         for (int c = 0; c < scope.columnCount(); ++c) {
             if (c > 0) line += separator;
-            line += field(textOf(c), scope.column(c), c);
+            line += field(textOf(c), scope.column(c), c, heading);
         }
         sink.append(encoded(line + m_options.recordSeparator));
     };
-    if (m_options.titleRow) writeLine([&](int c) { return scope.column(c).name; });
+    if (m_options.titleRow) writeLine([&](int c) { return scope.column(c).name; }, true);
     ProgressTicker ticker(progress, scope.rowCount);
     for (qint64 row = 0; row < scope.rowCount; ++row) {
         ticker.row(row);
-        writeLine([&](int c) { return m_text.text(scope.column(c), scope.value(row, c)); });
+        writeLine([&](int c) { return m_text.text(scope.column(c), scope.value(row, c)); }, false);
     }
     sink.close();
     ticker.finished();

@@ -19,7 +19,7 @@ public:
 
 private:
     void checkText(const QString& text, const Column& column, qint64 row);
-    QString field(const QString& text, const Column& column, int c) const;
+    QString field(const QString& text, const Column& column, int c, bool heading) const;
     QByteArray encoded(const QString& line) const;
 
     const ExportOptions& m_options;

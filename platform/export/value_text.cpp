@@ -1,5 +1,6 @@
 #include "platform/export/value_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -54,6 +55,25 @@ QString ValueText::text(const Column& column, const QVariant& value) const
     case ColumnType::Time: return time(value.toDouble());
     }
     return value.toString();
+}
+
+int ValueText::width(const Column& column) const
+{
+    // The widest date and time: two-digit month and day, the hour, milliseconds.
+    const double widest = double(QDate(1899, 12, 30).daysTo(QDate(2026, 12, 28))) +
+                          (86'400'000.0 - 1.0) / 86'400'000.0;
+    switch (column.type) {
+    case ColumnType::Text: return std::max(column.size, 1);
+    case ColumnType::Memo: return kMemoWidth;
+    case ColumnType::Integer: return column.size > 0 ? column.size : kIntegerWidth;
+    case ColumnType::Float:
+    case ColumnType::Currency: return kFixedNumberWidth;
+    case ColumnType::Boolean: return int(std::max(m_options.trueText.size(), m_options.falseText.size()));
+    case ColumnType::DateTime: return int(dateTime(widest).size());
+    case ColumnType::Date: return int(date(widest).size());
+    case ColumnType::Time: return int(time(widest).size());
+    }
+    return 1;
 }
 
 namespace {

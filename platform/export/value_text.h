@@ -17,6 +17,12 @@ public:
     explicit ValueText(const ExportOptions& options) : m_options(options) {}
 
     QString text(const Column& column, const QVariant& value) const;
+    // The characters the column's text takes at most, from its type and size and
+    // these options alone, so that every export with the same options lays its
+    // columns out alike: texts their size, integers 32-bit (or their size), numbers
+    // kFixedNumberWidth, flags the longer of their texts, dates and times their
+    // widest form, memos kMemoWidth.
+    int width(const Column& column) const;
 
     QString date(double days) const;
     QString time(double days) const;
@@ -32,6 +38,11 @@ private:
 
     const ExportOptions& m_options;
 };
+
+// Fixed widths of the kinds of value whose text has no natural size.
+inline constexpr int kFixedNumberWidth = 24;
+inline constexpr int kMemoWidth = 254;
+inline constexpr int kIntegerWidth = 11;  // "-2147483648"
 
 // The shortest fixed-point text ("1234.5", "-0.25") that reads back as value.
 QString shortestFixed(double value);

@@ -73,12 +73,19 @@ double Label::textWidth() const {
     return textWidth(printedText());
 }
 
+QString Label::fitted(const QString& text, double room) const {
+    // A hair of slack: a text measured to its box's width exactly still fits.
+    if (metrics().horizontalAdvance(text) <= room + 0.01) return text;
+    return metrics().elidedText(text, Qt::ElideRight, room + 0.01);
+}
+
 void Label::draw(Canvas& canvas, const QRectF& area) {
-    const QString shown = printedText();
     QRectF box = area;
+    // The text stays inside the label's box: what does not fit ends in an ellipsis,
+    // so no value prints over the next column or past the margin.
+    const QString shown = autoSize ? printedText() : fitted(printedText(), box.width());
     const QFont& f = font();
-    const bool measure = autoSize || alignment != Align::Left;
-    const double advance = measure ? metrics().horizontalAdvance(shown) : 0;
+    const double advance = metrics().horizontalAdvance(shown);
     if (autoSize) {
         if (alignment == Align::Right) box.setLeft(box.right() - advance);
         box.setWidth(advance);

@@ -34,6 +34,8 @@ public:
     bool variableLabel = false;
 
     // What the label prints now, and its width in design units with its face.
+    // A label that does not size itself keeps its text inside its box: a text wider
+    // than the box prints cut, with an ellipsis at the end.
     QString printedText() const;
     double textWidth() const;
     double textWidth(const QString& text) const;
@@ -46,6 +48,7 @@ protected:
 
 private:
     const QFontMetricsF& metrics() const;
+    QString fitted(const QString& text, double room) const;
 
     mutable std::optional<Face> m_fontFace;
     mutable QFont m_font;

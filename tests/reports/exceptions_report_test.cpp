@@ -178,3 +178,41 @@ TEST_F(ExceptionsTest, BothListsShadeEveryOtherLineOnlyWhenTheBoxIsTicked) {
             m_selection->hide();
         }
 }
+
+// A list switched off never breaks: rows of one department that carry different (old)
+// locations print under one department header when locations are off, and a switched-off
+// department prints no header at all, in both lists and every mix of the two settings.
+TEST_F(ExceptionsTest, ASwitchedOffGroupNeitherPrintsNorSplitsTheGroupsInsideIt) {
+    addEmployee(QStringLiteral("E4"), QStringLiteral("DAN DOE"));
+    const char* const locations[] = {"L1", "L2", "L1", "L2"};
+    for (int i = 0; i < 4; ++i) {
+        const QVariantMap where{{"Location", locations[i]}, {"Department", "D1"}};
+        QVariantMap edited = where;
+        edited.insert(QStringLiteral("Record Edited"), true);
+        addTrx({"edited", "E1", at(3, 2, 8, i), at(3, 2, 9, 0), edited});
+        addTrx({"open", QStringLiteral("E%1").arg(i + 1), at(3, 3, 8, i), std::nullopt, where});
+    }
+    struct Case {
+        const char* departments;
+        const char* locations;
+        int departmentHeaders;  // for the one department
+        int locationHeaders;    // L1 and L2, each a run of rows in location order
+    };
+    const Case cases[] = {{"1", "0", 1, 0}, {"0", "1", 0, 2}, {"1", "1", 2, 2}, {"0", "0", 0, 0}};
+    for (const Case& c : cases)
+        for (const int type :
+             {int(TPrintSelForm::EmployeesClockedIn), int(TPrintSelForm::ExceptionsReport)}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << " departments " << c.departments
+                                            << " locations " << c.locations);
+            setSettings({{"UD", c.departments}, {"UL", c.locations}});
+            openType(type);
+            const QStringList lines = allLines(runToPreview());
+            EXPECT_EQ(lines.filter(QStringLiteral("Department: D1 - SHIPPING")).size(),
+                      c.departmentHeaders)
+                << lines.join('\n').toStdString();
+            EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^L[12] - "))).size(),
+                      c.locationHeaders)
+                << lines.join('\n').toStdString();
+            m_selection->hide();
+        }
+}

@@ -439,3 +439,28 @@ TEST_F(HrsWorkedTest, PrintedPagesAreThePreviewedOnesAndTheJobIsTitled) {
     EXPECT_EQ(reporttest::pdfInfo(printed, QStringLiteral("Title")),
               QStringLiteral("Quorvane Professional: Hours Worked"));
 }
+
+// The longest date caption (a history range with the widest pay period) stays clear of
+// the rounding caption at the end of its row.
+TEST_F(HrsWorkedTest, TheHistoryDateCaptionKeepsClearOfTheRoundingCaption) {
+    setSettings({{"RS", "5"}});
+    addEmployee(QStringLiteral("E1"), QStringLiteral("ALICE ADAMS"));
+    addTrx({"archived", "E1", at(3, 2, 8, 0), at(3, 2, 9, 0), {{"Pay Period", "S"}}}, true);
+    openHoursWorked();
+    sel()->History->click();
+    sel()->StartingPicker->setDateTime(at(1, 1, 0, 0));
+    sel()->CutoffPicker->setDateTime(at(12, 31, 23, 59));
+    sel()->PayPeriod->setCurrentIndex(sel()->PayPeriod->findText(QStringLiteral("S-Semimonthly")));
+    tick(sel()->RoundingCheckbox, true);
+    runToPreview();
+    const auto words = reporttest::pdfWords(m_pdf);
+    const reporttest::Word* caption = nullptr;
+    const reporttest::Word* rounding = nullptr;
+    for (const reporttest::Word& w : words) {
+        if (w.text.endsWith(QLatin1String("S-Semimonthly]"))) caption = &w;
+        if (w.text == QLatin1String("ROUNDING:")) rounding = &w;
+    }
+    ASSERT_TRUE(caption && rounding);
+    EXPECT_EQ(caption->text, QStringLiteral("S-Semimonthly]"));
+    EXPECT_LT(caption->xMax, rounding->xMin);
+}

@@ -780,3 +780,37 @@ TEST_F(ListPrintoutsTest, PrinterFontFaceAndColourForTheVariableLabels)
         << fonts.toStdString();                                                                 // the fields
     EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationMono-Bold"))) << fonts.toStdString();  // the headings
 }
+
+// Every listing of rows whose every text is as wide as its field allows, upper case,
+// keeps every word clear of the others and inside the margins.
+TEST_F(ListPrintoutsTest, TheWidestValuesStayLegibleInEveryListing)
+{
+    const std::pair<const char*, engine::Table*> lists[] = {{"Dept", &DeptDM->Dept},
+                                                            {"WC", &WCDM->WC},
+                                                            {"Loc", &LocDM->Loc},
+                                                            {"Empl", &EmplDM->Empl},
+                                                            {"JobTitle", &JobDM->Job}};
+    SettingsForm->OrganizationName.clear();
+    for (int i = 0; i < 127; ++i) SettingsForm->OrganizationName += QLatin1Char(i % 2 ? 'M' : 'W');
+    for (const auto& [list, table] : lists) {
+        for (const char last : {'W', 'X'}) {
+            QVariantMap values;
+            for (const auto& field : table->fields()) {
+                const engine::FieldDef& def = field->def();
+                if (def.type == engine::FieldType::String && def.size > 0) {
+                    QString text;
+                    for (int i = 0; i < def.size - 1; ++i) text += QLatin1Char(i % 2 ? 'M' : 'W');
+                    values.insert(def.name, text + QLatin1Char(last));
+                }
+                if (def.type == engine::FieldType::Boolean) values.insert(def.name, true);
+            }
+            addRow(*table, values);
+        }
+        for (const Kind kind : {Kind::ById, Kind::Alpha}) {
+            SCOPED_TRACE(testing::Message() << list << (kind == Kind::ById ? " by ID" : " by name"));
+            const QString name = QStringLiteral("%1-%2.pdf").arg(QLatin1String(list)).arg(int(kind));
+            printListing(QLatin1String(list), {kind, false, false}, name);
+            expectWordsApartAndInside(pdfWords(pdf(name)), kLetterPortrait);
+        }
+    }
+}

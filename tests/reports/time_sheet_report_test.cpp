@@ -188,6 +188,33 @@ TEST_F(TimeSheetTest, EmployeeTotalsAddTheirLinesAcrossPagesAndTheGrandTotalAdds
               sums[0] + sums[1]);
 }
 
+// A sheet that runs over pages names its employee again at the top of each page that
+// goes on with it, and each page's lines belong to the employee named there.
+TEST_F(TimeSheetTest, EveryPageOfASheetNamesItsEmployee) {
+    for (int day = 1; day <= 28; ++day) {
+        addLine("a-line", "E1", at(3, day, 8, 0), at(3, day, 9, 0));
+        addLine("a-line", "E1", at(3, day, 10, 0), at(3, day, 11, 0));
+        addLine("b-line", "E2", at(3, day, 9, 0), at(3, day, 10, 0));
+    }
+    openTimeSheets();
+    tick(sel()->PageEjectNewEmployee, false);
+    tick(sel()->SigLineCheckbox, false);
+    const QStringList pages = runToPreview();
+    ASSERT_GE(pages.size(), 3) << "the sheets run over page breaks";
+    for (int p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(testing::Message() << "page " << p + 1);
+        QString named;  // the employee whose header was read last on the page
+        for (const QString& line : reporttest::pageLines(pages[p])) {
+            const QString words = line.simplified();
+            if (words == QLatin1String("E1 - ALICE ADAMS")) named = QStringLiteral("a-line");
+            if (words == QLatin1String("E2 - BOB BROWN")) named = QStringLiteral("b-line");
+            if (words.endsWith(QLatin1String("-line"))) {
+                EXPECT_TRUE(!named.isEmpty() && words.endsWith(named)) << words.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(TimeSheetTest, CodeAndMemoColumnsMoveLeftWithoutLocationsAndDepartments) {
     addLine("worked", "E1", at(3, 2, 8, 0), at(3, 2, 9, 0), "L1", "D1", {{"Record Edited", true}});
     struct Case {

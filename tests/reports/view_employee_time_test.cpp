@@ -450,3 +450,26 @@ TEST_F(ViewEmployeeTimeTest, PrintoutShadesEveryOtherLineByTheSetting) {
 }
 
 }  // namespace
+
+// The printout of a view whose every value is as wide as its field allows keeps every
+// word clear of the others and inside the margins.
+TEST_F(ViewEmployeeTimeTest, ThePrintoutOfTheWidestValuesStaysLegible) {
+    QString id, name, text12;
+    for (int i = 0; i < 35; ++i) name += QLatin1Char(i % 2 ? 'M' : 'W');
+    id = name.left(12);
+    const QByteArray organisation = QString(127, QLatin1Char('W')).toLatin1();
+    setSettings({{"RS", "5"}, {"H1", "0"}, {"UD", "1"}, {"ON", organisation.constData()}});
+    addEmployee(id, name, {{"Pay Period", QStringLiteral("W")}});
+    const QVariantMap wide{{"Work Class", id}, {"Department", id}, {"Location", id}};
+    for (int month = 1; month <= 10; month += 3)
+        addTrx({name, id, at(month, 10, 10, 10), at(month + 2, 28, 22, 59), wide});
+    addTrx({name, id, at(12, 28, 10, 58), std::nullopt, wide});
+    qctest::ModalDialogDriver driver([&](QWidget*) {
+        printFromView();
+        v()->CloseButton->click();
+    });
+    m_view->ShowCurrentPeriod(id, name, QStringLiteral("W"));
+    EXPECT_TRUE(driver.done());
+    reporttest::expectWordsApartAndInside(reporttest::pdfWords(m_lastPdf),
+                                          reporttest::kLetterPortrait);
+}

@@ -88,10 +88,12 @@ TEST(TextExport, OptionsShapeTheFile)
     fixed.columns = QStringList{QStringLiteral("Employee Name"), QStringLiteral("Tiebreaker"), QStringLiteral("Elapsed")};
     fixed.options.fixedWidth = true;
     expectWritten(rows, fixed);
-    // Texts to the column's size, numbers right-aligned to the widest value.
-    EXPECT_EQ(fileBytes(path), QByteArray("Caf\xE9, \"Le\" Bon      12340.3333333333333333\r\n") +
-                                   QByteArray(42, ' ') + "\r\n" +
-                                   "=1+2                  -7           1,234.5\r\n");
+    // Texts to the column's size, integers right-aligned in 11 characters, other
+    // numbers in 24.
+    EXPECT_EQ(fileBytes(path), QByteArray("Caf\xE9, \"Le\" Bon      ") + "       1234" +
+                                   "      0.3333333333333333\r\n" + QByteArray(55, ' ') + "\r\n" +
+                                   "=1+2                " + "         -7" +
+                                   "                 1,234.5\r\n");
 }
 
 // ---- Values as text ---------------------------------------------------------
@@ -191,8 +193,8 @@ TEST(DBaseExport, ReadsBackWithItsTypesCodePageAndNulls)
     const QJsonArray first = data[0].toArray();
     EXPECT_EQ(first[0].toString(), QStringLiteral("Café, \"Le\" Bon"));
     EXPECT_EQ(first[1].toInt(), 1234);
-    // One N field holds 1234.5 and 1/3: 19 characters keep 13 decimals of the third.
-    EXPECT_NEAR(first[2].toDouble(), 1.0 / 3.0, 1e-13);
+    // A float's N field keeps 11 decimals whatever the rows hold.
+    EXPECT_NEAR(first[2].toDouble(), 1.0 / 3.0, 1e-11);
     EXPECT_EQ(first[3].toString(), QStringLiteral("12/14/2026 9:05:00"));
     EXPECT_EQ(first[4].toString(), QString());
     EXPECT_TRUE(first[5].toBool());
@@ -254,6 +256,68 @@ TEST(DBaseExport, FieldNamesAreCutToTenCharactersAndMadeUnique)
         read << f.toArray()[0].toString();
     }
     EXPECT_EQ(read, (QStringList{"department", "departme_1", "work_class", "work_cla_1", "work_cla_2", "f1st"}));
+}
+
+// Two exports of different rows lay their columns out alike: the fixed-width text
+// at the same positions under a title row whose names stay apart, the dBase table
+// with the same fields. Time zones of 0 and -1, short and full IDs, floats of few
+// and many digits, an empty and a long memo.
+TEST(FixedLayouts, TheColumnsDoNotMoveWithTheRows)
+{
+    const std::vector<Column> columns{{QStringLiteral("Employee ID"), ColumnType::Text, 12},
+                                      {QStringLiteral("In Time"), ColumnType::DateTime, 0},
+                                      {QStringLiteral("In TimeZone"), ColumnType::Integer, 0},
+                                      {QStringLiteral("Elapsed"), ColumnType::Float, 0},
+                                      {QStringLiteral("Trx Open"), ColumnType::Boolean, 0},
+                                      {QStringLiteral("Long Memo"), ColumnType::Memo, 0},
+                                      {QStringLiteral("Source"), ColumnType::Text, 1}};
+    const std::vector<std::vector<QVariant>> data[2] = {
+        {{QStringLiteral("E1"), dayCount(2026, 1, 5, 8, 3), qint64(0), 0.5, false, QString(), QStringLiteral("C")}},
+        {{QStringLiteral("EMPLOYEE0012"), dayCount(2026, 12, 28, 23, 59, 59) + 0.123 / 86400.0, qint64(-1),
+          1.0 / 3.0, true, QString(200, QLatin1Char('m')), QStringLiteral("E")},
+         {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}}};
+    qctest::TempDataFolder folder;
+    QList<QByteArray> titles;
+    QList<QJsonArray> dbfFields;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        exporter::MemoryRowSource rows(columns, data[run]);
+        const QString text = folder.filePath(QStringLiteral("Fixed%1.txt").arg(run));
+        ExportSettings fixed = settingsFor(ExportFormat::Text, text, rows);
+        fixed.options.fixedWidth = true;
+        fixed.options.titleRow = true;
+        expectWritten(rows, fixed);
+        QList<QByteArray> lines = fileBytes(text).split('\n');
+        ASSERT_EQ(lines.size(), int(data[run].size()) + 2);
+        const QByteArray title = lines[0];
+        titles << title;
+        // Each heading starts its column, a blank at least after the one before it.
+        std::vector<qsizetype> starts;
+        for (const Column& column : columns) {
+            const qsizetype at = title.indexOf(column.name.toLatin1(), starts.empty() ? 0 : starts.back() + 1);
+            ASSERT_GE(at, 0) << title.toStdString();
+            if (!starts.empty()) {
+                EXPECT_EQ(title[at - 1], ' ') << title.toStdString();
+            }
+            starts.push_back(at);
+        }
+        starts.push_back(title.size() - 1);  // before the CR
+        exporter::ValueText values(fixed.options);
+        for (size_t r = 0; r < data[run].size(); ++r) {
+            const QByteArray& line = lines[int(r) + 1];
+            ASSERT_EQ(line.size(), title.size());
+            for (size_t c = 0; c < columns.size(); ++c)
+                EXPECT_EQ(QString::fromLatin1(line.mid(starts[c], starts[c + 1] - starts[c])).trimmed(),
+                          values.text(columns[c], data[run][r][c]))
+                    << columns[c].name.toStdString();
+        }
+
+        const QString table = folder.filePath(QStringLiteral("Fixed%1.dbf").arg(run));
+        expectWritten(rows, settingsFor(ExportFormat::DBase, table, rows));
+        dbfFields << readWithPython(kReadDbf, table).object()[QStringLiteral("fields")].toArray();
+    }
+    EXPECT_EQ(titles[0], titles[1]);
+    EXPECT_EQ(dbfFields[0], dbfFields[1]);
 }
 
 // ---- Excel ------------------------------------------------------------------

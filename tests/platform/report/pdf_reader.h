@@ -74,6 +74,38 @@ inline std::vector<Word> pdfWords(const QString& pdf) {
     return words;
 }
 
+// Points of a Letter page, either way round, and the half-inch margin of the reports.
+struct PageSize {
+    double width, height;
+};
+inline constexpr PageSize kLetterPortrait{612, 792}, kLetterLandscape{792, 612};
+inline constexpr double kMarginPoints = 36;
+
+// Every word of a PDF inside the margins and clear of every other word on its page,
+// a failure named for each that is not.
+inline void expectWordsApartAndInside(const std::vector<Word>& words, const PageSize& page) {
+    constexpr double slack = 0.5;
+    const auto overlap = [](const Word& a, const Word& b) {
+        return a.xMin < b.xMax - slack && b.xMin < a.xMax - slack && a.yMin < b.yMax - slack &&
+               b.yMin < a.yMax - slack;
+    };
+    ASSERT_FALSE(words.empty());
+    for (size_t i = 0; i < words.size(); ++i) {
+        const Word& w = words[i];
+        EXPECT_TRUE(w.xMin >= kMarginPoints - slack && w.xMax <= page.width - kMarginPoints + slack &&
+                    w.yMin >= kMarginPoints - slack && w.yMax <= page.height - kMarginPoints + slack)
+            << "page " << w.page << ": \"" << w.text.toStdString() << "\" at " << w.xMin << ","
+            << w.yMin << "-" << w.xMax << "," << w.yMax << " passes the margin";
+        for (size_t j = i + 1; j < words.size() && words[j].page == w.page; ++j) {
+            if (overlap(w, words[j]))
+                ADD_FAILURE() << "page " << w.page << ": \"" << w.text.toStdString() << "\" ("
+                              << w.xMin << "-" << w.xMax << ") overlaps \""
+                              << words[j].text.toStdString() << "\" (" << words[j].xMin << "-"
+                              << words[j].xMax << ") at y " << w.yMin;
+        }
+    }
+}
+
 // A page rendered in grey at `dpi`.
 inline QImage pdfPageImage(const QString& pdf, int page, int dpi, const QString& scratchPrefix) {
     runTool(

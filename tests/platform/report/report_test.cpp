@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -360,6 +361,46 @@ TEST_F(ReportTest, RightAlignedTextsEndAtThePrintableEdge) {
             }
             EXPECT_EQ(ends, 8);
         }
+    }
+}
+
+// A text wider than its label's box ends in an ellipsis inside the box, whatever the
+// alignment and face; a text that fits prints whole.
+TEST_F(ReportTest, ATextWiderThanItsBoxEndsInAnEllipsisInsideIt) {
+    for (const QString& family : {QStringLiteral("Courier New"), QStringLiteral("MS Sans Serif")}) {
+        Report r;
+        ResultStore rows = report::rowStore({{QStringLiteral("Text"), FieldType::String}});
+        rows.appendRow({QString(35, QLatin1Char('W'))});
+        rows.appendRow({QStringLiteral("SHORT")});
+        r.setRows(std::move(rows));
+        r.detail.height = 20;
+        struct Column {
+            report::Align alignment;
+            double left;
+        };
+        const Column columns[] = {
+            {report::Align::Left, 0}, {report::Align::Center, 200}, {report::Align::Right, 400}};
+        for (const Column& c : columns) {
+            auto& label = r.detail.addLabel(QStringLiteral("L%1").arg(c.left), c.left, 0, 150, 14);
+            label.alignment = c.alignment;
+            label.face.family = family;
+            label.source = [&r] { return r.fieldText(QStringLiteral("Text")); };
+        }
+        const QString pdf = pdfPath(QStringLiteral("clipped.pdf"));
+        ASSERT_EQ(r.runToPdf(pdf), RunOutcome::Printed);
+        const double margin = r.page.margins.left();
+        QStringList texts;
+        for (const Word& w : pdfWords(pdf)) {
+            SCOPED_TRACE(family.toStdString() + " " + w.text.toStdString());
+            texts << w.text;
+            const double left = w.xMin / 0.75 - margin;
+            const double column = std::floor((left + 1) / 200) * 200;
+            EXPECT_GE(left, column - 0.5);
+            EXPECT_LE(w.xMax / 0.75 - margin, column + 150 + 0.5);
+        }
+        EXPECT_EQ(texts.filter(QRegularExpression(QStringLiteral("^W+\u2026$"))).size(), 3)
+            << texts.join(' ').toStdString();
+        EXPECT_EQ(texts.count(QStringLiteral("SHORT")), 3) << texts.join(' ').toStdString();
     }
 }
 
