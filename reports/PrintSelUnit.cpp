@@ -124,6 +124,8 @@ TPrintSelForm::TPrintSelForm(QWidget* parent)
     connect(ui->History, &QRadioButton::toggled, this, [this](bool on) {
         if (on) HistoryClick();
     });
+    connect(ui->ReportType, &QComboBox::currentIndexChanged, this,
+            [this] { m_typeSetupDue = true; });
     connect(ui->OKButton, &QPushButton::clicked, this, &TPrintSelForm::OKButtonClick);
     connect(ui->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->HelpButton, &QPushButton::clicked, this, &TPrintSelForm::HelpButtonClick);
@@ -329,6 +331,7 @@ void TPrintSelForm::ApplyPurgeRule() {
 }
 
 void TPrintSelForm::ReportTypeEnter() {
+    m_typeSetupDue = true;
     ui->GroupBy->setEnabled(true);
     EnableSelection(true);
     ApplyOptions({TOption::Free, TOption::Free, TOption::Free, TOption::Free, TOption::Rounding,
@@ -353,6 +356,7 @@ void TPrintSelForm::FillGroupBy(int type) {
 }
 
 void TPrintSelForm::SetupReportType() {
+    m_typeSetupDue = false;
     const int type = ReportTypeIndex();
     if (type >= HoursWorked && type <= ExceptionsReport) {
         ShowDeptGroups = SettingsForm->UseDepartments;
@@ -515,6 +519,9 @@ bool TPrintSelForm::CheckSupervisor() {
 }
 
 void TPrintSelForm::OKButtonClick() {
+    // Enter on the default button leaves the focus where it is: the type shown is set
+    // up as if its list had been left, so the report never runs with another's setup.
+    if (m_typeSetupDue) ReportTypeExit();
     if (!CheckSupervisor()) return;
     const int type = ReportTypeIndex();
     if (type == View) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QSet>
@@ -23,7 +24,8 @@ public:
         QVariantMap params;
         QString title, caption, groupCaption, legend;
         bool showDeptGroups = false, showLocGroups = false;
-        QStringList memos;  // "Memo" of each row read, in order
+        QStringList ticked;  // the option boxes ticked while it ran
+        QStringList memos;   // "Memo" of each row read, in order
     };
     std::vector<Run> Runs;
     int Views = 0;
@@ -63,6 +65,8 @@ private:
         run.legend = GetReportLegend();
         run.showDeptGroups = ShowDeptGroups;
         run.showLocGroups = ShowLocGroups;
+        for (const QCheckBox* box : Controls()->OptionsBox->findChildren<QCheckBox*>())
+            if (box->isChecked()) run.ticked << box->objectName();
         engine::Query query(DM->DB);
         CopyReportSQL(query);
         query.open();

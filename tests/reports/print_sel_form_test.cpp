@@ -151,6 +151,77 @@ TEST_F(PrintSelTest, SignatureLinesNeedAPageEjectPerEmployeeInTheCurrentPeriod) 
     EXPECT_FALSE(c()->SigLineCheckbox->isEnabled());
 }
 
+// However OK is reached, the report runs with the setup of the type that the list
+// shows, also when the list still has the focus.
+struct OkPress {
+    const char* name;
+    void (*press)(Ui::TPrintSelForm*);
+};
+
+const OkPress kOkPresses[] = {
+    {"ReturnInTheList", [](Ui::TPrintSelForm* c) { QTest::keyClick(c->ReportType, Qt::Key_Return); }},
+    {"KeypadEnterInTheList",
+     [](Ui::TPrintSelForm* c) {
+         QTest::keyClick(c->ReportType, Qt::Key_Enter, Qt::KeypadModifier);
+     }},
+    {"ClickOnOK", [](Ui::TPrintSelForm* c) { QTest::mouseClick(c->OKButton, Qt::LeftButton); }},
+};
+
+class PrintSelOkPressTest : public PrintSelTest, public ::testing::WithParamInterface<OkPress> {
+protected:
+    // The run of a type chosen the long way: picked, left, then OK.
+    TestPrintSelForm::Run referenceRun(int type) {
+        openDialog();
+        chooseType(type);
+        pressOK();
+        return lastRun();
+    }
+    // Runs a type once, so that the next showing opens with it.
+    void leaveTypeAt(int type) {
+        openDialog();
+        chooseType(type);
+        pressOK();
+    }
+    static void expectSameRun(const TestPrintSelForm::Run& run,
+                              const TestPrintSelForm::Run& reference) {
+        EXPECT_EQ(run.type, reference.type);
+        EXPECT_EQ(run.sql, reference.sql);
+        EXPECT_EQ(run.groupCaption, reference.groupCaption);
+        EXPECT_EQ(run.ticked, reference.ticked);
+        EXPECT_EQ(run.showDeptGroups, reference.showDeptGroups);
+        EXPECT_EQ(run.showLocGroups, reference.showLocGroups);
+    }
+};
+
+TEST_P(PrintSelOkPressTest, TheReportRunsWithTheSetupOfTheTypeShown) {
+    setSettings({{"UD", "1"}, {"UL", "1"}, {"RS", "5"}, {"SR", "1"}});
+    const TestPrintSelForm::Run hoursWorked = referenceRun(TPrintSelForm::HoursWorked);
+    const TestPrintSelForm::Run timeSheets = referenceRun(TPrintSelForm::TimeSheets);
+    ASSERT_EQ(hoursWorked.groupCaption, QStringLiteral("GROUP: LOC, DEPT, EMPL ID"));
+
+    // After an export, Up through the list to HOURS WORKED and OK at once.
+    leaveTypeAt(TPrintSelForm::Export);
+    openDialog();
+    ASSERT_EQ(QApplication::focusWidget(), c()->ReportType);
+    while (m_form->ReportTypeIndex() > TPrintSelForm::HoursWorked)
+        QTest::keyClick(c()->ReportType, Qt::Key_Up);
+    GetParam().press(c());
+    ASSERT_FALSE(m_form->isVisible());
+    expectSameRun(lastRun(), hoursWorked);
+
+    // Back into the list, which frees the options, and OK without leaving it.
+    leaveTypeAt(TPrintSelForm::TimeSheets);
+    openDialog();
+    QTest::keyClick(c()->ReportType, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), c()->ReportType);
+    GetParam().press(c());
+    expectSameRun(lastRun(), timeSheets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, PrintSelOkPressTest, ::testing::ValuesIn(kOkPresses),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PrintSelTest, ThePeriodButtonsSetTheStart) {
     addEmployee(QStringLiteral("E1"), QStringLiteral("ONE"));
     addTrx({"first", "E1", at(11, 3, 7, 15), at(11, 3, 9, 0)});
