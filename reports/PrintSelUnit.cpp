@@ -124,12 +124,11 @@ TPrintSelForm::TPrintSelForm(QWidget* parent)
     connect(ui->History, &QRadioButton::toggled, this, [this](bool on) {
         if (on) HistoryClick();
     });
-    connect(ui->ReportType, &QComboBox::currentIndexChanged, this,
-            [this] { m_typeSetupDue = true; });
     connect(ui->OKButton, &QPushButton::clicked, this, &TPrintSelForm::OKButtonClick);
     connect(ui->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->HelpButton, &QPushButton::clicked, this, &TPrintSelForm::HelpButtonClick);
-    UpdateReportTypeItems();
+    // Which types can run is known only once every form exists: the start-up makes
+    // this one before the report forms, so the list keeps its first item until shown.
 }
 
 TPrintSelForm::~TPrintSelForm() {
@@ -211,6 +210,7 @@ void TPrintSelForm::UpdateReportTypeItems() {
     for (int type = 0; type < ReportTypeCount; ++type) {
         if (!ReportTypeAvailable(type)) continue;
         ui->ReportType->setCurrentIndex(type);
+        SetupReportType();
         return;
     }
 }
@@ -331,7 +331,6 @@ void TPrintSelForm::ApplyPurgeRule() {
 }
 
 void TPrintSelForm::ReportTypeEnter() {
-    m_typeSetupDue = true;
     ui->GroupBy->setEnabled(true);
     EnableSelection(true);
     ApplyOptions({TOption::Free, TOption::Free, TOption::Free, TOption::Free, TOption::Rounding,
@@ -356,7 +355,6 @@ void TPrintSelForm::FillGroupBy(int type) {
 }
 
 void TPrintSelForm::SetupReportType() {
-    m_typeSetupDue = false;
     const int type = ReportTypeIndex();
     if (type >= HoursWorked && type <= ExceptionsReport) {
         ShowDeptGroups = SettingsForm->UseDepartments;
@@ -519,9 +517,9 @@ bool TPrintSelForm::CheckSupervisor() {
 }
 
 void TPrintSelForm::OKButtonClick() {
-    // Enter on the default button leaves the focus where it is: the type shown is set
-    // up as if its list had been left, so the report never runs with another's setup.
-    if (m_typeSetupDue) ReportTypeExit();
+    // Enter on the default button leaves the focus where it is: OK leaves the type
+    // list as a click on it would, so the report never runs with another type's setup.
+    if (IsInside(QApplication::focusWidget(), ui->ReportType)) ReportTypeExit();
     if (!CheckSupervisor()) return;
     const int type = ReportTypeIndex();
     if (type == View) {

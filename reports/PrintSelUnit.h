@@ -162,9 +162,6 @@ private:
     // The wizard's choices of the last export written, offered again at the next.
     std::optional<exporter::ExportSettings> m_exportSettings;
     bool m_purgeOffered = false;  // the type's setup leaves "Archive After Printing" free
-    // The type list was entered or changed since the last setup of a type: the setup
-    // is still to run, which leaving the list or OK does.
-    bool m_typeSetupDue = false;
 };
 
 extern TPrintSelForm* PrintSelForm;

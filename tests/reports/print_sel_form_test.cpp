@@ -10,6 +10,14 @@
 #include "platform/ui/lookup_combo.h"
 #include "platform/ui/message_box.h"
 #include "print_sel_fixture.h"
+#include "reports/EmplClockedInReportUnit.h"
+#include "reports/ExceptionsReportUnit.h"
+#include "reports/HrsWorkedBasicUnit.h"
+#include "reports/HrsWorkedSummaryReportUnit.h"
+#include "reports/TimeSheetUnit.h"
+#include "reports/ViewEmployeeTimeUnit.h"
+#include "reports/ViewTimeUnit.h"
+#include "reports/WorkClassSummaryReportUnit.h"
 #include "support/test_clock.h"
 #include "ui_PrintSelUnit.h"
 
@@ -504,13 +512,60 @@ TEST_F(PrintSelTest, TheLegendIsTypedInAFixedPitchFace) {
     EXPECT_FALSE(QFontInfo(c()->StartingEmpl->font()).fixedPitch());
 }
 
-TEST(PrintSelProgramTest, TypesWithoutTheirFormsStayDisabledAndTheExportIsOffered) {
+// The program's own selection, with the report forms that exist, shown as the clock
+// screen shows it.
+void showSelection(TPrintSelForm& selection) {
+    selection.show();
+    selection.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&selection, 5000));
+}
+
+TEST_F(PrintSelTest, TypesWithoutTheirFormsStayDisabledAndTheExportIsOffered) {
     TPrintSelForm form;
+    PrintSelForm = &form;
     auto* model = qobject_cast<QStandardItemModel*>(form.Controls()->ReportType->model());
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->rowCount(), TPrintSelForm::ReportTypeCount);
+    EXPECT_TRUE(form.HasAvailableReport()) << "the export opens the Reports button";
+    showSelection(form);
     for (int type = 0; type < TPrintSelForm::ReportTypeCount; ++type)
         EXPECT_EQ(model->item(type)->isEnabled(), type == TPrintSelForm::Export) << type;
     EXPECT_EQ(form.Controls()->ReportType->currentIndex(), int(TPrintSelForm::Export));
-    EXPECT_TRUE(form.HasAvailableReport()) << "the export opens the Reports button";
+    form.hide();
+}
+
+TEST_F(PrintSelTest, MadeBeforeTheReportFormsItOpensAtTimeSheetsSetUp) {
+    setSettings({{"RS", "5"}, {"SR", "1"}});
+    // The start-up makes the selection first and the report forms after it.
+    TPrintSelForm selection;
+    PrintSelForm = &selection;
+    auto sheets = std::make_unique<TTimeSheetForm>();
+    TimeSheetForm = sheets.get();
+    auto hours = std::make_unique<THrsWorkedBasicReport>();
+    HrsWorkedBasicReport = hours.get();
+    auto clockedIn = std::make_unique<TEmplClockedInReportForm>();
+    EmplClockedInReportForm = clockedIn.get();
+    auto exceptions = std::make_unique<TExceptionsReportForm>();
+    ExceptionsReportForm = exceptions.get();
+    auto view = std::make_unique<TViewTimeForm>();
+    ViewTimeForm = view.get();
+    auto workClass = std::make_unique<TWorkClassSummaryReportForm>();
+    WorkClassSummaryReportForm = workClass.get();
+    auto employeeTime = std::make_unique<TViewEmployeeTimeForm>();
+    ViewEmployeeTimeForm = employeeTime.get();
+    auto summary = std::make_unique<THrsWorkedSummaryReport>();
+    HrsWorkedSummaryReport = summary.get();
+
+    showSelection(selection);
+    const Ui::TPrintSelForm* controls = selection.Controls();
+    EXPECT_EQ(controls->ReportType->currentText(), QStringLiteral("TIME SHEETS"));
+    auto* model = qobject_cast<QStandardItemModel*>(controls->ReportType->model());
+    for (int type = 0; type < TPrintSelForm::ReportTypeCount; ++type)
+        EXPECT_TRUE(model->item(type)->isEnabled()) << type;
+    EXPECT_EQ(itemsOf(controls->GroupBy), QStringList({"EMPLOYEE ID", "EMPLOYEE NAME"}));
+    for (const QCheckBox* box : {controls->SubtotalByDay, controls->PageEjectNewEmployee,
+                                 controls->SigLineCheckbox, controls->RoundingCheckbox})
+        EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
+    EXPECT_FALSE(controls->PageEjectOnDepartment->isEnabled());
+    selection.hide();
 }
