@@ -34,13 +34,17 @@ public:
     bool Archive = true;
     bool RealExport = false;  // the program's own export instead of the stand-in
     bool RealArchive = false;  // the archive form itself runs after the report
+    bool RealView = false;     // the program's own employee list for VIEW
     QSet<int> Available{0, 1, 2, 3, 4, 5, 6, 7};
 
 protected:
     bool ReportTypeAvailable(int type) const override { return Available.contains(type); }
     bool ArchiveAvailable() const override { return Archive; }
     void RunReport(int type) override { Runs.push_back(Read(type)); }
-    void ShowViewForm() override { ++Views; }
+    void ShowViewForm() override {
+        ++Views;
+        if (RealView) TPrintSelForm::ShowViewForm();
+    }
     void RunExport() override {
         ++Exports;
         if (RealExport) return TPrintSelForm::RunExport();
