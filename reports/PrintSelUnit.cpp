@@ -432,10 +432,15 @@ void TPrintSelForm::FillRangeLists() {
         ui::fillLookupList(*combo, LocDM->Loc, locations);
 }
 
-void TPrintSelForm::DatePanelExit() {
-    if (ui->CutoffPicker->dateTime() > ui->StartingPicker->dateTime()) return;
+bool TPrintSelForm::CheckDates() {
+    if (ui->CutoffPicker->dateTime() > ui->StartingPicker->dateTime()) return true;
     DM->ShowSystemMessage(QStringLiteral("Starting date/time must be before ending."));
     ui->CutoffPicker->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void TPrintSelForm::DatePanelExit() {
+    CheckDates();
 }
 
 void TPrintSelForm::CheckRange(ui::LookupCombo* starting, const ui::LookupCombo* ending,
@@ -520,6 +525,9 @@ void TPrintSelForm::OKButtonClick() {
     // Enter on the default button leaves the focus where it is: OK leaves the type
     // list as a click on it would, so the report never runs with another type's setup.
     if (IsInside(QApplication::focusWidget(), ui->ReportType)) ReportTypeExit();
+    // Enter in a date runs no panel check either: a report never runs over dates out of
+    // order. A click from the dates has had the message already and never gets here.
+    if (!CheckDates()) return;
     if (!CheckSupervisor()) return;
     const int type = ReportTypeIndex();
     if (type == View) {

@@ -365,6 +365,63 @@ TEST_P(PrintSelPanelTest, LeavingAPanelWithABadRangeTellsAndReturnsButCancelPass
 INSTANTIATE_TEST_SUITE_P(Panels, PrintSelPanelTest, ::testing::ValuesIn(kPanels),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Dates out of order never reach a report, whichever key or click asks for it: one
+// message, the focus on the cutoff, the dates as typed, the dialog open.
+struct BadDatesPress {
+    const char* name;
+    const char* focus;  // where the focus is when the report is asked for
+    void (*press)(QWidget* focus, Ui::TPrintSelForm*);
+};
+
+const BadDatesPress kBadDatesPresses[] = {
+    {"ReturnInTheCutoff", "CutoffPicker",
+     [](QWidget* focus, Ui::TPrintSelForm*) { QTest::keyClick(focus, Qt::Key_Return); }},
+    {"KeypadEnterInTheStart", "StartingPicker",
+     [](QWidget* focus, Ui::TPrintSelForm*) {
+         QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
+     }},
+    {"ReturnInTheTypeList", "ReportType",
+     [](QWidget* focus, Ui::TPrintSelForm*) { QTest::keyClick(focus, Qt::Key_Return); }},
+    {"ClickOnOKFromTheCutoff", "CutoffPicker",
+     [](QWidget*, Ui::TPrintSelForm* c) { QTest::mouseClick(c->OKButton, Qt::LeftButton); }},
+};
+
+class PrintSelBadDatesTest : public PrintSelTest,
+                             public ::testing::WithParamInterface<BadDatesPress> {};
+
+TEST_P(PrintSelBadDatesTest, TheDateMessageStopsTheReportOnce) {
+    const BadDatesPress& p = GetParam();
+    openDialog();
+    chooseType(TPrintSelForm::HoursWorked);
+    auto* focus = m_form->findChild<QWidget*>(QString::fromLatin1(p.focus));
+    const QDateTime start = at(3, 2, 8, 0);
+    for (const QDateTime& cutoff : {at(3, 1, 17, 0), start}) {
+        SCOPED_TRACE(cutoff.toString().toStdString());
+        choosePeriod(start, at(3, 2, 8, 1));  // in order while the focus moves there
+        focus->setFocus(Qt::TabFocusReason);
+        choosePeriod(start, cutoff);
+        m_responder.expectMessage(QStringLiteral("Starting date/time must be before ending."),
+                                  ui::IDOK);
+        p.press(QApplication::focusWidget(), c());
+        m_responder.verifyAndClear();
+        EXPECT_TRUE(m_form->Runs.empty());
+        ASSERT_TRUE(m_form->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), c()->CutoffPicker);
+        EXPECT_EQ(c()->StartingPicker->dateTime(), start);
+        EXPECT_EQ(c()->CutoffPicker->dateTime(), cutoff);
+    }
+
+    // In order, the same press runs the report.
+    choosePeriod(start, at(3, 2, 8, 1));
+    focus->setFocus(Qt::TabFocusReason);
+    p.press(QApplication::focusWidget(), c());
+    EXPECT_EQ(m_form->Runs.size(), 1u);
+    EXPECT_FALSE(m_form->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, PrintSelBadDatesTest, ::testing::ValuesIn(kBadDatesPresses),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PrintSelTest, AStartingIDWithABlankEndingIsRefusedOnLeavingButLimitsOnlyFromBelow) {
     openDialog();
     chooseType(TPrintSelForm::HoursWorked);
