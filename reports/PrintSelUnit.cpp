@@ -25,6 +25,7 @@
 #include "platform/ui/help_router.h"
 #include "platform/ui/lookup_combo.h"
 #include "platform/ui/lookup_list.h"
+#include "platform/ui/window_size.h"
 #include "reports/FormLook.h"
 #include "reports/EmplClockedInReportUnit.h"
 #include "reports/ExceptionsReportUnit.h"
@@ -219,11 +220,11 @@ void TPrintSelForm::UpdateReportTypeItems() {
 // Showing and activation
 
 void TPrintSelForm::showEvent(QShowEvent* event) {
-    // Centred on the screen, wherever the window that opened it stands.
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen()->availableGeometry().center());
-    move(frame.topLeft());
     FormShow();
+    // Sized for the fonts and panels of this showing, then centred on the screen,
+    // wherever the window that opened it stands.
+    ui::sizeToShowEveryControl(this);
+    ui::centreOnScreen(this);
     QDialog::showEvent(event);
     FormActivate();
 }

@@ -19,6 +19,7 @@
 #include "reports/ViewTimeUnit.h"
 #include "reports/WorkClassSummaryReportUnit.h"
 #include "support/test_clock.h"
+#include "support/widget_geometry.h"
 #include "ui_PrintSelUnit.h"
 
 namespace {
@@ -561,6 +562,29 @@ TEST_F(PrintSelTest, TheDialogIsCentredOnTheScreen) {
         m_form->frameGeometry().center() - m_form->screen()->availableGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 2);
     EXPECT_EQ(m_form->windowTitle(), QStringLiteral("Print"));
+}
+
+// Every showing opens at the same size, every control in sight and the red note on
+// one line, on a 1280 by 1024 screen.
+TEST_F(PrintSelTest, EveryShowingShowsEveryControlAndTheNoteOnOneLine) {
+    setSettings({{"UD", "1"}, {"UL", "1"}});
+    QSize first;
+    for (int showing = 1; showing <= 3; ++showing) {
+        SCOPED_TRACE(showing);
+        openDialog();
+        ASSERT_EQ(m_form->screen()->geometry().size(), QSize(1280, 1024));
+        if (showing == 1) first = m_form->size();
+        // The status bar settles a pixel after its first showing.
+        EXPECT_NEAR(m_form->width(), first.width(), 2);
+        EXPECT_NEAR(m_form->height(), first.height(), 2);
+        EXPECT_TRUE(qctest::onItsScreen(m_form.get()));
+        const QStringList cut = qctest::controlsOutOfSight(m_form.get());
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+        const QLabel* note = c()->NoteLabel;
+        EXPECT_LT(note->height(), 2 * note->fontMetrics().lineSpacing()) << "the note wraps";
+        EXPECT_GE(note->contentsRect().width(), note->fontMetrics().horizontalAdvance(note->text()));
+        m_form->reject();
+    }
 }
 
 TEST_F(PrintSelTest, TheLegendIsTypedInAFixedPitchFace) {
