@@ -433,6 +433,13 @@ void TPrintSelForm::FillRangeLists() {
         ui::fillLookupList(*combo, LocDM->Loc, locations);
 }
 
+bool TPrintSelForm::ReadsDates() const {
+    // The export writes every current row; the view limits by dates in the history only.
+    const int type = ReportTypeIndex();
+    if (type == Export) return false;
+    return type != View || ui->History->isChecked();
+}
+
 bool TPrintSelForm::CheckDates() {
     if (ui->CutoffPicker->dateTime() > ui->StartingPicker->dateTime()) return true;
     DM->ShowSystemMessage(QStringLiteral("Starting date/time must be before ending."));
@@ -526,9 +533,10 @@ void TPrintSelForm::OKButtonClick() {
     // Enter on the default button leaves the focus where it is: OK leaves the type
     // list as a click on it would, so the report never runs with another type's setup.
     if (IsInside(QApplication::focusWidget(), ui->ReportType)) ReportTypeExit();
-    // Enter in a date runs no panel check either: a report never runs over dates out of
-    // order. A click from the dates has had the message already and never gets here.
-    if (!CheckDates()) return;
+    // Enter in a date runs no panel check either: nothing that reads the dates runs over
+    // dates out of order. A click from the dates has had the message already and never
+    // gets here.
+    if (ReadsDates() && !CheckDates()) return;
     if (!CheckSupervisor()) return;
     const int type = ReportTypeIndex();
     if (type == View) {

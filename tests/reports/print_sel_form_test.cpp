@@ -420,6 +420,22 @@ TEST_P(PrintSelBadDatesTest, TheDateMessageStopsTheReportOnce) {
     EXPECT_FALSE(m_form->isVisible());
 }
 
+// The export writes every current row whatever the dates: Enter runs it over dates out
+// of order; so does the view of the current period.
+TEST_F(PrintSelTest, WhatReadsNoDatesRunsOverDatesOutOfOrder) {
+    for (const int type : {int(TPrintSelForm::Export), int(TPrintSelForm::View)}) {
+        SCOPED_TRACE(type);
+        openDialog();
+        chooseType(type);
+        c()->ReportType->setFocus(Qt::BacktabFocusReason);
+        choosePeriod(at(3, 2, 8, 0), at(3, 1, 17, 0));
+        QTest::keyClick(c()->ReportType, Qt::Key_Return);
+        m_form->reject();
+    }
+    EXPECT_EQ(m_form->Exports, 1);
+    EXPECT_EQ(m_form->Views, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Presses, PrintSelBadDatesTest, ::testing::ValuesIn(kBadDatesPresses),
                          [](const auto& info) { return std::string(info.param.name); });
 
