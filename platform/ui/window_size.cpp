@@ -23,8 +23,10 @@ QSize freeArea(const QWidget* window) {
 int oneLineWidth(const QLabel* label) {
     const QMargins margins = label->contentsMargins();
     // The label lays its text out in fractions of a pixel: rounded up, and one more.
-    const int text = int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->text()))) + 1;
-    return text + margins.left() + margins.right() + 2 * label->margin() + std::max(label->indent(), 0);
+    const int text =
+        int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->text()))) + 1;
+    return text + margins.left() + margins.right() + 2 * label->margin() +
+           std::max(label->indent(), 0);
 }
 
 // Drops every size the layouts keep. A control on a hidden tab page tells no one above
@@ -54,7 +56,8 @@ void sizeToShowEveryControl(QWidget* window) {
         const QWidget* contents = box->widget();
         if (!contents || box->isHidden()) continue;
         const int frame = 2 * box->frameWidth();
-        raise(box, contents->sizeHint().expandedTo(contents->minimumSizeHint()) + QSize(frame, frame));
+        raise(box,
+              contents->sizeHint().expandedTo(contents->minimumSizeHint()) + QSize(frame, frame));
     }
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (label->wordWrap() && !label->isHidden() && label->textFormat() != Qt::RichText)

@@ -14,14 +14,16 @@ inline QStringList controlsOutOfSight(const QWidget* area) {
     QStringList cut;
     for (const QWidget* control : area->findChildren<QWidget*>()) {
         if (!control->isVisible() || control->isWindow()) continue;
-        for (const QWidget* parent = control->parentWidget(); parent; parent = parent->parentWidget()) {
+        for (const QWidget* parent = control->parentWidget(); parent;
+             parent = parent->parentWidget()) {
             const QRect inParent(control->mapTo(parent, QPoint(0, 0)), control->size());
             if (!parent->rect().contains(inParent)) {
                 cut << QStringLiteral("%1 [%2,%3 %4x%5] outside %6 [%7x%8]")
                            .arg(control->objectName(), QString::number(inParent.x()),
                                 QString::number(inParent.y()), QString::number(inParent.width()),
                                 QString::number(inParent.height()), parent->objectName(),
-                                QString::number(parent->width()), QString::number(parent->height()));
+                                QString::number(parent->width()),
+                                QString::number(parent->height()));
                 break;
             }
             if (parent == area) break;
