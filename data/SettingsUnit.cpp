@@ -29,6 +29,7 @@
 #include "platform/ui/lookup_combo.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/window_size.h"
 #include "ui_SettingsUnit.h"
 
 TSettingsForm* SettingsForm = nullptr;
@@ -499,8 +500,8 @@ void TSettingsForm::showEvent(QShowEvent* event)
     if (event->spontaneous()) return;
     FormShow();
     FormActivate();
-    adjustSize();
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    ui::sizeToShowEveryControl(this);
+    ui::centreOnScreen(this);
 }
 
 void TSettingsForm::FormShow()

@@ -25,6 +25,7 @@
 #include "platform/ui/help_router.h"
 #include "platform/ui/lookup_combo.h"
 #include "platform/ui/lookup_list.h"
+#include "platform/ui/window_size.h"
 #include "reports/FormLook.h"
 #include "reports/EmplClockedInReportUnit.h"
 #include "reports/ExceptionsReportUnit.h"
@@ -127,7 +128,8 @@ TPrintSelForm::TPrintSelForm(QWidget* parent)
     connect(ui->OKButton, &QPushButton::clicked, this, &TPrintSelForm::OKButtonClick);
     connect(ui->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->HelpButton, &QPushButton::clicked, this, &TPrintSelForm::HelpButtonClick);
-    UpdateReportTypeItems();
+    // Which types can run is known only once every form exists: the start-up makes
+    // this one before the report forms, so the list keeps its first item until shown.
 }
 
 TPrintSelForm::~TPrintSelForm() {
@@ -209,6 +211,7 @@ void TPrintSelForm::UpdateReportTypeItems() {
     for (int type = 0; type < ReportTypeCount; ++type) {
         if (!ReportTypeAvailable(type)) continue;
         ui->ReportType->setCurrentIndex(type);
+        SetupReportType();
         return;
     }
 }
@@ -217,11 +220,11 @@ void TPrintSelForm::UpdateReportTypeItems() {
 // Showing and activation
 
 void TPrintSelForm::showEvent(QShowEvent* event) {
-    // Centred on the screen, wherever the window that opened it stands.
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen()->availableGeometry().center());
-    move(frame.topLeft());
     FormShow();
+    // Sized for the fonts and panels of this showing, then centred on the screen,
+    // wherever the window that opened it stands.
+    ui::sizeToShowEveryControl(this);
+    ui::centreOnScreen(this);
     QDialog::showEvent(event);
     FormActivate();
 }
@@ -430,10 +433,22 @@ void TPrintSelForm::FillRangeLists() {
         ui::fillLookupList(*combo, LocDM->Loc, locations);
 }
 
-void TPrintSelForm::DatePanelExit() {
-    if (ui->CutoffPicker->dateTime() > ui->StartingPicker->dateTime()) return;
+bool TPrintSelForm::ReadsDates() const {
+    // The export writes every current row; the view limits by dates in the history only.
+    const int type = ReportTypeIndex();
+    if (type == Export) return false;
+    return type != View || ui->History->isChecked();
+}
+
+bool TPrintSelForm::CheckDates() {
+    if (ui->CutoffPicker->dateTime() > ui->StartingPicker->dateTime()) return true;
     DM->ShowSystemMessage(QStringLiteral("Starting date/time must be before ending."));
     ui->CutoffPicker->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void TPrintSelForm::DatePanelExit() {
+    CheckDates();
 }
 
 void TPrintSelForm::CheckRange(ui::LookupCombo* starting, const ui::LookupCombo* ending,
@@ -515,6 +530,13 @@ bool TPrintSelForm::CheckSupervisor() {
 }
 
 void TPrintSelForm::OKButtonClick() {
+    // Enter on the default button leaves the focus where it is: OK leaves the type
+    // list as a click on it would, so the report never runs with another type's setup.
+    if (IsInside(QApplication::focusWidget(), ui->ReportType)) ReportTypeExit();
+    // Enter in a date runs no panel check either: nothing that reads the dates runs over
+    // dates out of order. A click from the dates has had the message already and never
+    // gets here.
+    if (ReadsDates() && !CheckDates()) return;
     if (!CheckSupervisor()) return;
     const int type = ReportTypeIndex();
     if (type == View) {

@@ -151,6 +151,11 @@ private:
     void ApplyLook();
     static QString RangeText(const QComboBox* combo);
     std::array<ui::LookupCombo*, 6> Ranges() const;
+    // The cutoff after the start, else the message and the focus on the cutoff; false
+    // when they are out of order. Leaving the dates and OK both ask it.
+    bool CheckDates();
+    // What OK runs for the type shown is limited by the dates.
+    bool ReadsDates() const;
     // A range whose starting text is above its ending one: the message, and the focus
     // back on the starting ID.
     void CheckRange(ui::LookupCombo* starting, const ui::LookupCombo* ending,

@@ -157,8 +157,10 @@ int TViewEmployeeTimeForm::ShowPeriod(const QString& employeeID, bool history,
     ui->StartingDatePicker->setDateTime(start);
     ui->EndingDatePicker->setDateTime(end);
     OrderColumn = kInTime;
-    // The rounding box keeps what the last showing or click left; the mode follows it.
-    ShowRounded = ui->RoundedTimesCheckbox->isVisible() && ui->RoundedTimesCheckbox->isChecked();
+    // The rounding box keeps what the last showing or click left; the mode follows its
+    // tick (the form is still hidden here, so whether the box is visible tells nothing;
+    // a box hidden for no rounding was unticked when it was hidden).
+    ShowRounded = ui->RoundedTimesCheckbox->isChecked();
     RefreshView();
     return exec();
 }

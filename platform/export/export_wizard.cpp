@@ -214,11 +214,29 @@ bool ExportWizard::confirmFile()
         showError(QStringLiteral("\"%1\" is a folder. Choose a file name.").arg(fileName));
         return false;
     }
+    if (!confirmExtension(info)) return false;
     if (!info.exists() || m_confirmedFile == info.absoluteFilePath()) return true;
     const int answer = ui::showMessageBox(QStringLiteral("The file \"%1\" exists. Replace it?").arg(fileName),
                                           kCaption, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2, this);
     if (answer != ui::IDYES) return false;
     m_confirmedFile = info.absoluteFilePath();
+    return true;
+}
+
+bool ExportWizard::confirmExtension(const QFileInfo& info)
+{
+    const ExportFormat format = chosenFormat();
+    const QString extension = formatExtension(format);
+    const QString suffix = info.suffix();
+    if (suffix.isEmpty() || extension.compare(QLatin1Char('.') + suffix, Qt::CaseInsensitive) == 0) return true;
+    const QString name = info.absoluteFilePath() + QLatin1Char('\n') + extension;
+    if (m_confirmedName == name) return true;
+    const int answer = ui::showMessageBox(
+        QStringLiteral("\"%1\" does not end in \"%2\", the extension of %3 files. Write it under this name?")
+            .arg(info.fileName(), extension, formatName(format)),
+        kCaption, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2, this);
+    if (answer != ui::IDYES) return false;
+    m_confirmedName = name;
     return true;
 }
 

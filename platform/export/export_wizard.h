@@ -6,6 +6,8 @@
 #include "platform/export/export_options.h"
 #include "platform/export/row_source.h"
 
+class QFileInfo;
+
 namespace Ui {
 class ExportWizard;
 }
@@ -52,6 +54,9 @@ private:
     void browse();
     void setAllColumns(bool ticked);
     bool confirmFile();
+    // A name whose extension is not the format's: written under it only when the user
+    // says so (a workbook named ".txt" opens as garbage in a text editor).
+    bool confirmExtension(const QFileInfo& info);
     bool confirmColumns();
     bool write();
     void showError(const QString& message);
@@ -60,6 +65,7 @@ private:
     const RowSource& m_rows;
     qint64 m_selectedRow = -1;
     QString m_confirmedFile;  // an existing file the user agreed to replace
+    QString m_confirmedName;  // a name and format whose mismatch the user accepted
 };
 
 }  // namespace exporter

@@ -1,5 +1,6 @@
 #include "platform/ui/prompts.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -9,6 +10,7 @@
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QPrinter>
+#include <QScreen>
 
 namespace ui {
 
@@ -17,6 +19,25 @@ namespace {
 std::optional<QString> nonEmpty(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
     return path;
+}
+
+// A preview opens with the page's width across the window, so that a line can be read
+// at once: the window as tall as the screen allows and wide enough for the page at
+// about its own size; the user can still zoom out to whole pages.
+void sizeForReading(QPrintPreviewDialog& dialog, const QPrinter& printer) {
+    if (auto* fitWidth = dialog.findChild<QAction*>(QStringLiteral("fitWidthAction")))
+        fitWidth->trigger();
+    const QScreen* screen = dialog.screen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    const qreal pageInches = printer.pageLayout().fullRect(QPageLayout::Inch).width();
+    // The tool bar, the scroll bar and the margins around the page.
+    constexpr int kChrome = 120;
+    const int width = int(pageInches * screen->logicalDotsPerInchX()) + kChrome;
+    dialog.resize(qMin(width, room.width() * 9 / 10), room.height() * 9 / 10);
+    QRect frame = dialog.frameGeometry();
+    frame.moveCenter(room.center());
+    dialog.move(frame.topLeft());
 }
 
 }  // namespace
@@ -99,6 +120,7 @@ void showReportPreview(const QString& title, QPrinter& printer,
     dialog.setWindowTitle(title);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
                      [&paint](QPrinter* target) { paint(*target); });
+    sizeForReading(dialog, printer);
     dialog.exec();
 }
 

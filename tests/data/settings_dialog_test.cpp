@@ -19,6 +19,7 @@
 #include "platform/ui/message_box.h"
 #include "support/chrony_server.h"
 #include "support/modal_dialog_driver.h"
+#include "support/widget_geometry.h"
 
 namespace {
 
@@ -599,6 +600,23 @@ TEST_F(SettingsDialogTest, HintsAndHelpFollowTheTabs)
     SettingsForm->close();
     open();
     EXPECT_EQ(tabs->currentWidget(), child<QWidget>("TimeSettings"));
+}
+
+// At the size the dialog opens with, on a 1280 by 1024 screen, every tab shows every
+// control without scrolling, and the dialog is wholly on the screen.
+TEST_F(SettingsDialogTest, EveryTabShowsEveryControlAtTheDefaultSize)
+{
+    open();
+    ASSERT_EQ(SettingsForm->screen()->geometry().size(), QSize(1280, 1024));
+    EXPECT_TRUE(qctest::onItsScreen(SettingsForm)) << SettingsForm->width() << "x" << SettingsForm->height();
+    auto* tabs = child<QTabWidget>("PageControl1");
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(tabs->tabText(tab).toStdString());
+        const QStringList cut = qctest::controlsOutOfSight(tabs->widget(tab));
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(SettingsDialogTest, TheDataPathIsCheckedWhenTheOrganizationNameIsLeft)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QSet>
@@ -23,7 +24,8 @@ public:
         QVariantMap params;
         QString title, caption, groupCaption, legend;
         bool showDeptGroups = false, showLocGroups = false;
-        QStringList memos;  // "Memo" of each row read, in order
+        QStringList ticked;  // the option boxes ticked while it ran
+        QStringList memos;   // "Memo" of each row read, in order
     };
     std::vector<Run> Runs;
     int Views = 0;
@@ -32,13 +34,17 @@ public:
     bool Archive = true;
     bool RealExport = false;  // the program's own export instead of the stand-in
     bool RealArchive = false;  // the archive form itself runs after the report
+    bool RealView = false;     // the program's own employee list for VIEW
     QSet<int> Available{0, 1, 2, 3, 4, 5, 6, 7};
 
 protected:
     bool ReportTypeAvailable(int type) const override { return Available.contains(type); }
     bool ArchiveAvailable() const override { return Archive; }
     void RunReport(int type) override { Runs.push_back(Read(type)); }
-    void ShowViewForm() override { ++Views; }
+    void ShowViewForm() override {
+        ++Views;
+        if (RealView) TPrintSelForm::ShowViewForm();
+    }
     void RunExport() override {
         ++Exports;
         if (RealExport) return TPrintSelForm::RunExport();
@@ -63,6 +69,8 @@ private:
         run.legend = GetReportLegend();
         run.showDeptGroups = ShowDeptGroups;
         run.showLocGroups = ShowLocGroups;
+        for (const QCheckBox* box : Controls()->OptionsBox->findChildren<QCheckBox*>())
+            if (box->isChecked()) run.ticked << box->objectName();
         engine::Query query(DM->DB);
         CopyReportSQL(query);
         query.open();

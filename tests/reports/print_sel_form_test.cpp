@@ -10,7 +10,16 @@
 #include "platform/ui/lookup_combo.h"
 #include "platform/ui/message_box.h"
 #include "print_sel_fixture.h"
+#include "reports/EmplClockedInReportUnit.h"
+#include "reports/ExceptionsReportUnit.h"
+#include "reports/HrsWorkedBasicUnit.h"
+#include "reports/HrsWorkedSummaryReportUnit.h"
+#include "reports/TimeSheetUnit.h"
+#include "reports/ViewEmployeeTimeUnit.h"
+#include "reports/ViewTimeUnit.h"
+#include "reports/WorkClassSummaryReportUnit.h"
 #include "support/test_clock.h"
+#include "support/widget_geometry.h"
 #include "ui_PrintSelUnit.h"
 
 namespace {
@@ -151,6 +160,77 @@ TEST_F(PrintSelTest, SignatureLinesNeedAPageEjectPerEmployeeInTheCurrentPeriod) 
     EXPECT_FALSE(c()->SigLineCheckbox->isEnabled());
 }
 
+// However OK is reached, the report runs with the setup of the type that the list
+// shows, also when the list still has the focus.
+struct OkPress {
+    const char* name;
+    void (*press)(Ui::TPrintSelForm*);
+};
+
+const OkPress kOkPresses[] = {
+    {"ReturnInTheList", [](Ui::TPrintSelForm* c) { QTest::keyClick(c->ReportType, Qt::Key_Return); }},
+    {"KeypadEnterInTheList",
+     [](Ui::TPrintSelForm* c) {
+         QTest::keyClick(c->ReportType, Qt::Key_Enter, Qt::KeypadModifier);
+     }},
+    {"ClickOnOK", [](Ui::TPrintSelForm* c) { QTest::mouseClick(c->OKButton, Qt::LeftButton); }},
+};
+
+class PrintSelOkPressTest : public PrintSelTest, public ::testing::WithParamInterface<OkPress> {
+protected:
+    // The run of a type chosen the long way: picked, left, then OK.
+    TestPrintSelForm::Run referenceRun(int type) {
+        openDialog();
+        chooseType(type);
+        pressOK();
+        return lastRun();
+    }
+    // Runs a type once, so that the next showing opens with it.
+    void leaveTypeAt(int type) {
+        openDialog();
+        chooseType(type);
+        pressOK();
+    }
+    static void expectSameRun(const TestPrintSelForm::Run& run,
+                              const TestPrintSelForm::Run& reference) {
+        EXPECT_EQ(run.type, reference.type);
+        EXPECT_EQ(run.sql, reference.sql);
+        EXPECT_EQ(run.groupCaption, reference.groupCaption);
+        EXPECT_EQ(run.ticked, reference.ticked);
+        EXPECT_EQ(run.showDeptGroups, reference.showDeptGroups);
+        EXPECT_EQ(run.showLocGroups, reference.showLocGroups);
+    }
+};
+
+TEST_P(PrintSelOkPressTest, TheReportRunsWithTheSetupOfTheTypeShown) {
+    setSettings({{"UD", "1"}, {"UL", "1"}, {"RS", "5"}, {"SR", "1"}});
+    const TestPrintSelForm::Run hoursWorked = referenceRun(TPrintSelForm::HoursWorked);
+    const TestPrintSelForm::Run timeSheets = referenceRun(TPrintSelForm::TimeSheets);
+    ASSERT_EQ(hoursWorked.groupCaption, QStringLiteral("GROUP: LOC, DEPT, EMPL ID"));
+
+    // After an export, Up through the list to HOURS WORKED and OK at once.
+    leaveTypeAt(TPrintSelForm::Export);
+    openDialog();
+    ASSERT_EQ(QApplication::focusWidget(), c()->ReportType);
+    while (m_form->ReportTypeIndex() > TPrintSelForm::HoursWorked)
+        QTest::keyClick(c()->ReportType, Qt::Key_Up);
+    GetParam().press(c());
+    ASSERT_FALSE(m_form->isVisible());
+    expectSameRun(lastRun(), hoursWorked);
+
+    // Back into the list, which frees the options, and OK without leaving it.
+    leaveTypeAt(TPrintSelForm::TimeSheets);
+    openDialog();
+    QTest::keyClick(c()->ReportType, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), c()->ReportType);
+    GetParam().press(c());
+    expectSameRun(lastRun(), timeSheets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, PrintSelOkPressTest, ::testing::ValuesIn(kOkPresses),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PrintSelTest, ThePeriodButtonsSetTheStart) {
     addEmployee(QStringLiteral("E1"), QStringLiteral("ONE"));
     addTrx({"first", "E1", at(11, 3, 7, 15), at(11, 3, 9, 0)});
@@ -284,6 +364,79 @@ TEST_P(PrintSelPanelTest, LeavingAPanelWithABadRangeTellsAndReturnsButCancelPass
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, PrintSelPanelTest, ::testing::ValuesIn(kPanels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Dates out of order never reach a report, whichever key or click asks for it: one
+// message, the focus on the cutoff, the dates as typed, the dialog open.
+struct BadDatesPress {
+    const char* name;
+    const char* focus;  // where the focus is when the report is asked for
+    void (*press)(QWidget* focus, Ui::TPrintSelForm*);
+};
+
+const BadDatesPress kBadDatesPresses[] = {
+    {"ReturnInTheCutoff", "CutoffPicker",
+     [](QWidget* focus, Ui::TPrintSelForm*) { QTest::keyClick(focus, Qt::Key_Return); }},
+    {"KeypadEnterInTheStart", "StartingPicker",
+     [](QWidget* focus, Ui::TPrintSelForm*) {
+         QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
+     }},
+    {"ReturnInTheTypeList", "ReportType",
+     [](QWidget* focus, Ui::TPrintSelForm*) { QTest::keyClick(focus, Qt::Key_Return); }},
+    {"ClickOnOKFromTheCutoff", "CutoffPicker",
+     [](QWidget*, Ui::TPrintSelForm* c) { QTest::mouseClick(c->OKButton, Qt::LeftButton); }},
+};
+
+class PrintSelBadDatesTest : public PrintSelTest,
+                             public ::testing::WithParamInterface<BadDatesPress> {};
+
+TEST_P(PrintSelBadDatesTest, TheDateMessageStopsTheReportOnce) {
+    const BadDatesPress& p = GetParam();
+    openDialog();
+    chooseType(TPrintSelForm::HoursWorked);
+    auto* focus = m_form->findChild<QWidget*>(QString::fromLatin1(p.focus));
+    const QDateTime start = at(3, 2, 8, 0);
+    for (const QDateTime& cutoff : {at(3, 1, 17, 0), start}) {
+        SCOPED_TRACE(cutoff.toString().toStdString());
+        choosePeriod(start, at(3, 2, 8, 1));  // in order while the focus moves there
+        focus->setFocus(Qt::TabFocusReason);
+        choosePeriod(start, cutoff);
+        m_responder.expectMessage(QStringLiteral("Starting date/time must be before ending."),
+                                  ui::IDOK);
+        p.press(QApplication::focusWidget(), c());
+        m_responder.verifyAndClear();
+        EXPECT_TRUE(m_form->Runs.empty());
+        ASSERT_TRUE(m_form->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), c()->CutoffPicker);
+        EXPECT_EQ(c()->StartingPicker->dateTime(), start);
+        EXPECT_EQ(c()->CutoffPicker->dateTime(), cutoff);
+    }
+
+    // In order, the same press runs the report.
+    choosePeriod(start, at(3, 2, 8, 1));
+    focus->setFocus(Qt::TabFocusReason);
+    p.press(QApplication::focusWidget(), c());
+    EXPECT_EQ(m_form->Runs.size(), 1u);
+    EXPECT_FALSE(m_form->isVisible());
+}
+
+// The export writes every current row whatever the dates: Enter runs it over dates out
+// of order; so does the view of the current period.
+TEST_F(PrintSelTest, WhatReadsNoDatesRunsOverDatesOutOfOrder) {
+    for (const int type : {int(TPrintSelForm::Export), int(TPrintSelForm::View)}) {
+        SCOPED_TRACE(type);
+        openDialog();
+        chooseType(type);
+        c()->ReportType->setFocus(Qt::BacktabFocusReason);
+        choosePeriod(at(3, 2, 8, 0), at(3, 1, 17, 0));
+        QTest::keyClick(c()->ReportType, Qt::Key_Return);
+        m_form->reject();
+    }
+    EXPECT_EQ(m_form->Exports, 1);
+    EXPECT_EQ(m_form->Views, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, PrintSelBadDatesTest, ::testing::ValuesIn(kBadDatesPresses),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrintSelTest, AStartingIDWithABlankEndingIsRefusedOnLeavingButLimitsOnlyFromBelow) {
@@ -427,19 +580,89 @@ TEST_F(PrintSelTest, TheDialogIsCentredOnTheScreen) {
     EXPECT_EQ(m_form->windowTitle(), QStringLiteral("Print"));
 }
 
+// Every showing opens at the same size, every control in sight and the red note on
+// one line, on a 1280 by 1024 screen.
+TEST_F(PrintSelTest, EveryShowingShowsEveryControlAndTheNoteOnOneLine) {
+    setSettings({{"UD", "1"}, {"UL", "1"}});
+    QSize first;
+    for (int showing = 1; showing <= 3; ++showing) {
+        SCOPED_TRACE(showing);
+        openDialog();
+        ASSERT_EQ(m_form->screen()->geometry().size(), QSize(1280, 1024));
+        if (showing == 1) first = m_form->size();
+        // The status bar settles a pixel after its first showing.
+        EXPECT_NEAR(m_form->width(), first.width(), 2);
+        EXPECT_NEAR(m_form->height(), first.height(), 2);
+        EXPECT_TRUE(qctest::onItsScreen(m_form.get()));
+        const QStringList cut = qctest::controlsOutOfSight(m_form.get());
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+        const QLabel* note = c()->NoteLabel;
+        EXPECT_LT(note->height(), 2 * note->fontMetrics().lineSpacing()) << "the note wraps";
+        EXPECT_GE(note->contentsRect().width(), note->fontMetrics().horizontalAdvance(note->text()));
+        m_form->reject();
+    }
+}
+
 TEST_F(PrintSelTest, TheLegendIsTypedInAFixedPitchFace) {
     openDialog();
     EXPECT_TRUE(QFontInfo(c()->ReportLegend->font()).fixedPitch());
     EXPECT_FALSE(QFontInfo(c()->StartingEmpl->font()).fixedPitch());
 }
 
-TEST(PrintSelProgramTest, TypesWithoutTheirFormsStayDisabledAndTheExportIsOffered) {
+// The program's own selection, with the report forms that exist, shown as the clock
+// screen shows it.
+void showSelection(TPrintSelForm& selection) {
+    selection.show();
+    selection.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&selection, 5000));
+}
+
+TEST_F(PrintSelTest, TypesWithoutTheirFormsStayDisabledAndTheExportIsOffered) {
     TPrintSelForm form;
+    PrintSelForm = &form;
     auto* model = qobject_cast<QStandardItemModel*>(form.Controls()->ReportType->model());
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->rowCount(), TPrintSelForm::ReportTypeCount);
+    EXPECT_TRUE(form.HasAvailableReport()) << "the export opens the Reports button";
+    showSelection(form);
     for (int type = 0; type < TPrintSelForm::ReportTypeCount; ++type)
         EXPECT_EQ(model->item(type)->isEnabled(), type == TPrintSelForm::Export) << type;
     EXPECT_EQ(form.Controls()->ReportType->currentIndex(), int(TPrintSelForm::Export));
-    EXPECT_TRUE(form.HasAvailableReport()) << "the export opens the Reports button";
+    form.hide();
+}
+
+TEST_F(PrintSelTest, MadeBeforeTheReportFormsItOpensAtTimeSheetsSetUp) {
+    setSettings({{"RS", "5"}, {"SR", "1"}});
+    // The start-up makes the selection first and the report forms after it.
+    TPrintSelForm selection;
+    PrintSelForm = &selection;
+    auto sheets = std::make_unique<TTimeSheetForm>();
+    TimeSheetForm = sheets.get();
+    auto hours = std::make_unique<THrsWorkedBasicReport>();
+    HrsWorkedBasicReport = hours.get();
+    auto clockedIn = std::make_unique<TEmplClockedInReportForm>();
+    EmplClockedInReportForm = clockedIn.get();
+    auto exceptions = std::make_unique<TExceptionsReportForm>();
+    ExceptionsReportForm = exceptions.get();
+    auto view = std::make_unique<TViewTimeForm>();
+    ViewTimeForm = view.get();
+    auto workClass = std::make_unique<TWorkClassSummaryReportForm>();
+    WorkClassSummaryReportForm = workClass.get();
+    auto employeeTime = std::make_unique<TViewEmployeeTimeForm>();
+    ViewEmployeeTimeForm = employeeTime.get();
+    auto summary = std::make_unique<THrsWorkedSummaryReport>();
+    HrsWorkedSummaryReport = summary.get();
+
+    showSelection(selection);
+    const Ui::TPrintSelForm* controls = selection.Controls();
+    EXPECT_EQ(controls->ReportType->currentText(), QStringLiteral("TIME SHEETS"));
+    auto* model = qobject_cast<QStandardItemModel*>(controls->ReportType->model());
+    for (int type = 0; type < TPrintSelForm::ReportTypeCount; ++type)
+        EXPECT_TRUE(model->item(type)->isEnabled()) << type;
+    EXPECT_EQ(itemsOf(controls->GroupBy), QStringList({"EMPLOYEE ID", "EMPLOYEE NAME"}));
+    for (const QCheckBox* box : {controls->SubtotalByDay, controls->PageEjectNewEmployee,
+                                 controls->SigLineCheckbox, controls->RoundingCheckbox})
+        EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
+    EXPECT_FALSE(controls->PageEjectOnDepartment->isEnabled());
+    selection.hide();
 }

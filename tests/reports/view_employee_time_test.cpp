@@ -12,7 +12,9 @@
 #include "print_sel_fixture.h"
 #include "reports/ViewEmployeeTimePrintUnit.h"
 #include "reports/ViewEmployeeTimeUnit.h"
+#include "reports/ViewTimeUnit.h"
 #include "ui_ViewEmployeeTimeUnit.h"
+#include "ui_ViewTimeUnit.h"
 
 namespace {
 
@@ -206,6 +208,48 @@ TEST_F(ViewEmployeeTimeTest, RoundingRewritesTheViewsCopyOnly) {
     const Shown plain = showCurrent(QStringLiteral("E1"));
     EXPECT_FALSE(plain.boxVisible);
     EXPECT_EQ(plain.elapsed, QStringList({"8.80", "6.00"}));
+}
+
+// The employee list of the selection's VIEW opens the view with the rounding box as
+// the last showing left it; the rows, the total and the printout follow the box.
+TEST_F(ViewEmployeeTimeTest, OpenedFromTheSelectionItFollowsATickedRoundingBox) {
+    setSettings({{"RS", "5"}, {"H1", "1"}});
+    addTrx({"DAY", "E1", at(3, 2, 8, 5), at(3, 2, 16, 53)});
+    showCurrent(QStringLiteral("E1"));  // leaves the box ticked
+    ASSERT_TRUE(v()->RoundedTimesCheckbox->isChecked());
+
+    TViewTimeForm list;
+    ViewTimeForm = &list;
+    m_form->RealView = true;
+    openDialog();
+    chooseType(TPrintSelForm::View);
+    c()->ReportType->setFocus(Qt::BacktabFocusReason);
+    Shown shown;
+    QStringList printed;
+    qctest::ModalDialogDriver listDriver([&](QWidget*) {
+        ASSERT_TRUE(EmplDM->LocateEmpl(QStringLiteral("Employee ID"), QStringLiteral("E1")));
+        qctest::ModalDialogDriver viewDriver([&](QWidget*) {
+            shown = note();
+            printed = printFromView();
+            v()->CloseButton->click();
+        });
+        QTest::mouseClick(list.Controls()->SelectButton, Qt::LeftButton);
+        EXPECT_TRUE(viewDriver.done());
+        list.Controls()->CloseButton->click();
+    });
+    QTest::keyClick(c()->ReportType, Qt::Key_Return);
+    EXPECT_TRUE(listDriver.done());
+    ViewTimeForm = nullptr;
+
+    EXPECT_TRUE(shown.boxChecked);
+    EXPECT_EQ(shown.in, QStringList({"03/02/2026 (Mon) 08:00a"}));
+    EXPECT_EQ(shown.out, QStringList({"03/02/2026 05:00p"}));
+    EXPECT_EQ(shown.elapsed, QStringList({"9.00"}));
+    EXPECT_EQ(shown.footer, QStringLiteral("9.00"));
+    EXPECT_EQ(lineWith(printed, QStringLiteral("DAY")),
+              QStringLiteral("03/02/26 (Mon) 08:00a 03/02/26 05:00p 9.00 WC D1 DAY"));
+    EXPECT_TRUE(
+        lineWith(printed, QStringLiteral("ROUNDING:")).endsWith(QLatin1String("ROUNDING: 15 MINS")));
 }
 
 TEST_F(ViewEmployeeTimeTest, EmptyViewShowsAZeroFooter) {

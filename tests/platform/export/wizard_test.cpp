@@ -4,6 +4,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMap>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressDialog>
@@ -256,6 +259,128 @@ TEST_F(ExportWizardTest, CancelWhileWritingWritesNothingAndSaysNothing)
     EXPECT_NE(wizard.result(), QDialog::Accepted);
     EXPECT_TRUE(wizard.isVisible());
     EXPECT_TRUE(everyFile(folder.path()).isEmpty());
+}
+
+// The access key of a caption: the letter after a single "&".
+QChar accessKey(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&') continue;
+        if (text[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toUpper();
+    }
+    return {};
+}
+
+// Access keys that more than one visible control of the page shown answers, the
+// wizard's own buttons included: "F: FourDigitYearsCheck, qt_wizard_finish".
+QStringList sharedAccessKeys(ExportWizard& wizard)
+{
+    QList<QWidget*> widgets = wizard.currentPage()->findChildren<QWidget*>();
+    for (QWizard::WizardButton which :
+         {QWizard::BackButton, QWizard::NextButton, QWizard::CommitButton, QWizard::FinishButton,
+          QWizard::CancelButton, QWizard::HelpButton, QWizard::CustomButton1, QWizard::CustomButton2})
+        widgets << wizard.button(which);
+    QMap<QChar, QStringList> owners;
+    for (QWidget* widget : widgets) {
+        if (!widget->isVisible()) continue;
+        QString caption;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) caption = button->text();
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy()) caption = label->text();
+        if (auto* group = qobject_cast<QGroupBox*>(widget)) caption = group->title();
+        const QChar key = accessKey(caption);
+        if (!key.isNull()) owners[key] << (widget->objectName().isEmpty() ? caption : widget->objectName());
+    }
+    QStringList shared;
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+        if (it->size() > 1) shared << QString(it.key()) + QStringLiteral(": ") + it->join(QStringLiteral(", "));
+    return shared;
+}
+
+TEST_F(ExportWizardTest, EveryAccessKeyOfAPageIsItsOwn)
+{
+    for (ExportFormat format : {ExportFormat::Text, ExportFormat::DBase}) {
+        ExportWizard wizard(rows);
+        open(wizard, format);
+        for (int page = ExportWizard::FormatPageId; page <= ExportWizard::OptionsPageId; ++page) {
+            SCOPED_TRACE(wizard.currentPage()->title().toStdString());
+            ASSERT_EQ(wizard.currentId(), page);
+            const QStringList shared = sharedAccessKeys(wizard);
+            EXPECT_TRUE(shared.isEmpty()) << shared.join(QStringLiteral("; ")).toStdString();
+            if (page < ExportWizard::OptionsPageId) next(wizard);
+        }
+    }
+}
+
+// On the options page Alt and a letter reach the control of that letter, and Alt+F
+// finishes.
+TEST_F(ExportWizardTest, TheOptionsKeysReachTheirControlsAndAltFFinishes)
+{
+    ExportWizard wizard(rows);
+    open(wizard);
+    QApplication::setActiveWindow(&wizard);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+    toOptions(wizard);
+    auto* fourDigits = child<QCheckBox>(wizard, "FourDigitYearsCheck");
+    ASSERT_TRUE(fourDigits->isChecked());
+    // A button answers its key with an animated click.
+    QTest::keyClick(&wizard, Qt::Key_G, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fourDigits->isChecked(); }, 2000));
+    const std::pair<Qt::Key, const char*> keys[] = {
+        {Qt::Key_P, "DateSeparatorEdit"}, {Qt::Key_I, "DecimalSeparatorEdit"}, {Qt::Key_A, "ThousandsSeparatorEdit"}};
+    for (const auto& [key, control] : keys) {
+        QTest::keyClick(&wizard, key, Qt::AltModifier);
+        EXPECT_EQ(focusName().toStdString(), control);
+    }
+    QTest::keyClick(&wizard, Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.result() == QDialog::Accepted; }, 2000));
+    EXPECT_TRUE(contents(folder.filePath(QStringLiteral("Export.txt"))).contains("12/14/26"));
+}
+
+// A name whose extension is another format's is written only after the user agrees;
+// a name without an extension, or with the format's own, is not questioned.
+TEST_F(ExportWizardTest, AnExtensionOfAnotherFormatIsQuestioned)
+{
+    struct Case {
+        ExportFormat format;
+        const char* name;
+        bool asked;
+    };
+    const Case cases[] = {{ExportFormat::Excel, "Payroll.txt", true},
+                          {ExportFormat::Text, "Payroll.XLSX", true},
+                          {ExportFormat::DBase, "Payroll.csv", true},
+                          {ExportFormat::Excel, "Payroll.XLSX", false},
+                          {ExportFormat::Text, "Payroll", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportWizard wizard(rows);
+        open(wizard, c.format);
+        next(wizard);
+        const QString path = folder.filePath(QString::fromLatin1(c.name));
+        child<QLineEdit>(wizard, "FileEdit")->setText(path);
+        if (c.asked) {
+            qctest::ScriptedResponder responder;
+            responder.expectMessage(QStringLiteral("Write it under this name?"), ui::IDNO,
+                                    ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
+            next(wizard);
+            EXPECT_EQ(wizard.currentId(), ExportWizard::FilePageId) << "No: the name can be changed";
+            responder.verifyAndClear();
+            responder.expectMessage(QStringLiteral("Write it under this name?"), ui::IDYES);
+            next(wizard);
+        } else {
+            next(wizard);
+        }
+        qctest::ScriptedResponder noMoreQuestions;
+        next(wizard);
+        finish(wizard);
+        EXPECT_EQ(wizard.result(), QDialog::Accepted);
+        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_TRUE(noMoreQuestions.shown().empty()) << "asked once is enough";
+        QFile::remove(path);
+    }
 }
 
 TEST_F(ExportWizardTest, ASavedDefinitionLoadsBackToTheSameChoices)

@@ -13,6 +13,7 @@
 #include "platform/ui/prompts.h"
 #include "support/modal_dialog_driver.h"
 #include "support/real_dialogs.h"
+#include "support/widget_geometry.h"
 
 namespace {
 
@@ -81,6 +82,37 @@ TEST(RealReportPreviewTest, ShowsThePagesOfTheReport) {
     EXPECT_TRUE(driver.done());
     EXPECT_GE(passes, 1);
     EXPECT_EQ(shownPages, 1);
+}
+
+// The preview opens with the page's width across the window, large enough to read a
+// line, and wholly on a 1280 by 1024 screen.
+TEST(RealReportPreviewTest, OpensAtTheWidthOfThePage) {
+    report::Report r;
+    r.description = QStringLiteral("Quorvane Professional: Hours Worked");
+    r.pageHeader.height = 20;
+    r.pageHeader.addLabel(QStringLiteral("Title"), 0, 0, 300, 14, QStringLiteral("HOURS WORKED"));
+
+    qctest::RealDialogs real;
+    QPrintPreviewWidget::ZoomMode mode = QPrintPreviewWidget::CustomZoom;
+    qreal zoom = 0;
+    bool onScreen = false;
+    qctest::ModalDialogDriver driver([&](QWidget* dialog) {
+        auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_EQ(dialog->screen()->geometry().size(), QSize(1280, 1024));
+        mode = preview->zoomMode();
+        zoom = preview->zoomFactor();
+        onScreen = qctest::onItsScreen(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(r.page.layout());
+    ui::showReportPreview(r.description, printer, [&](QPrinter& target) { r.paint(target); });
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(mode, QPrintPreviewWidget::FitToWidth);
+    // At nine tenths of the page's own size the report's 8-point lines stand 9 pixels high.
+    EXPECT_GE(zoom, 0.9);
+    EXPECT_TRUE(onScreen);
 }
 
 }  // namespace
