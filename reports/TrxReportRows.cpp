@@ -26,6 +26,11 @@ void TrxReportRows::ReadRows() {
     BindColumns();
 }
 
+void TrxReportRows::UseRows(engine::ResultStore rows) {
+    m_report.setRows(std::move(rows));
+    BindColumns();
+}
+
 void TrxReportRows::BindColumns() {
     const engine::ResultStore& rows = m_report.rows();
     auto index = [&rows](const char* name) { return rows.columnIndex(QLatin1String(name)); };
@@ -63,6 +68,10 @@ double TrxReportRows::RoundIfSelected(double dateTime) const {
     return trxlist::RoundIfSelected(m_roundingOn, m_roundingIndex, dateTime);
 }
 
+double TrxReportRows::LineElapsed(double inTime, double outTime, double storedElapsed) const {
+    return trxlist::LineElapsed(m_roundingOn, m_roundingIndex, inTime, outTime, storedElapsed);
+}
+
 QString TrxReportRows::OverrideCodes(ZoneLetter zone) const {
     return trxlist::OverrideCodes([this](int flag) { return Flag(Col.Flags[flag]); },
                                   Text(Col.OutTimeZone) != Text(Col.InTimeZone), zone);
@@ -74,8 +83,7 @@ void TrxReportRows::AddRoundedVariables() {
     m_report.addVariable(QStringLiteral("RoundedOutTime"),
                          [this] { return QVariant(RoundIfSelected(Days(Col.OutTime))); });
     m_report.addVariable(QStringLiteral("RoundedElapsed"), [this] {
-        m_roundedElapsed = LineElapsed(m_roundingOn, m_roundingIndex, Days(Col.InTime),
-                                       Days(Col.OutTime), Days(Col.Elapsed));
+        m_roundedElapsed = LineElapsed(Days(Col.InTime), Days(Col.OutTime), Days(Col.Elapsed));
         return QVariant(m_roundedElapsed);
     });
     m_report.addTotal(QStringLiteral("TotalOfElapsed"), [this] { return m_roundedElapsed; });
