@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QPrinter>
 
@@ -90,16 +89,13 @@ ReportDestination chooseReportDestination(const QString& title, QWidget* parent)
 }
 
 void showReportPreview(const QString& title, QPrinter& printer,
-                       const std::function<void(QPrinter&)>& paint, QWidget* parent) {
+                       const std::function<void(QPrinter&)>& paint,
+                       const std::function<void()>& show, QWidget* /*parent*/) {
     if (Responder* r = responder()) {
         r->showReportPreview(title, printer, paint);
         return;
     }
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(title);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
-                     [&paint](QPrinter* target) { paint(*target); });
-    dialog.exec();
+    show();
 }
 
 }  // namespace ui
