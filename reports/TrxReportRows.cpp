@@ -5,7 +5,6 @@
 
 #include "data/SettingsUnit.h"
 #include "data/Timeutilities.h"
-#include "platform/engine/day_count.h"
 #include "reports/LISTPROTOTYPEUNIT.h"
 #include "reports/PrintSelUnit.h"
 #include "ui_PrintSelUnit.h"
@@ -159,7 +158,8 @@ report::Label& TrxReportRows::BuildDetailLine(TListPrototype& form) {
     };
     auto dateTime = [this](const char* name) {
         return [this, name] {
-            return QVariant(engine::fromDays(m_report.variable(QLatin1String(name)).toDouble()));
+            return QVariant(
+                report::printedDateTime(m_report.variable(QLatin1String(name)).toDouble()));
         };
     };
     AddDataLabel(detail, QStringLiteral("RoundedInTimeLabel"), {"", 0, 152},

@@ -38,11 +38,14 @@ QDateTime Report::fieldDateTime(const QString& name) const {
 
 void Report::addVariable(const QString& name, std::function<QVariant()> compute) {
     m_variableIndex.insert(name.toLower(), int(m_variables.size()));
+    m_variableIndex.insert(name, int(m_variables.size()));
     m_variables.push_back({name, std::move(compute)});
 }
 
 QVariant Report::variable(const QString& name) const {
-    const int i = m_variableIndex.value(name.toLower(), -1);
+    // Lines ask by the name as added: found without lower-casing it each time.
+    int i = m_variableIndex.value(name, -1);
+    if (i < 0) i = m_variableIndex.value(name.toLower(), -1);
     const std::vector<QVariant>& values = m_values[m_context];
     if (i < 0 || size_t(i) >= values.size()) return {};
     return values[size_t(i)];

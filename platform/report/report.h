@@ -138,6 +138,8 @@ public:
     // end the pass after any page. Returns the pages laid out; -1 while another
     // pass is under way.
     int layOut(const PageSink& sink);
+    // A layout pass is under way.
+    bool layingOut() const { return m_painting; }
 
 private:
     friend class Pass;
@@ -180,7 +182,7 @@ private:
     bool m_ended = false;
 
     std::vector<Variable> m_variables;
-    QHash<QString, int> m_variableIndex;  // lower-case name
+    QHash<QString, int> m_variableIndex;  // the name as added and in lower case
     std::vector<Total> m_totals;
     QHash<QString, int> m_totalIndex;
     std::vector<QVariant> m_values[2];  // variables of the current and previous row

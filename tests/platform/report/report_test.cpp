@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "pdf_reader.h"
+#include "platform/engine/day_count.h"
 #include "platform/report/canvas.h"
 #include "platform/report/report.h"
 #include "platform/ui/classic_format.h"
@@ -593,6 +594,21 @@ TEST_F(ReportTest, PrinterPageRangePrintsThosePages) {
     ASSERT_EQ(pages.size(), 2);
     EXPECT_EQ(pageLines(pages[0]).last(), QStringLiteral("FOOTER PAGE 2"));
     EXPECT_EQ(pageLines(pages[1]).last(), QStringLiteral("FOOTER PAGE 3"));
+}
+
+// A printed date-time holds the date and time of day its day count holds, split as
+// the engine splits them, before the epoch too.
+TEST(PrintedDateTimeTest, HoldsTheDateAndTimeOfTheDayCount) {
+    for (const double days : {0.0, 1.5, 44199.3472222222, 44269.1041666667, 45658.999988426,
+                              -1.25, -36522.75}) {
+        SCOPED_TRACE(days);
+        const QDateTime printed = report::printedDateTime(days);
+        const QDateTime local = engine::fromDays(days);
+        EXPECT_EQ(printed.date(), local.date());
+        EXPECT_EQ(printed.time(), local.time());
+        EXPECT_EQ(report::formatValue(printed, QStringLiteral("MM/DD/YY HH:NNA/P (ddd)")),
+                  report::formatValue(local, QStringLiteral("MM/DD/YY HH:NNA/P (ddd)")));
+    }
 }
 
 // A page drawn on its own, as the preview draws the page it shows, is the printed
