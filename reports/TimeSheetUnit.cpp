@@ -214,9 +214,8 @@ void TTimeSheetForm::BuildDetailBand() {
     detail.height = 17;
     detail.beforePrint = [this] { DetailBandBeforePrint(); };
     auto dateTime = [this](const char* name) {
-        return [this, name] {
-            return QVariant(
-                report::printedDateTime(Report.variable(QLatin1String(name)).toDouble()));
+        return [this, variable = QString::fromLatin1(name)] {
+            return QVariant(report::printedDateTime(Report.variable(variable).toDouble()));
         };
     };
     trxlist::AddDataLabel(detail, QStringLiteral("RoundedInTimeLabel"), kStartTime,

@@ -157,9 +157,8 @@ report::Label& TrxReportRows::BuildDetailLine(TListPrototype& form) {
         if (m_shadeLines) form.ShadeDetailBand(m_report.detail);
     };
     auto dateTime = [this](const char* name) {
-        return [this, name] {
-            return QVariant(
-                report::printedDateTime(m_report.variable(QLatin1String(name)).toDouble()));
+        return [this, variable = QString::fromLatin1(name)] {
+            return QVariant(report::printedDateTime(m_report.variable(variable).toDouble()));
         };
     };
     AddDataLabel(detail, QStringLiteral("RoundedInTimeLabel"), {"", 0, 152},
