@@ -6,10 +6,10 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QElapsedTimer>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -239,7 +239,8 @@ void BM_ReportPreview(benchmark::State& state) {
         });
         poll.start();
         clock.start();
-        if (bench.r.runPreview() != report::RunOutcome::Previewed) state.SkipWithError("no preview");
+        if (bench.r.runPreview() != report::RunOutcome::Previewed)
+            state.SkipWithError("no preview");
         peak = memory.megabytes();
     }
     state.counters["first_page_s"] = firstPage;

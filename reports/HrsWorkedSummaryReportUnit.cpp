@@ -54,8 +54,8 @@ public:
 
     explicit EmployeeLines(const report::Report& report, const trxlist::TrxReportRows& rows)
         : m_groups(report.groups()), m_rows(rows) {
-        static const char* const names[] = {"Location",      "Department", "Employee ID",
-                                            "EMPLOYEE NAME", "SSN",        "LocationHours",
+        static const char* const names[] = {"Location",        "Department",    "Employee ID",
+                                            "EMPLOYEE NAME",   "SSN",           "LocationHours",
                                             "DepartmentHours", "EmployeeHours", "ReportHours"};
         engine::ResultColumns columns;
         for (int i = 0; i < int(std::size(names)); ++i) {
@@ -203,7 +203,8 @@ void THrsWorkedSummaryReport::BuildTotals() {
               QStringLiteral("Department Total"), 12,
               [this] { return QVariant(LineTotalText(DeptGroup->level())); });
     TotalLine(LocationGroup->footer, 39, QStringLiteral("LocationTotalText"),
-              QStringLiteral("Location Total"), 15, [this] { return QVariant(LineTotalText(LocationGroup->level())); });
+              QStringLiteral("Location Total"), 15,
+              [this] { return QVariant(LineTotalText(LocationGroup->level())); });
     TotalLine(Report.reportFooter, 30, QStringLiteral("ReportTotalText"),
               QStringLiteral("Report Total"), 16,
               [this] { return QVariant(LineTotalText(report::Report::kReportLevel)); });

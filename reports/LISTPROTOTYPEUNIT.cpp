@@ -144,15 +144,15 @@ QString TListPrototype::GetLocationText(const QString& locationID) const {
 
 QString TListPrototype::GetDepartmentText(const QString& departmentID) const {
     return Remembered(LastDepartment, departmentID, [&] {
-        return Lookup(DeptDM->FindDepartment(departmentID), DeptDM->Dept, QStringLiteral("Description"),
-                      QStringLiteral("Department Not on File"));
+        return Lookup(DeptDM->FindDepartment(departmentID), DeptDM->Dept,
+                      QStringLiteral("Description"), QStringLiteral("Department Not on File"));
     });
 }
 
 QString TListPrototype::GetEmployeeText(const QString& employeeID) const {
     return Remembered(LastEmployee, employeeID, [&] {
-        return Lookup(EmplDM->FindEmployee(employeeID), EmplDM->Empl, QStringLiteral("Employee Name"),
-                      QStringLiteral("Employee Not on File"));
+        return Lookup(EmplDM->FindEmployee(employeeID), EmplDM->Empl,
+                      QStringLiteral("Employee Name"), QStringLiteral("Employee Not on File"));
     });
 }
 

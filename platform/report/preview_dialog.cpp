@@ -131,13 +131,12 @@ void PreviewDialog::runPass() {
     m_endPass = false;
     bool ended = false;
     updateControls();
-    const int pages = m_report.layOut(
-        {[this](int page) { return pageImage(page); },
-         [this, &ended](int page) {
-             const bool more = pageDone(page);
-             ended = !more;
-             return more;
-         }});
+    const int pages = m_report.layOut({[this](int page) { return pageImage(page); },
+                                       [this, &ended](int page) {
+                                           const bool more = pageDone(page);
+                                           ended = !more;
+                                           return more;
+                                       }});
     m_passRunning = false;
     m_drawingPage = 0;
     if (pages >= 0 && !ended) {

@@ -72,10 +72,10 @@ private:
 
     int m_current = 1;
     int m_laidOut = 0;
-    bool m_counted = false;      // the whole report was laid out: m_laidOut is its page count
+    bool m_counted = false;       // the whole report was laid out: m_laidOut is its page count
     bool m_countStopped = false;  // the user ended the count
     bool m_passRunning = false;
-    bool m_passWanted = false;    // a pass must run (again) once the one under way ends
+    bool m_passWanted = false;  // a pass must run (again) once the one under way ends
     bool m_printWanted = false;
     bool m_closing = false;
     bool m_endPass = false;

@@ -184,7 +184,7 @@ private:
     std::vector<Variable> m_variables;
     QHash<QString, int> m_variableIndex;  // the name as added and in lower case
     std::vector<Total> m_totals;
-    QHash<QString, int> m_totalIndex;  // the name as added and in lower case
+    QHash<QString, int> m_totalIndex;   // the name as added and in lower case
     std::vector<QVariant> m_values[2];  // variables of the current and previous row
     int m_context = 0;
     int m_row = -1;

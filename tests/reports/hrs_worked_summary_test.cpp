@@ -113,8 +113,9 @@ TEST_F(HrsWorkedSummaryTest, TheRunKeepsOneRowPerEmployeeLineNotItsTransactions)
     openSummary();
     tick(sel()->RoundingCheckbox, true);
     int rowsWhileShown = -1;
-    m_responder.expectReportPrompt(ui::ReportDestination::Preview)
-        .expectReportPreview({}, [&] { rowsWhileShown = m_summary->Report.rowCount(); });
+    m_responder.expectReportPrompt(ui::ReportDestination::Preview).expectReportPreview({}, [&] {
+        rowsWhileShown = m_summary->Report.rowCount();
+    });
     sel()->OKButton->setFocus(Qt::MouseFocusReason);
     sel()->OKButton->click();
     m_responder.verifyAndClear();

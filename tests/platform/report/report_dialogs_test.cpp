@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QMessageBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
@@ -73,7 +73,8 @@ struct LinesReport {
     report::Report r{QStringLiteral("Lines")};
     explicit LinesReport(int lines) {
         r.description = QStringLiteral("Quorvane Professional: Employee Listing");
-        engine::ResultStore rows = report::rowStore({{QStringLiteral("N"), engine::FieldType::Integer}});
+        engine::ResultStore rows =
+            report::rowStore({{QStringLiteral("N"), engine::FieldType::Integer}});
         for (int i = 1; i <= lines; ++i) rows.appendRow({i});
         r.setRows(std::move(rows));
         r.pageHeader.height = 20;
@@ -132,8 +133,8 @@ TEST(RealReportPreviewTest, EscapeStopsTheCountAndPagesAreStillReached) {
     report::PreviewDialog preview(lines.r, printer);
     lines.r.detail.beforePrint = [&] {
         if (lines.r.currentRow() == 300)
-            QCoreApplication::postEvent(&preview, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
-                                                                Qt::NoModifier));
+            QCoreApplication::postEvent(
+                &preview, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     };
     preview.show();
     ASSERT_TRUE(waitFor([&] { return !preview.passRunning() && preview.pagesLaidOut() > 0; }));

@@ -599,8 +599,8 @@ TEST_F(ReportTest, PrinterPageRangePrintsThosePages) {
 // A printed date-time holds the date and time of day its day count holds, split as
 // the engine splits them, before the epoch too.
 TEST(PrintedDateTimeTest, HoldsTheDateAndTimeOfTheDayCount) {
-    for (const double days : {0.0, 1.5, 44199.3472222222, 44269.1041666667, 45658.999988426,
-                              -1.25, -36522.75}) {
+    for (const double days :
+         {0.0, 1.5, 44199.3472222222, 44269.1041666667, 45658.999988426, -1.25, -36522.75}) {
         SCOPED_TRACE(days);
         const QDateTime printed = report::printedDateTime(days);
         const QDateTime local = engine::fromDays(days);
@@ -642,7 +642,8 @@ TEST_F(ReportTest, APageDrawnOnDemandIsThePrintedPage) {
             EXPECT_EQ(laidOut, page) << "the pass ends at the page asked for";
         }
         const QImage alone = pdfPageImage(single, 1, 48, m_dir.filePath(QStringLiteral("alone")));
-        const QImage inPrint = pdfPageImage(printed, page, 48, m_dir.filePath(QStringLiteral("in")));
+        const QImage inPrint =
+            pdfPageImage(printed, page, 48, m_dir.filePath(QStringLiteral("in")));
         ASSERT_FALSE(alone.isNull());
         EXPECT_EQ(alone, inPrint);
         EXPECT_EQ(pdfPages(single).value(0), pdfPages(printed).value(page - 1));
