@@ -18,10 +18,12 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -35,6 +37,7 @@
 #include "direct_sqlite.h"
 #include "platform/engine/day_count.h"
 #include "platform/engine/one_pass_read.h"
+#include "platform/report/preview_dialog.h"
 #include "platform/ui/classic_format.h"
 #include "process_memory.h"
 #include "reports/HrsWorkedBasicUnit.h"
@@ -168,14 +171,15 @@ struct Program : bench::DataModules {
 
     QString sql() const { return selection->ReportSQL.join(QLatin1Char('\n')); }
 
-    // The selection set to the given report type, rounding on for the summary.
-    void chooseType(int type) {
+    // The selection set to the given report type over its first `days` workdays,
+    // rounding on for the summary.
+    void chooseType(int type, int days = kWorkdays) {
         Ui::TPrintSelForm* c = selection->Controls();
         c->ReportType->setCurrentIndex(type);
         selection->SetupReportType();
         c->CurrentPeriod->setChecked(true);
         c->StartingPicker->setDateTime(QDateTime(kFirstDay, QTime(0, 0)));
-        c->CutoffPicker->setDateTime(QDateTime(kFirstDay.addDays(kWorkdays), QTime(0, 0)));
+        c->CutoffPicker->setDateTime(QDateTime(kFirstDay.addDays(days), QTime(0, 0)));
         c->RoundingCheckbox->setChecked(type == TPrintSelForm::HoursWorkedSummary);
         selection->BuildReportSQL();
         selection->SetReportTitle();
@@ -326,6 +330,53 @@ void BM_SummaryDirect(benchmark::State& state) {
     g_program->chooseType(TPrintSelForm::HoursWorked);
 }
 
+// The Hours Worked preview of 10,000, 100,000 and 1,000,000 rows (the first 10, 100
+// and 1,000 workdays) as the user sees it: seconds from the start of the run to the
+// end of the read, to the first page shown, and to the end of the count of the pages
+// behind it; the preview is closed once they are counted.
+void BM_PreviewFirstPage(benchmark::State& state) {
+    g_program->chooseType(TPrintSelForm::HoursWorked, int(state.range(0)));
+    report::Report& r = g_program->report->Report;
+    double read = 0, firstPage = 0, counted = 0, peak = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        bench::PeakMemory memory;
+        QElapsedTimer clock;
+        read = firstPage = counted = 0;
+        const std::function<void()> passStart = r.passStart;
+        r.passStart = [&] {
+            if (read == 0) read = double(clock.nsecsElapsed()) / 1e9;
+            if (passStart) passStart();
+        };
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* preview = qobject_cast<report::PreviewDialog*>(QApplication::activeModalWidget());
+            if (!preview) return;
+            if (firstPage == 0 && !preview->shownPage().isNull())
+                firstPage = double(clock.nsecsElapsed()) / 1e9;
+            if (preview->pagesCounted()) {
+                counted = double(clock.nsecsElapsed()) / 1e9;
+                pages = preview->pagesLaidOut();
+                poll.stop();
+                preview->close();
+            }
+        });
+        poll.start();
+        clock.start();
+        if (r.runPreview() != report::RunOutcome::Previewed) state.SkipWithError("no preview");
+        r.passStart = passStart;
+        peak = std::max(peak, memory.megabytes());
+    }
+    state.counters["read_s"] = read;
+    state.counters["first_page_s"] = firstPage;
+    state.counters["first_page_after_read_s"] = firstPage - read;
+    state.counters["all_pages_s"] = counted;
+    state.counters["pages"] = pages;
+    state.counters["peak_MB"] = peak;
+    g_program->chooseType(TPrintSelForm::HoursWorked);
+}
+
 // The same read, then the same lines drawn straight with QPainter: page breaks by
 // counting lines, employee headers and totals where the employee changes, a gap and a
 // total for each day.
@@ -431,6 +482,13 @@ void BM_ReadAndRawQPainter(benchmark::State& state) {
 BENCHMARK(BM_ReportPdf)->Name("report/whole-run")->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ReadAndRawQPainter)
     ->Name("report/read+qpainter")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_PreviewFirstPage)
+    ->Name("preview/first-page")
+    ->Arg(1000)
+    ->Arg(100)
+    ->Arg(10)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_SummaryPdf)->Name("summary/whole-run")->Iterations(1)->Unit(benchmark::kSecond);

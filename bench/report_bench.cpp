@@ -6,13 +6,15 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include "platform/report/preview_dialog.h"
 #include "platform/report/report.h"
 #include "process_memory.h"
 
@@ -212,22 +214,38 @@ void BM_ReportPdf(benchmark::State& state) {
     state.counters["pdf_MB"] = double(QFile(path).size()) / 1e6;
 }
 
-// The preview as the user sees it: QPrintPreviewWidget draws every page of the
-// pass into its own pictures.
+// The preview as the user sees it: seconds to its first page, and to the end of the
+// count of the pages behind it (then it is closed); pages are drawn when shown.
 void BM_ReportPreview(benchmark::State& state) {
     BenchReport bench;
-    double peak = 0;
+    double peak = 0, firstPage = 0, counted = 0;
+    int pages = 0;
     for (auto _ : state) {
         bench::PeakMemory memory;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageLayout(bench.r.page.layout());
-        QPrintPreviewWidget preview(&printer);
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
-                         [&](QPrinter* target) { bench.r.paint(*target); });
-        preview.updatePreview();
-        state.counters["pages"] = preview.pageCount();
+        QElapsedTimer clock;
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* preview = qobject_cast<report::PreviewDialog*>(QApplication::activeModalWidget());
+            if (!preview) return;
+            if (firstPage == 0 && !preview->shownPage().isNull())
+                firstPage = double(clock.nsecsElapsed()) / 1e9;
+            if (preview->pagesCounted()) {
+                counted = double(clock.nsecsElapsed()) / 1e9;
+                pages = preview->pagesLaidOut();
+                poll.stop();
+                preview->close();
+            }
+        });
+        poll.start();
+        clock.start();
+        if (bench.r.runPreview() != report::RunOutcome::Previewed)
+            state.SkipWithError("no preview");
         peak = memory.megabytes();
     }
+    state.counters["first_page_s"] = firstPage;
+    state.counters["all_pages_s"] = counted;
+    state.counters["pages"] = pages;
     state.counters["peak_MB_over_start"] = peak;
 }
 

@@ -6,7 +6,8 @@
 // The Hours Worked Summary (type 2 of the report selection): one line per employee with
 // the ID, name, social security number and hours over the selected transactions,
 // grouped by location and department when those groups are shown, with location,
-// department and report totals. No transaction line prints; the rows only feed the totals.
+// department and report totals. No transaction line prints: the run's rows are its
+// employee lines, summed while the transactions are read.
 class THrsWorkedSummaryReport : public TListPrototype {
     Q_OBJECT
 public:
@@ -35,6 +36,8 @@ private:
     void BuildEmployeeFooter();
     void BuildTotals();
     void SetEmployeeHdgReqd() { EmployeeHdgReqd = true; }
+    void ReadEmployeeLines();
+    QString LineTotalText(int level) const;
 
     trxlist::TrxReportRows Rows{Report};
 };

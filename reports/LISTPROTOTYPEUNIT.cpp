@@ -51,7 +51,10 @@ TListPrototype::TListPrototype(QObject* parent)
     Report.page.size = QPageSize::Letter;
     Report.page.orientation = QPageLayout::Portrait;
     Report.beforePrint = [this] { ReportBeforePrint(); };
-    Report.passStart = [this] { ResetShading(); };
+    Report.passStart = [this] {
+        ResetShading();
+        ForgetLookups();
+    };
 
     Report.reportHeader.height = 5;
     Report.reportHeader.visible = false;
@@ -165,23 +168,45 @@ void TListPrototype::ShadeDetailBand(report::Band& band) {
 }
 
 QString TListPrototype::GetLocationText(const QString& locationID) const {
-    return Lookup(LocDM->FindLocation(locationID), LocDM->Loc, QStringLiteral("Description"),
-                  QStringLiteral("Location Not on File"));
+    return Remembered(LastLocation, locationID, [&] {
+        return Lookup(LocDM->FindLocation(locationID), LocDM->Loc, QStringLiteral("Description"),
+                      QStringLiteral("Location Not on File"));
+    });
 }
 
 QString TListPrototype::GetDepartmentText(const QString& departmentID) const {
-    return Lookup(DeptDM->FindDepartment(departmentID), DeptDM->Dept, QStringLiteral("Description"),
-                  QStringLiteral("Department Not on File"));
+    return Remembered(LastDepartment, departmentID, [&] {
+        return Lookup(DeptDM->FindDepartment(departmentID), DeptDM->Dept,
+                      QStringLiteral("Description"), QStringLiteral("Department Not on File"));
+    });
 }
 
 QString TListPrototype::GetEmployeeText(const QString& employeeID) const {
-    return Lookup(EmplDM->FindEmployee(employeeID), EmplDM->Empl, QStringLiteral("Employee Name"),
-                  QStringLiteral("Employee Not on File"));
+    return Remembered(LastEmployee, employeeID, [&] {
+        return Lookup(EmplDM->FindEmployee(employeeID), EmplDM->Empl,
+                      QStringLiteral("Employee Name"), QStringLiteral("Employee Not on File"));
+    });
 }
 
 QString TListPrototype::GetWorkClassText(const QString& workClassID) const {
-    return Lookup(WCDM->FindWorkClass(workClassID), WCDM->WC, QStringLiteral("Description"),
-                  QStringLiteral("Work Class Not on File"));
+    return Remembered(LastWorkClass, workClassID, [&] {
+        return Lookup(WCDM->FindWorkClass(workClassID), WCDM->WC, QStringLiteral("Description"),
+                      QStringLiteral("Work Class Not on File"));
+    });
+}
+
+// Within a layout pass the same ID as the last lookup of its list finds the same row:
+// the table stays where that lookup left it, and nothing moves it while the pass runs.
+QString TListPrototype::Remembered(TLastLookup& last, const QString& id,
+                                   const std::function<QString()>& lookup) const {
+    if (!Report.layingOut()) return lookup();
+    if (!last.Valid || last.ID != id) last = {id, lookup(), true};
+    return last.Text;
+}
+
+void TListPrototype::ForgetLookups() {
+    for (TLastLookup* last : {&LastLocation, &LastDepartment, &LastEmployee, &LastWorkClass})
+        *last = {};
 }
 
 QString TListPrototype::GetRoundingCaption(bool roundingTicked) const {

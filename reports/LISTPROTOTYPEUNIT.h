@@ -67,8 +67,20 @@ protected:
     void ResetShading();
 
 private:
+    // The last description found of one list: a group header printed again at the
+    // top of each page asks for the same ID page after page.
+    struct TLastLookup {
+        QString ID;
+        QString Text;
+        bool Valid = false;
+    };
+    QString Remembered(TLastLookup& last, const QString& id,
+                       const std::function<QString()>& lookup) const;
+    void ForgetLookups();
+
     bool ShadeToggle = false;
     bool ShadingOn = false;
+    mutable TLastLookup LastLocation, LastDepartment, LastEmployee, LastWorkClass;
 };
 
 extern TListPrototype* ListPrototype;

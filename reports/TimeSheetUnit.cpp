@@ -4,7 +4,6 @@
 
 #include "data/SettingsUnit.h"
 #include "data/Timeutilities.h"
-#include "platform/engine/day_count.h"
 #include "reports/PrintSelUnit.h"
 #include "reports/TrxListBands.h"
 #include "ui_PrintSelUnit.h"
@@ -209,8 +208,8 @@ void TTimeSheetForm::BuildDetailBand() {
     detail.height = 17;
     detail.beforePrint = [this] { DetailBandBeforePrint(); };
     auto dateTime = [this](const char* name) {
-        return [this, name] {
-            return QVariant(engine::fromDays(Report.variable(QLatin1String(name)).toDouble()));
+        return [this, variable = QString::fromLatin1(name)] {
+            return QVariant(report::printedDateTime(Report.variable(variable).toDouble()));
         };
     };
     trxlist::AddDataLabel(detail, QStringLiteral("RoundedInTimeLabel"), kStartTime,

@@ -6,7 +6,6 @@
 
 #include "data/SettingsUnit.h"
 #include "data/Timeutilities.h"
-#include "platform/engine/day_count.h"
 #include "reports/LISTPROTOTYPEUNIT.h"
 #include "reports/PrintSelUnit.h"
 #include "ui_PrintSelUnit.h"
@@ -24,6 +23,11 @@ void TrxReportRows::ReadSelectionOptions(TListPrototype& form, report::Label& ro
 
 void TrxReportRows::ReadRows() {
     ReadSelection(m_report);
+    BindColumns();
+}
+
+void TrxReportRows::UseRows(engine::ResultStore rows) {
+    m_report.setRows(std::move(rows));
     BindColumns();
 }
 
@@ -64,6 +68,10 @@ double TrxReportRows::RoundIfSelected(double dateTime) const {
     return trxlist::RoundIfSelected(m_roundingOn, m_roundingIndex, dateTime);
 }
 
+double TrxReportRows::LineElapsed(double inTime, double outTime, double storedElapsed) const {
+    return trxlist::LineElapsed(m_roundingOn, m_roundingIndex, inTime, outTime, storedElapsed);
+}
+
 QString TrxReportRows::OverrideCodes(ZoneLetter zone) const {
     return trxlist::OverrideCodes([this](int flag) { return Flag(Col.Flags[flag]); },
                                   Text(Col.OutTimeZone) != Text(Col.InTimeZone), zone);
@@ -75,8 +83,7 @@ void TrxReportRows::AddRoundedVariables() {
     m_report.addVariable(QStringLiteral("RoundedOutTime"),
                          [this] { return QVariant(RoundIfSelected(Days(Col.OutTime))); });
     m_report.addVariable(QStringLiteral("RoundedElapsed"), [this] {
-        m_roundedElapsed = LineElapsed(m_roundingOn, m_roundingIndex, Days(Col.InTime),
-                                       Days(Col.OutTime), Days(Col.Elapsed));
+        m_roundedElapsed = LineElapsed(Days(Col.InTime), Days(Col.OutTime), Days(Col.Elapsed));
         return QVariant(m_roundedElapsed);
     });
     m_report.addTotal(QStringLiteral("TotalOfElapsed"), [this] { return m_roundedElapsed; });
@@ -153,8 +160,8 @@ report::Label& TrxReportRows::BuildDetailLine(TListPrototype& form) {
         if (m_shadeLines) form.ShadeDetailBand(m_report.detail);
     };
     auto dateTime = [this](const char* name) {
-        return [this, name] {
-            return QVariant(engine::fromDays(m_report.variable(QLatin1String(name)).toDouble()));
+        return [this, variable = QString::fromLatin1(name)] {
+            return QVariant(report::printedDateTime(m_report.variable(variable).toDouble()));
         };
     };
     AddDataLabel(detail, QStringLiteral("RoundedInTimeLabel"), {"", 0, 152},

@@ -39,6 +39,8 @@ public:
     bool RoundingOn() const { return m_roundingOn; }
     // The selection's rows (with none, the message), and where each column is.
     void ReadRows();
+    // Rows made by the form itself in place of the selection's, and where each column is.
+    void UseRows(engine::ResultStore rows);
 
     // Values of the line being laid out (in a footer, the last line of its group);
     // nothing while no line is.
@@ -47,6 +49,8 @@ public:
     bool Flag(int column) const;
 
     double RoundIfSelected(double dateTime) const;
+    // A line's printed elapsed time from its stored times and elapsed, as the run rounds.
+    double LineElapsed(double inTime, double outTime, double storedElapsed) const;
     QString OverrideCodes(ZoneLetter zone = ZoneLetter::Last) const;
 
     // The per-line variables "RoundedInTime", "RoundedOutTime", "RoundedElapsed" and

@@ -8,28 +8,45 @@
 namespace report {
 
 Canvas::Canvas(QPagedPaintDevice& device, int fromPage, int toPage)
-    : m_device(device),
-      m_fromPage(fromPage),
-      m_toPage(toPage),
-      m_scale(device.logicalDpiX() / kDesignUnitsPerInch) {}
+    : m_paged(&device), m_fromPage(fromPage), m_toPage(toPage) {}
+
+Canvas::Canvas(PageSink sink) : m_sink(std::move(sink)) {}
 
 Canvas::~Canvas() {
     if (m_painter.isActive()) m_painter.end();
 }
 
+void Canvas::startPainting(QPaintDevice& device) {
+    if (!m_painter.isActive() && !m_painter.begin(&device))
+        throw std::runtime_error("The printer or file could not be opened.");
+    const double scale = device.logicalDpiX() / kDesignUnitsPerInch;
+    m_painter.resetTransform();
+    m_painter.scale(scale, scale);
+    m_painter.setRenderHint(QPainter::TextAntialiasing);
+}
+
 void Canvas::beginPage(int page) {
+    if (!m_paged) {
+        QPaintDevice* device = m_sink.device ? m_sink.device(page) : nullptr;
+        m_drawing = device != nullptr;
+        if (m_drawing) startPainting(*device);
+        return;
+    }
     m_drawing = (m_fromPage <= 0 || page >= m_fromPage) && (m_toPage <= 0 || page <= m_toPage);
     if (!m_drawing) return;
-    if (m_drawnPages == 0) {
-        if (!m_painter.begin(&m_device))
-            throw std::runtime_error("The printer or file could not be opened.");
-    } else {
-        m_device.newPage();
-    }
+    if (m_drawnPages > 0) m_paged->newPage();
     ++m_drawnPages;
-    m_painter.resetTransform();
-    m_painter.scale(m_scale, m_scale);
-    m_painter.setRenderHint(QPainter::TextAntialiasing);
+    startPainting(*m_paged);
+}
+
+void Canvas::endPage(int page) {
+    if (!m_paged) {
+        if (m_painter.isActive()) m_painter.end();
+        m_drawing = false;
+        if (m_sink.pageDone && !m_sink.pageDone(page)) m_stopped = true;
+        return;
+    }
+    if (m_toPage > 0 && page >= m_toPage) m_stopped = true;
 }
 
 void Canvas::fill(const QRectF& rect, Shade shade) {

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPen>
+#include <cmath>
 
 #include "platform/engine/field.h"
 #include "platform/report/canvas.h"
@@ -42,6 +43,15 @@ QString formatValue(const QVariant& value, const QString& displayFormat) {
     }
 }
 
+QDateTime printedDateTime(double days) {
+    constexpr qint64 kMsPerDay = 86'400'000;
+    const qint64 ms = std::llround(days * double(kMsPerDay));
+    qint64 rest = ms % kMsPerDay;
+    if (rest < 0) rest = -rest;
+    return QDateTime(QDate(1899, 12, 30).addDays(ms / kMsPerDay),
+                     QTime::fromMSecsSinceStartOfDay(int(rest)), Qt::UTC);
+}
+
 QString Label::printedText() const {
     return source ? formatValue(source(), displayFormat) : text;
 }
@@ -56,6 +66,7 @@ const QFont& Label::font() const {
         m_font.setHintingPreference(QFont::PreferNoHinting);
         m_metrics = QFontMetricsF(m_font);
         m_fontFace = face;
+        m_advances.clear();
     }
     return m_font;
 }
@@ -66,7 +77,17 @@ const QFontMetricsF& Label::metrics() const {
 }
 
 double Label::textWidth(const QString& text) const {
-    return metrics().horizontalAdvance(text);
+    return advance(text);
+}
+
+double Label::advance(const QString& text) const {
+    const QFontMetricsF& fm = metrics();
+    if (const auto it = m_advances.constFind(text); it != m_advances.cend()) return *it;
+    constexpr qsizetype kRemembered = 512;
+    if (m_advances.size() >= kRemembered) m_advances.clear();
+    const double width = fm.horizontalAdvance(text);
+    m_advances.insert(text, width);
+    return width;
 }
 
 double Label::textWidth() const {
@@ -75,7 +96,7 @@ double Label::textWidth() const {
 
 QString Label::fitted(const QString& text, double room) const {
     // A hair of slack: a text measured to its box's width exactly still fits.
-    if (metrics().horizontalAdvance(text) <= room + 0.01) return text;
+    if (advance(text) <= room + 0.01) return text;
     return metrics().elidedText(text, Qt::ElideRight, room + 0.01);
 }
 
@@ -85,7 +106,8 @@ void Label::draw(Canvas& canvas, const QRectF& area) {
     // so no value prints over the next column or past the margin.
     const QString shown = autoSize ? printedText() : fitted(printedText(), box.width());
     const QFont& f = font();
-    const double advance = metrics().horizontalAdvance(shown);
+    const bool measure = autoSize || alignment != Align::Left;
+    const double advance = measure ? this->advance(shown) : 0;
     if (autoSize) {
         if (alignment == Align::Right) box.setLeft(box.right() - advance);
         box.setWidth(advance);

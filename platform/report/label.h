@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDateTime>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QVariant>
 #include <optional>
 
@@ -50,7 +52,12 @@ private:
     const QFontMetricsF& metrics() const;
     QString fitted(const QString& text, double room) const;
 
+    double advance(const QString& text) const;
+
     mutable std::optional<Face> m_fontFace;
+    // Widths of the texts this label printed last with its font: totals, elapsed
+    // times and headings come back line after line.
+    mutable QHash<QString, double> m_advances;
     mutable QFont m_font;
     mutable QFontMetricsF m_metrics{QFont()};
 };
@@ -58,5 +65,10 @@ private:
 // The text a value prints as under a classic display format: date-times by their
 // codes, numbers by "#" and "0" when a format is given, everything else as text.
 QString formatValue(const QVariant& value, const QString& displayFormat);
+
+// A day count as a date-time to print: the date and time of day it holds, split as
+// engine::fromDays splits them, without the time-zone lookup of a local date-time
+// (a printed value shows neither zone nor offset).
+QDateTime printedDateTime(double days);
 
 }  // namespace report

@@ -5,11 +5,13 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <algorithm>
 #include <exception>
 
 #include "platform/os/clock.h"
 #include "platform/report/canvas.h"
 #include "platform/report/pass.h"
+#include "platform/report/preview_dialog.h"
 #include "platform/report/report.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/prompts.h"
@@ -52,12 +54,21 @@ QString Report::title() const {
 }
 
 int Report::paint(QPagedPaintDevice& device, int fromPage, int toPage) {
+    Canvas canvas(device, fromPage, toPage);
+    return std::max(0, layOut(canvas));
+}
+
+int Report::layOut(const PageSink& sink) {
+    Canvas canvas(sink);
+    return layOut(canvas);
+}
+
+int Report::layOut(Canvas& canvas) {
     // Events run between pages; one that asks for the pages again (a preview
     // laying itself out anew) waits for the pass under way instead of nesting in it.
-    if (m_painting) return 0;
+    if (m_painting) return -1;
     m_painting = true;
     try {
-        Canvas canvas(device, fromPage, toPage);
         const int pages = Pass(*this, canvas).run();
         m_painting = false;
         return pages;
@@ -107,8 +118,7 @@ RunOutcome Report::run(QWidget* parent) {
         case ui::ReportDestination::Preview: {
             QPrinter printer(QPrinter::HighResolution);
             configure(printer);
-            ui::showReportPreview(
-                title(), printer, [this](QPrinter& target) { paint(target); }, parent);
+            showPreview(printer, parent);
             return RunOutcome::Previewed;
         }
         case ui::ReportDestination::Printer: {
@@ -119,6 +129,26 @@ RunOutcome Report::run(QWidget* parent) {
         }
     }
     return outcome;
+}
+
+void Report::showPreview(QPrinter& printer, QWidget* parent) {
+    ui::showReportPreview(
+        title(), printer, [this](QPrinter& target) { paint(target); },
+        [&] {
+            PreviewDialog dialog(*this, printer, parent);
+            dialog.exec();
+        },
+        parent);
+}
+
+RunOutcome Report::runPreview(QWidget* parent) {
+    RunScope scope([this] { finishRun(); });
+    RunOutcome outcome = RunOutcome::Cancelled;
+    if (!prepareRun(outcome)) return outcome;
+    QPrinter printer(QPrinter::HighResolution);
+    configure(printer);
+    showPreview(printer, parent);
+    return RunOutcome::Previewed;
 }
 
 RunOutcome Report::runToPdf(const QString& path, QWidget* parent) {

@@ -23,6 +23,7 @@ int Pass::run() {
     printBand(r.reportHeader, Role::Plain);
     const int rows = r.m_rows.rowCount();
     for (int row = 0; row < rows; ++row) {
+        if (m_canvas.stopped()) break;
         const int previousContext = r.m_context;
         r.enterRow(row);
         const int level = breakLevel(row);
@@ -38,10 +39,12 @@ int Pass::run() {
         r.accumulateTotals();
         printBand(r.detail, Role::Plain);
     }
-    if (rows > 0) printFooters(0);
-    printBand(r.reportFooter, Role::Plain);
-    if (!m_pageOpen) startPage();
-    endPage();
+    if (!m_canvas.stopped()) {
+        if (rows > 0) printFooters(0);
+        printBand(r.reportFooter, Role::Plain);
+        if (!m_pageOpen) startPage();
+        endPage();
+    }
     m_canvas.finish();
     return r.m_page;
 }
@@ -188,6 +191,7 @@ void Pass::endPage() {
         }
     }
     m_pageOpen = false;
+    m_canvas.endPage(m_report.m_page);
     // Timers and painting go on between pages; user input waits for the end.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -38,11 +38,14 @@ QDateTime Report::fieldDateTime(const QString& name) const {
 
 void Report::addVariable(const QString& name, std::function<QVariant()> compute) {
     m_variableIndex.insert(name.toLower(), int(m_variables.size()));
+    m_variableIndex.insert(name, int(m_variables.size()));
     m_variables.push_back({name, std::move(compute)});
 }
 
 QVariant Report::variable(const QString& name) const {
-    const int i = m_variableIndex.value(name.toLower(), -1);
+    // Lines ask by the name as added: found without lower-casing it each time.
+    int i = m_variableIndex.value(name, -1);
+    if (i < 0) i = m_variableIndex.value(name.toLower(), -1);
     const std::vector<QVariant>& values = m_values[m_context];
     if (i < 0 || size_t(i) >= values.size()) return {};
     return values[size_t(i)];
@@ -50,11 +53,13 @@ QVariant Report::variable(const QString& name) const {
 
 void Report::addTotal(const QString& name, std::function<double()> perRow) {
     m_totalIndex.insert(name.toLower(), int(m_totals.size()));
+    m_totalIndex.insert(name, int(m_totals.size()));
     m_totals.push_back({name, std::move(perRow), {}});
 }
 
 double Report::total(const QString& name, int level) const {
-    const int i = m_totalIndex.value(name.toLower(), -1);
+    int i = m_totalIndex.value(name, -1);
+    if (i < 0) i = m_totalIndex.value(name.toLower(), -1);
     if (i < 0) return 0;
     const std::vector<double>& sums = m_totals[size_t(i)].sums;
     const size_t slot = level == kReportLevel ? m_groups.size() : size_t(level);

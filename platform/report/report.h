@@ -24,6 +24,8 @@ class DataSet;
 namespace report {
 
 class Canvas;
+class PreviewDialog;
+struct PageSink;
 
 // How a run ended.
 enum class RunOutcome {
@@ -120,6 +122,8 @@ public:
 
     // Runs the report with the prompt.
     RunOutcome run(QWidget* parent = nullptr);
+    // Runs the report straight into its preview (no prompt).
+    RunOutcome runPreview(QWidget* parent = nullptr);
     // Runs the report straight into a PDF file (no prompt). Nothing is left at
     // `path` unless the whole report was written.
     RunOutcome runToPdf(const QString& path, QWidget* parent = nullptr);
@@ -130,9 +134,16 @@ public:
     // pages outside [fromPage, toPage] are laid out but not drawn (0: all).
     // Returns the number of pages.
     int paint(QPagedPaintDevice& device, int fromPage = 0, int toPage = 0);
+    // One layout pass whose pages go to `sink`, which draws those it wants and may
+    // end the pass after any page. Returns the pages laid out; -1 while another
+    // pass is under way.
+    int layOut(const PageSink& sink);
+    // A layout pass is under way.
+    bool layingOut() const { return m_painting; }
 
 private:
     friend class Pass;
+    friend class PreviewDialog;
 
     struct Variable {
         QString name;
@@ -148,6 +159,8 @@ private:
     void finishRun();
     void configure(QPrinter& printer) const;
     RunOutcome printTo(QPrinter& printer, QWidget* parent);
+    void showPreview(QPrinter& printer, QWidget* parent);
+    int layOut(Canvas& canvas);
     bool writePdf(const QString& path, const QPageLayout& layout, QString& error, int fromPage = 0,
                   int toPage = 0);
     QString title() const;
@@ -169,9 +182,9 @@ private:
     bool m_ended = false;
 
     std::vector<Variable> m_variables;
-    QHash<QString, int> m_variableIndex;  // lower-case name
+    QHash<QString, int> m_variableIndex;  // the name as added and in lower case
     std::vector<Total> m_totals;
-    QHash<QString, int> m_totalIndex;
+    QHash<QString, int> m_totalIndex;   // the name as added and in lower case
     std::vector<QVariant> m_values[2];  // variables of the current and previous row
     int m_context = 0;
     int m_row = -1;

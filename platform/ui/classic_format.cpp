@@ -1,5 +1,6 @@
 #include "platform/ui/classic_format.h"
 
+#include <QHash>
 #include <cmath>
 #include <vector>
 
@@ -195,7 +196,14 @@ bool isDigitCode(QChar c) {
 }  // namespace
 
 QString formatDateTime(const QDateTime& value, const QString& format) {
-    const std::vector<Token> tokens = tokenize(format);
+    // A report formats every line with the same few formats: each is read once.
+    thread_local QHash<QString, std::vector<Token>> known;
+    auto it = known.constFind(format);
+    if (it == known.cend()) {
+        if (known.size() >= 64) known.clear();
+        it = known.insert(format, tokenize(format));
+    }
+    const std::vector<Token>& tokens = *it;
     const bool twelveHour = hasTwelveHourCode(tokens);
     const QDate date = value.date();
     const QTime time = value.time();

@@ -1,16 +1,13 @@
 #include "platform/ui/prompts.h"
 
-#include <QAction>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QPrinter>
-#include <QScreen>
 
 namespace ui {
 
@@ -19,25 +16,6 @@ namespace {
 std::optional<QString> nonEmpty(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
     return path;
-}
-
-// A preview opens with the page's width across the window, so that a line can be read
-// at once: the window as tall as the screen allows and wide enough for the page at
-// about its own size; the user can still zoom out to whole pages.
-void sizeForReading(QPrintPreviewDialog& dialog, const QPrinter& printer) {
-    if (auto* fitWidth = dialog.findChild<QAction*>(QStringLiteral("fitWidthAction")))
-        fitWidth->trigger();
-    const QScreen* screen = dialog.screen();
-    if (!screen) return;
-    const QRect room = screen->availableGeometry();
-    const qreal pageInches = printer.pageLayout().fullRect(QPageLayout::Inch).width();
-    // The tool bar, the scroll bar and the margins around the page.
-    constexpr int kChrome = 120;
-    const int width = int(pageInches * screen->logicalDotsPerInchX()) + kChrome;
-    dialog.resize(qMin(width, room.width() * 9 / 10), room.height() * 9 / 10);
-    QRect frame = dialog.frameGeometry();
-    frame.moveCenter(room.center());
-    dialog.move(frame.topLeft());
 }
 
 }  // namespace
@@ -111,17 +89,13 @@ ReportDestination chooseReportDestination(const QString& title, QWidget* parent)
 }
 
 void showReportPreview(const QString& title, QPrinter& printer,
-                       const std::function<void(QPrinter&)>& paint, QWidget* parent) {
+                       const std::function<void(QPrinter&)>& paint,
+                       const std::function<void()>& show, QWidget* /*parent*/) {
     if (Responder* r = responder()) {
         r->showReportPreview(title, printer, paint);
         return;
     }
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(title);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
-                     [&paint](QPrinter* target) { paint(*target); });
-    sizeForReading(dialog, printer);
-    dialog.exec();
+    show();
 }
 
 }  // namespace ui

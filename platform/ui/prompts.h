@@ -38,8 +38,10 @@ std::optional<QFont> pickFont(const QString& caption, const QFont& initial, bool
                               QWidget* parent = nullptr);
 // A report's prompt: "Preview", "Printer" or Cancel.
 ReportDestination chooseReportDestination(const QString& title, QWidget* parent = nullptr);
-// The modal print preview of a report; its print button prints through `paint` too.
+// The modal preview of a report: `show` shows it; a test responder takes the
+// pages through `paint` in its place.
 void showReportPreview(const QString& title, QPrinter& printer,
-                       const std::function<void(QPrinter&)>& paint, QWidget* parent = nullptr);
+                       const std::function<void(QPrinter&)>& paint,
+                       const std::function<void()>& show, QWidget* parent = nullptr);
 
 }  // namespace ui

@@ -100,6 +100,28 @@ TEST_F(HrsWorkedSummaryTest, GroupsHeadingsAndAnEmployeeUnderEachOfItsDepartment
     EXPECT_TRUE(allLines(pages).filter(QStringLiteral("b-")).isEmpty()) << "no detail lines";
 }
 
+// The run holds its employee lines, not the transactions behind them: a big selection
+// costs the summary no more memory than its lines.
+TEST_F(HrsWorkedSummaryTest, TheRunKeepsOneRowPerEmployeeLineNotItsTransactions) {
+    setSettings({{"RS", "5"}});
+    addLists();
+    for (int day = 2; day <= 6; ++day) {
+        addLine("a", "E1", at(3, day, 8, 5), at(3, day, 17, 3), "L1", "D1");
+        addLine("b", "E2", at(3, day, 7, 52), at(3, day, 12, 8), "L1", "D1");
+        addLine("c", "E1", at(3, day, 13, 7), at(3, day, 14, 0), "L1", "D2");
+    }
+    openSummary();
+    tick(sel()->RoundingCheckbox, true);
+    int rowsWhileShown = -1;
+    m_responder.expectReportPrompt(ui::ReportDestination::Preview).expectReportPreview({}, [&] {
+        rowsWhileShown = m_summary->Report.rowCount();
+    });
+    sel()->OKButton->setFocus(Qt::MouseFocusReason);
+    sel()->OKButton->click();
+    m_responder.verifyAndClear();
+    EXPECT_EQ(rowsWhileShown, 3) << "E1 and E2 in D1, E1 in D2";
+}
+
 TEST_F(HrsWorkedSummaryTest, ASecondPageRepeatsTheGroupHeadersAndTheHeadingRow) {
     addLists();
     for (int i = 1; i <= 70; ++i) {

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMessageBox>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/report/preview_dialog.h"
 #include "platform/report/report.h"
+#include "platform/report/row_store.h"
 #include "platform/ui/prompts.h"
 #include "support/modal_dialog_driver.h"
 #include "support/real_dialogs.h"
@@ -58,58 +61,121 @@ INSTANTIATE_TEST_SUITE_P(Buttons, RealReportPromptTest,
                                            PromptCase{"Enter", ui::ReportDestination::Preview},
                                            PromptCase{"Escape", ui::ReportDestination::Cancel}));
 
-// The preview window is titled by the report and shows the pages of one pass.
-TEST(RealReportPreviewTest, ShowsThePagesOfTheReport) {
-    report::Report r;
-    r.description = QStringLiteral("Quorvane Professional: Employee Listing");
-    r.pageHeader.height = 20;
-    r.pageHeader.addLabel(QStringLiteral("Title"), 0, 0, 300, 14, QStringLiteral("LISTING"));
-    int passes = 0;
-    r.passStart = [&] { ++passes; };
+// Runs events until `done` holds (a few seconds at most).
+bool waitFor(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 20000) QCoreApplication::processEvents();
+    return done();
+}
 
+// A report of lines half an inch high, 19 to a page under the title.
+struct LinesReport {
+    report::Report r{QStringLiteral("Lines")};
+    explicit LinesReport(int lines) {
+        r.description = QStringLiteral("Quorvane Professional: Employee Listing");
+        engine::ResultStore rows =
+            report::rowStore({{QStringLiteral("N"), engine::FieldType::Integer}});
+        for (int i = 1; i <= lines; ++i) rows.appendRow({i});
+        r.setRows(std::move(rows));
+        r.pageHeader.height = 20;
+        r.pageHeader.addLabel(QStringLiteral("Title"), 0, 0, 300, 14, QStringLiteral("LISTING"));
+        r.detail.height = 48;
+        r.detail.addLabel(QStringLiteral("N"), 0, 0, 300, 14).source = [this] {
+            return r.fieldText(QStringLiteral("N"));
+        };
+    }
+};
+
+// A run's preview is a modal window titled by the report; Esc ends the count of its
+// pages, and Esc again closes it.
+TEST(RealReportPreviewTest, ARunShowsItsPreviewAndEscapeClosesIt) {
+    LinesReport lines(200);
     qctest::RealDialogs real;
-    int shownPages = 0;
     qctest::ModalDialogDriver driver([&](QWidget* dialog) {
-        ASSERT_NE(qobject_cast<QPrintPreviewDialog*>(dialog), nullptr);
-        EXPECT_EQ(dialog->windowTitle(), r.description);
-        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>())
-            shownPages = preview->pageCount();
-        QTest::keyClick(dialog, Qt::Key_Escape);
+        ASSERT_NE(qobject_cast<report::PreviewDialog*>(dialog), nullptr);
+        EXPECT_EQ(dialog->windowTitle(), lines.r.description);
+        for (int i = 0; i < 2 && dialog->isVisible(); ++i) QTest::keyClick(dialog, Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isVisible());
     });
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(r.page.layout());
-    ui::showReportPreview(r.description, printer, [&](QPrinter& target) { r.paint(target); });
+    EXPECT_EQ(lines.r.runPreview(), report::RunOutcome::Previewed);
     EXPECT_TRUE(driver.done());
-    EXPECT_GE(passes, 1);
-    EXPECT_EQ(shownPages, 1);
+}
+
+// The preview shows its first page, counts the pages behind it and draws each page
+// the user turns to, never one past the last.
+TEST(RealReportPreviewTest, ShowsThePagesAsTheUserTurnsToThem) {
+    LinesReport lines(200);
+    int passes = 0;
+    lines.r.passStart = [&] { ++passes; };
+    QPrinter printer(QPrinter::HighResolution);
+    report::PreviewDialog preview(lines.r, printer);
+    preview.show();
+    ASSERT_TRUE(waitFor([&] { return preview.pagesCounted() && !preview.passRunning(); }));
+    EXPECT_EQ(preview.pagesLaidOut(), 11);
+    EXPECT_EQ(preview.currentPage(), 1);
+    const QImage first = preview.shownPage();
+    EXPECT_FALSE(first.isNull());
+    QTest::keyClick(&preview, Qt::Key_PageDown);
+    ASSERT_TRUE(waitFor([&] { return !preview.passRunning() && preview.shownPage() != first; }));
+    EXPECT_EQ(preview.currentPage(), 2);
+    const QImage second = preview.shownPage();
+    preview.showPage(99);
+    EXPECT_EQ(preview.currentPage(), 11) << "no page past the last";
+    ASSERT_TRUE(waitFor([&] { return !preview.passRunning() && preview.shownPage() != second; }));
+    EXPECT_GE(passes, 3) << "each page drawn when shown";
+}
+
+// Esc while the pages are counted ends the count, not the preview; a page beyond
+// those counted is still reached.
+TEST(RealReportPreviewTest, EscapeStopsTheCountAndPagesAreStillReached) {
+    LinesReport lines(2000);
+    QPrinter printer(QPrinter::HighResolution);
+    report::PreviewDialog preview(lines.r, printer);
+    lines.r.detail.beforePrint = [&] {
+        if (lines.r.currentRow() == 300)
+            QCoreApplication::postEvent(
+                &preview, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    };
+    preview.show();
+    ASSERT_TRUE(waitFor([&] { return !preview.passRunning() && preview.pagesLaidOut() > 0; }));
+    EXPECT_TRUE(preview.isVisible());
+    EXPECT_FALSE(preview.pagesCounted());
+    EXPECT_LT(preview.pagesLaidOut(), 100);
+    lines.r.detail.beforePrint = {};
+    preview.showPage(60);
+    ASSERT_TRUE(waitFor([&] { return !preview.passRunning() && preview.pagesLaidOut() >= 60; }));
+    EXPECT_EQ(preview.currentPage(), 60);
+    EXPECT_FALSE(preview.pagesCounted());
+    QTest::keyClick(&preview, Qt::Key_Escape);
+    EXPECT_FALSE(preview.isVisible());
 }
 
 // The preview opens with the page's width across the window, large enough to read a
 // line, and wholly on a 1280 by 1024 screen.
 TEST(RealReportPreviewTest, OpensAtTheWidthOfThePage) {
-    report::Report r;
-    r.description = QStringLiteral("Quorvane Professional: Hours Worked");
-    r.pageHeader.height = 20;
-    r.pageHeader.addLabel(QStringLiteral("Title"), 0, 0, 300, 14, QStringLiteral("HOURS WORKED"));
+    LinesReport lines(40);
+    lines.r.description = QStringLiteral("Quorvane Professional: Hours Worked");
 
     qctest::RealDialogs real;
-    QPrintPreviewWidget::ZoomMode mode = QPrintPreviewWidget::CustomZoom;
-    qreal zoom = 0;
+    double zoom = 0;
+    int shownWidth = 0, room = 0;
     bool onScreen = false;
     qctest::ModalDialogDriver driver([&](QWidget* dialog) {
-        auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+        auto* preview = qobject_cast<report::PreviewDialog*>(dialog);
         ASSERT_NE(preview, nullptr);
         ASSERT_EQ(dialog->screen()->geometry().size(), QSize(1280, 1024));
-        mode = preview->zoomMode();
         zoom = preview->zoomFactor();
+        shownWidth = preview->shownPageWidth();
+        room = preview->pageRoom();
         onScreen = qctest::onItsScreen(dialog);
-        QTest::keyClick(dialog, Qt::Key_Escape);
+        for (int i = 0; i < 2 && dialog->isVisible(); ++i) QTest::keyClick(dialog, Qt::Key_Escape);
     });
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(r.page.layout());
-    ui::showReportPreview(r.description, printer, [&](QPrinter& target) { r.paint(target); });
+    EXPECT_EQ(lines.r.runPreview(), report::RunOutcome::Previewed);
     EXPECT_TRUE(driver.done());
-    EXPECT_EQ(mode, QPrintPreviewWidget::FitToWidth);
+    // The page's width across the window: all of it in sight, little room left beside it.
+    EXPECT_LE(shownWidth, room);
+    EXPECT_GE(shownWidth, room * 9 / 10);
     // At nine tenths of the page's own size the report's 8-point lines stand 9 pixels high.
     EXPECT_GE(zoom, 0.9);
     EXPECT_TRUE(onScreen);

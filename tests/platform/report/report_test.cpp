@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -12,6 +13,8 @@
 #include <stdexcept>
 
 #include "pdf_reader.h"
+#include "platform/engine/day_count.h"
+#include "platform/report/canvas.h"
 #include "platform/report/report.h"
 #include "platform/ui/classic_format.h"
 #include "platform/ui/message_box.h"
@@ -632,6 +635,60 @@ TEST_F(ReportTest, PrinterPageRangePrintsThosePages) {
     ASSERT_EQ(pages.size(), 2);
     EXPECT_EQ(pageLines(pages[0]).last(), QStringLiteral("FOOTER PAGE 2"));
     EXPECT_EQ(pageLines(pages[1]).last(), QStringLiteral("FOOTER PAGE 3"));
+}
+
+// A printed date-time holds the date and time of day its day count holds, split as
+// the engine splits them, before the epoch too.
+TEST(PrintedDateTimeTest, HoldsTheDateAndTimeOfTheDayCount) {
+    for (const double days :
+         {0.0, 1.5, 44199.3472222222, 44269.1041666667, 45658.999988426, -1.25, -36522.75}) {
+        SCOPED_TRACE(days);
+        const QDateTime printed = report::printedDateTime(days);
+        const QDateTime local = engine::fromDays(days);
+        EXPECT_EQ(printed.date(), local.date());
+        EXPECT_EQ(printed.time(), local.time());
+        EXPECT_EQ(report::formatValue(printed, QStringLiteral("MM/DD/YY HH:NNA/P (ddd)")),
+                  report::formatValue(local, QStringLiteral("MM/DD/YY HH:NNA/P (ddd)")));
+    }
+}
+
+// A page drawn on its own, as the preview draws the page it shows, is the printed
+// page: same texts, same page number, same shading of lines counted from the first.
+TEST_F(ReportTest, APageDrawnOnDemandIsThePrintedPage) {
+    StaffReport staff(staffRows(3, 4));
+    Report& r = staff.report;
+    bool shade = false;
+    r.passStart = [&] { shade = false; };
+    r.detail.beforePrint = [&] {
+        r.detail.shade = shade ? report::Shade::Light : report::Shade::None;
+        shade = !shade;
+    };
+    const QString printed = pdfPath(QStringLiteral("printed.pdf"));
+    ASSERT_EQ(r.runToPdf(printed), RunOutcome::Printed);
+    const int pages = int(pdfPages(printed).size());
+    ASSERT_GE(pages, 4);
+    for (const int page : {1, pages / 2 + 1, pages}) {
+        SCOPED_TRACE(page);
+        const QString single = pdfPath(QStringLiteral("page%1.pdf").arg(page));
+        {
+            QPdfWriter writer(single);
+            writer.setResolution(1200);
+            writer.setPageLayout(r.page.layout());
+            int laidOut = 0;
+            r.layOut({[&](int p) -> QPaintDevice* { return p == page ? &writer : nullptr; },
+                      [&](int p) {
+                          laidOut = p;
+                          return p < page;
+                      }});
+            EXPECT_EQ(laidOut, page) << "the pass ends at the page asked for";
+        }
+        const QImage alone = pdfPageImage(single, 1, 48, m_dir.filePath(QStringLiteral("alone")));
+        const QImage inPrint =
+            pdfPageImage(printed, page, 48, m_dir.filePath(QStringLiteral("in")));
+        ASSERT_FALSE(alone.isNull());
+        EXPECT_EQ(alone, inPrint);
+        EXPECT_EQ(pdfPages(single).value(0), pdfPages(printed).value(page - 1));
+    }
 }
 
 // A sub-band not kept with its parent goes to the next page when it does not fit
