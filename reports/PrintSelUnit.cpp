@@ -515,6 +515,9 @@ bool TPrintSelForm::CheckSupervisor() {
 }
 
 void TPrintSelForm::OKButtonClick() {
+    // The period is the one the pickers show; a text they cannot read is refused there.
+    for (ui::DateTimePicker* picker : {ui->StartingPicker, ui->CutoffPicker})
+        if (!picker->acceptInput()) return;
     if (!CheckSupervisor()) return;
     const int type = ReportTypeIndex();
     if (type == View) {

@@ -2,6 +2,8 @@
 
 #include "platform/ui/date_time_picker.h"
 
+#include <algorithm>
+
 namespace ui {
 
 DateTimeTyping::DateTimeTyping(const QString& qtFormat, const QLocale& locale, const QDateTime& value)
@@ -94,6 +96,12 @@ void DateTimeTyping::setValue(const QDateTime& value)
     const QTime t = value.time();
     m_fields = {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec(), t.hour() >= 12};
     if (m_twelveHour) m_fields.hour = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+    // What the text does not show is not part of a typed value.
+    const auto shown = [this](Kind kind) {
+        return std::any_of(m_tokens.begin(), m_tokens.end(), [kind](const Token& token) { return token.kind == kind; });
+    };
+    if (!shown(Kind::Second)) m_fields.second = 0;
+    if (!shown(Kind::Milli)) m_fields.msec = 0;
     m_buffer.clear();
     m_shortYear = false;
 }
