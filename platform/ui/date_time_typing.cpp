@@ -6,16 +6,15 @@
 
 namespace ui {
 
-DateTimeTyping::DateTimeTyping(const QString& qtFormat, const QLocale& locale, const QDateTime& value)
-    : m_locale(locale)
-{
+DateTimeTyping::DateTimeTyping(const QString& qtFormat, const QLocale& locale,
+                               const QDateTime& value)
+    : m_locale(locale) {
     parseFormat(qtFormat);
     setValue(value);
     m_current = nextTypable(-1, 1);
 }
 
-void DateTimeTyping::parseFormat(const QString& format)
-{
+void DateTimeTyping::parseFormat(const QString& format) {
     const auto literal = [this](const QString& text) {
         if (!m_tokens.empty() && m_tokens.back().kind == Kind::Literal)
             m_tokens.back().text += text;
@@ -90,15 +89,16 @@ void DateTimeTyping::parseFormat(const QString& format)
             if (t.kind == Kind::Hour12) t.kind = Kind::Hour24;
 }
 
-void DateTimeTyping::setValue(const QDateTime& value)
-{
+void DateTimeTyping::setValue(const QDateTime& value) {
     const QDate d = value.date();
     const QTime t = value.time();
-    m_fields = {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec(), t.hour() >= 12};
+    m_fields = {d.year(),   d.month(),  d.day(),  t.hour(),
+                t.minute(), t.second(), t.msec(), t.hour() >= 12};
     if (m_twelveHour) m_fields.hour = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
     // What the text does not show is not part of a typed value.
     const auto shown = [this](Kind kind) {
-        return std::any_of(m_tokens.begin(), m_tokens.end(), [kind](const Token& token) { return token.kind == kind; });
+        return std::any_of(m_tokens.begin(), m_tokens.end(),
+                           [kind](const Token& token) { return token.kind == kind; });
     };
     if (!shown(Kind::Second)) m_fields.second = 0;
     if (!shown(Kind::Milli)) m_fields.msec = 0;
@@ -106,8 +106,7 @@ void DateTimeTyping::setValue(const QDateTime& value)
     m_shortYear = false;
 }
 
-bool DateTimeTyping::typable(int token) const
-{
+bool DateTimeTyping::typable(int token) const {
     switch (m_tokens[size_t(token)].kind) {
         case Kind::Literal:
         case Kind::DayName:
@@ -118,15 +117,13 @@ bool DateTimeTyping::typable(int token) const
     }
 }
 
-int DateTimeTyping::nextTypable(int token, int step) const
-{
+int DateTimeTyping::nextTypable(int token, int step) const {
     for (int i = token + step; i >= 0 && i < int(m_tokens.size()); i += step)
         if (typable(i)) return i;
     return -1;
 }
 
-int DateTimeTyping::maxOf(const Token& t) const
-{
+int DateTimeTyping::maxOf(const Token& t) const {
     switch (t.kind) {
         case Kind::Day:
             return 31;
@@ -146,22 +143,19 @@ int DateTimeTyping::maxOf(const Token& t) const
     }
 }
 
-int DateTimeTyping::digitsOf(const Token& t) const
-{
+int DateTimeTyping::digitsOf(const Token& t) const {
     return t.kind == Kind::Year && t.count >= 3 ? 4 : 2;
 }
 
 namespace {
 
-QString padded(int n, int width)
-{
+QString padded(int n, int width) {
     return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
 }
 
 }  // namespace
 
-QString DateTimeTyping::render(const Token& t) const
-{
+QString DateTimeTyping::render(const Token& t) const {
     const Fields& f = m_fields;
     const QDate date(f.year, f.month, f.day);
     const auto width = [&](int n) { return t.count >= 2 ? padded(n, 2) : QString::number(n); };
@@ -171,14 +165,16 @@ QString DateTimeTyping::render(const Token& t) const
         case Kind::Day:
             return width(f.day);
         case Kind::DayName:
-            return date.isValid() ? m_locale.dayName(date.dayOfWeek(), t.count == 3 ? QLocale::ShortFormat
-                                                                                     : QLocale::LongFormat)
-                                  : QString(t.count == 3 ? 3 : 6, u'-');
+            return date.isValid()
+                       ? m_locale.dayName(date.dayOfWeek(),
+                                          t.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat)
+                       : QString(t.count == 3 ? 3 : 6, u'-');
         case Kind::Month:
             return width(f.month);
         case Kind::MonthName:
             return f.month >= 1 && f.month <= 12
-                       ? m_locale.monthName(f.month, t.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat)
+                       ? m_locale.monthName(
+                             f.month, t.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat)
                        : QString(3, u'-');
         case Kind::Year:
             return t.count >= 3 ? padded(f.year, 4) : padded(((f.year % 100) + 100) % 100, 2);
@@ -199,32 +195,27 @@ QString DateTimeTyping::render(const Token& t) const
     return {};
 }
 
-QString DateTimeTyping::text() const
-{
+QString DateTimeTyping::text() const {
     QString out;
     for (const Token& t : m_tokens) out += render(t);
     return out;
 }
 
-int DateTimeTyping::startOf(int token) const
-{
+int DateTimeTyping::startOf(int token) const {
     int at = 0;
     for (int i = 0; i < token; ++i) at += int(render(m_tokens[size_t(i)]).size());
     return at;
 }
 
-int DateTimeTyping::selectionStart() const
-{
+int DateTimeTyping::selectionStart() const {
     return m_current < 0 ? 0 : startOf(m_current);
 }
 
-int DateTimeTyping::selectionLength() const
-{
+int DateTimeTyping::selectionLength() const {
     return m_current < 0 ? 0 : int(render(m_tokens[size_t(m_current)]).size());
 }
 
-int DateTimeTyping::tokenAt(int caret) const
-{
+int DateTimeTyping::tokenAt(int caret) const {
     // The section that begins at the caret, else the one the caret is in or
     // ends, else the next one.
     int at = 0;
@@ -246,55 +237,55 @@ int DateTimeTyping::tokenAt(int caret) const
     return nextTypable(int(m_tokens.size()), -1);
 }
 
-void DateTimeTyping::moveTo(int caret)
-{
+void DateTimeTyping::moveTo(int caret) {
     finishSection();
     m_current = tokenAt(caret);
     m_justMoved = m_halfOfDayTyped = false;
 }
 
-void DateTimeTyping::finishSection()
-{
+void DateTimeTyping::finishSection() {
     if (m_buffer.isEmpty()) return;
     const Token& t = m_tokens[size_t(m_current)];
     m_shortYear = t.kind == Kind::Year && t.count >= 3 && m_buffer.size() == 3;
     m_buffer.clear();
 }
 
-void DateTimeTyping::applyBuffer()
-{
-    const Token& t = m_tokens[size_t(m_current)];
-    const int typed = m_buffer.isEmpty() ? m_savedField : m_buffer.toInt();
-    Fields& f = m_fields;
-    switch (t.kind) {
+int* DateTimeTyping::fieldOf(Kind kind) {
+    switch (kind) {
         case Kind::Day:
-            f.day = typed;
-            break;
+            return &m_fields.day;
         case Kind::Month:
         case Kind::MonthName:
-            f.month = typed;
-            break;
+            return &m_fields.month;
         case Kind::Year:
-            // Two digits, also in a four-digit year, are read in the picker's window.
-            f.year = m_buffer.isEmpty() || m_buffer.size() > 2 ? typed : DateTimePicker::windowedYear(typed);
-            break;
+            return &m_fields.year;
         case Kind::Hour12:
         case Kind::Hour24:
-            f.hour = typed;
-            break;
+            return &m_fields.hour;
         case Kind::Minute:
-            f.minute = typed;
-            break;
+            return &m_fields.minute;
         case Kind::Second:
-            f.second = typed;
-            break;
+            return &m_fields.second;
         default:
-            break;
+            return nullptr;
     }
 }
 
-DateTimeTyping::Result DateTimeTyping::advance()
-{
+void DateTimeTyping::applyBuffer() {
+    const Token& t = m_tokens[size_t(m_current)];
+    int* field = fieldOf(t.kind);
+    if (!field) return;
+    if (m_buffer.isEmpty()) {
+        *field = m_savedField;
+    } else {
+        // Two digits, also in a four-digit year, are read in the picker's window.
+        const int typed = m_buffer.toInt();
+        *field = t.kind == Kind::Year && m_buffer.size() <= 2 ? DateTimePicker::windowedYear(typed)
+                                                              : typed;
+    }
+}
+
+DateTimeTyping::Result DateTimeTyping::advance() {
     finishSection();
     const int next = nextTypable(m_current, 1);
     if (next >= 0) m_current = next;
@@ -302,23 +293,11 @@ DateTimeTyping::Result DateTimeTyping::advance()
     return Result::SectionDone;
 }
 
-DateTimeTyping::Result DateTimeTyping::typeDigit(int digit)
-{
+DateTimeTyping::Result DateTimeTyping::typeDigit(int digit) {
     const Token& t = m_tokens[size_t(m_current)];
     if (t.kind == Kind::AmPm) return Result::Ignored;
     if (m_buffer.isEmpty()) {
-        const Fields& f = m_fields;
-        switch (t.kind) {
-            case Kind::Day: m_savedField = f.day; break;
-            case Kind::Month:
-            case Kind::MonthName: m_savedField = f.month; break;
-            case Kind::Year: m_savedField = f.year; break;
-            case Kind::Hour12:
-            case Kind::Hour24: m_savedField = f.hour; break;
-            case Kind::Minute: m_savedField = f.minute; break;
-            case Kind::Second: m_savedField = f.second; break;
-            default: break;
-        }
+        if (const int* field = fieldOf(t.kind)) m_savedField = *field;
     }
     const QString typed = m_buffer + QChar(u'0' + digit);
     const int max = maxOf(t);
@@ -329,8 +308,7 @@ DateTimeTyping::Result DateTimeTyping::typeDigit(int digit)
     return Result::Typed;
 }
 
-DateTimeTyping::Result DateTimeTyping::typeSeparator()
-{
+DateTimeTyping::Result DateTimeTyping::typeSeparator() {
     if (!m_buffer.isEmpty()) {
         advance();
         m_justMoved = false;
@@ -343,8 +321,7 @@ DateTimeTyping::Result DateTimeTyping::typeSeparator()
     return advance();
 }
 
-DateTimeTyping::Result DateTimeTyping::typeHalfOfDay(bool pm)
-{
+DateTimeTyping::Result DateTimeTyping::typeHalfOfDay(bool pm) {
     int half = -1;
     for (int i = 0; i < int(m_tokens.size()); ++i)
         if (m_tokens[size_t(i)].kind == Kind::AmPm) half = i;
@@ -357,8 +334,7 @@ DateTimeTyping::Result DateTimeTyping::typeHalfOfDay(bool pm)
     return Result::SectionDone;
 }
 
-DateTimeTyping::Result DateTimeTyping::type(QChar c)
-{
+DateTimeTyping::Result DateTimeTyping::type(QChar c) {
     if (m_current < 0) return Result::Ignored;
     const bool afterHalfOfDay = m_halfOfDayTyped;
     m_halfOfDayTyped = false;
@@ -373,8 +349,7 @@ DateTimeTyping::Result DateTimeTyping::type(QChar c)
     return typeSeparator();
 }
 
-void DateTimeTyping::backspace()
-{
+void DateTimeTyping::backspace() {
     m_justMoved = m_halfOfDayTyped = false;
     if (m_buffer.isEmpty()) {
         const int before = nextTypable(m_current, -1);
@@ -385,11 +360,11 @@ void DateTimeTyping::backspace()
     applyBuffer();
 }
 
-std::optional<QDateTime> DateTimeTyping::value() const
-{
+std::optional<QDateTime> DateTimeTyping::value() const {
     const Fields& f = m_fields;
     // A four-digit year of three digits reads as no year.
-    const bool threeDigitYear = m_buffer.size() == 3 && m_tokens[size_t(m_current)].kind == Kind::Year;
+    const bool threeDigitYear =
+        m_buffer.size() == 3 && m_tokens[size_t(m_current)].kind == Kind::Year;
     if (m_shortYear || threeDigitYear) return std::nullopt;
     const QDate date(f.year, f.month, f.day);
     int hour = f.hour;

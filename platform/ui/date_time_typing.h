@@ -44,7 +44,20 @@ public:
     std::optional<QDateTime> value() const;
 
 private:
-    enum class Kind { Literal, Day, DayName, Month, MonthName, Year, Hour12, Hour24, Minute, Second, Milli, AmPm };
+    enum class Kind {
+        Literal,
+        Day,
+        DayName,
+        Month,
+        MonthName,
+        Year,
+        Hour12,
+        Hour24,
+        Minute,
+        Second,
+        Milli,
+        AmPm
+    };
     struct Token {
         Kind kind = Kind::Literal;
         int count = 0;
@@ -65,6 +78,7 @@ private:
     int startOf(int token) const;
     int maxOf(const Token& t) const;
     int digitsOf(const Token& t) const;
+    int* fieldOf(Kind kind);
     void applyBuffer();
     Result typeDigit(int digit);
     Result typeSeparator();
@@ -75,10 +89,10 @@ private:
     std::vector<Token> m_tokens;
     bool m_twelveHour = false;
     Fields m_fields;
-    int m_current = -1;      // token being typed
-    QString m_buffer;        // its digits typed so far
-    int m_savedField = 0;    // its value before the digits
-    bool m_justMoved = false;     // the last digit moved on by itself
+    int m_current = -1;             // token being typed
+    QString m_buffer;               // its digits typed so far
+    int m_savedField = 0;           // its value before the digits
+    bool m_justMoved = false;       // the last digit moved on by itself
     bool m_halfOfDayTyped = false;  // "A" or "P" typed last: an "M" after it is passed over
     bool m_shortYear = false;       // a four-digit year given three digits
 };
