@@ -25,6 +25,7 @@
 #include "platform/engine/day_count.h"
 #include "platform/engine/engine_error.h"
 #include "support/modal_dialog_driver.h"
+#include "support/real_dialogs.h"
 #include "support/default_answers.h"
 #include "support/test_clock.h"
 #include "support/trx_peer_driver.h"
@@ -1056,6 +1057,23 @@ TEST_F(EntryControlTest, TheTimeTypedIntoThePickerIsTheTimeStoredAndNoKeyOrWheel
     EXPECT_EQ(rowCount(QStringLiteral("T0")), 0);
     EXPECT_EQ(focused(), picker());
     EXPECT_EQ(caption(), QStringLiteral("IN"));
+    // Leaving it shows the real message once and gives the focus back to it.
+    {
+        qctest::RealDialogs real;
+        int boxes = 0;
+        qctest::ModalDialogDriver driver([&](QWidget* box) {
+            ++boxes;
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        panel->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(driver.done());
+        activateScreen();
+        EXPECT_EQ(focused(), picker());
+        press();  // told once already: nothing more is said, nothing stored
+        EXPECT_EQ(boxes, 1);
+    }
+    EXPECT_EQ(rowCount(QStringLiteral("T0")), 0);
+    EXPECT_TRUE(picker()->text().startsWith(QStringLiteral("02/31/2026")));
 }
 
 TEST_F(EntryControlTest, CtrlFOpensTheListOfEachLookupCombo)

@@ -1,6 +1,7 @@
 // The supervisor's time editing, through the real dialog: keyboard first.
 
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "support/help_capture.h"
 #include "support/widget_input.h"
 #include "support/modal_dialog_driver.h"
+#include "support/real_dialogs.h"
 #include "support/test_clock.h"
 #include "support/trx_peer_driver.h"
 
@@ -603,6 +605,38 @@ TEST_F(EditTimeTest, ATimeTypedAsTheCellShowsItIsTheTimeStored)
         QTest::keyClick(picker, Qt::Key_Escape);
         EXPECT_DOUBLE_EQ(stored().at(0).value("Out Time").toDouble(), out);
     }
+}
+
+TEST_F(EditTimeTest, TheRealRefusalMessageLeavesTheTypedTextInItsEditor)
+{
+    addRow({.in = at(8, 0), .out = at(16, 0)});
+    open();
+    load(QStringLiteral("A100"));
+    auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+    ASSERT_NE(picker, nullptr);
+    QTest::keyClicks(picker, QStringLiteral("02/31/26"));
+    QString shown;
+    {
+        qctest::RealDialogs real;
+        qctest::ModalDialogDriver driver([&](QWidget* box) {
+            shown = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::keyClick(picker, Qt::Key_Tab);
+        EXPECT_TRUE(driver.done());
+    }
+    EXPECT_EQ(shown, QStringLiteral("'02/31/26 04:00 PM' is not a valid date and time."));
+    // The window manager gives the dialog back its focus: the editor that had it.
+    m_form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_form, kWaitMs));
+    EXPECT_EQ(focus(), picker);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->text(), QStringLiteral("02/31/26 04:00 PM"));
+    QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(picker, QStringLiteral("06/10/26 5:15 P"));
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_TRUE(grid()->postRow());
+    EXPECT_DOUBLE_EQ(stored().at(0).value("Out Time").toDouble(), at(17, 15));
 }
 
 TEST_F(EditTimeTest, TheTimeCellsShowTheirWholeTextAndAnOpenRowsOutTimeIsBlank)
