@@ -313,6 +313,18 @@ void DateTimePicker::focusOutEvent(QFocusEvent* event)
     QDateTimeEdit::focusOutEvent(event);
 }
 
+void DateTimePicker::hideEvent(QHideEvent* event)
+{
+    // A picker put away (its dialog closed, its grid cell left) keeps no typing
+    // for the next time it is shown.
+    if (m_typing) {
+        m_typing.reset();
+        m_refusedOnLeaving = false;
+        refreshText();
+    }
+    QDateTimeEdit::hideEvent(event);
+}
+
 void DateTimePicker::stepBy(int)
 {
 }
