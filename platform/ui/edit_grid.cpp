@@ -1,11 +1,11 @@
 #include "platform/ui/edit_grid.h"
 
-#include <QApplication>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 #include "platform/engine/day_count.h"
 #include "platform/ui/date_time_picker.h"
