@@ -325,6 +325,13 @@ TEST_F(DateTimePickerTest, TheValueIsTheTextTypedAndNoStepKeyOrWheelChangesIt)
         EXPECT_EQ(picker()->dateTime(), c.value);
         EXPECT_EQ(picker()->text(), QLocale().toString(c.value, QStringLiteral("MM/dd/yy hh:mm AP")));
     }
+    // Typing begins in the section the caret was put in: the time alone.
+    picker()->setDateTime(kStart);
+    enter();
+    picker()->setCurrentSection(QDateTimeEdit::HourSection);
+    typeKeys(picker(), "1130p");
+    m_form.after->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(picker()->dateTime(), at(2026, 10, 6, 23, 30));
     // Pasted text is taken as if typed.
     QApplication::clipboard()->setText(QStringLiteral("12/25/26 07:45 PM"));
     enter();
