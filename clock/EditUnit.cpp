@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusTipEvent>
@@ -20,7 +21,10 @@
 #include "data/TrxDMUnit.h"
 #include "data/TrxLogDMUnit.h"
 #include "data/WCDMUnit.h"
+#include "platform/engine/day_count.h"
 #include "platform/engine/sql_text.h"
+#include "platform/ui/classic_format.h"
+#include "platform/ui/date_time_picker.h"
 #include "platform/ui/edit_grid.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/lookup_list.h"
@@ -70,20 +74,53 @@ const QString kManyOpen = QStringLiteral(
     "unless the employee is currently clocked in, in which case that one should be left blank.  Any other records "
     "with blank Out Tmies must be DELETED before leaving this screen.");
 
-// The lists of work classes, departments and locations are drop-down lists: an entry
-// of the list (or nothing) is taken; other typing leaves the field as it was.
-ui::ColumnEditor PickOnlyEditor(ui::LookupCombo* combo)
+const char* const kInFormat = "mm/dd/yy (ddd) hh:nn AM/PM";
+const char* const kOutFormat = "mm/dd/yy hh:nn AM/PM";
+
+bool IsEmptyTime(const QVariant& value)
+{
+    return engine::isNullValue(value) || value.toDouble() < kEmptyTime;
+}
+
+// The lists of work classes, departments and locations are drop-down lists: what
+// is typed selects the entry of the list that it names (the text is selected when
+// editing starts, so typing replaces it); a text that names none is refused with
+// a message and the focus stays. A value kept from before is taken as it is.
+ui::ColumnEditor PickOnlyEditor(ui::LookupCombo* combo, const QString& fieldName)
 {
     ui::ColumnEditor editor = ui::comboColumnEditor(combo);
     auto loaded = std::make_shared<QVariant>();
     editor.load = [load = editor.load, loaded](QWidget* w, const QVariant& value) {
         *loaded = value;
         load(w, value);
+        static_cast<ui::LookupCombo*>(w)->lineEdit()->selectAll();
+    };
+    editor.accept = [combo, loaded, fieldName](QWidget*) {
+        const QString text = combo->currentText();
+        if (text.isEmpty() || text == loaded->toString()) return true;
+        const int entry = combo->findText(text, Qt::MatchFixedString);
+        if (entry >= 0) {
+            combo->setEditText(combo->itemText(entry));
+            return true;
+        }
+        DM->ShowSystemMessage(QStringLiteral("%1 \"%2\" is not on file.  Please choose one from the list (Ctrl+F).")
+                                  .arg(fieldName, text));
+        return false;
     };
     editor.value = [combo, loaded](QWidget*) {
         const QString text = combo->currentText();
         const bool listed = text.isEmpty() || combo->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0;
         return listed ? QVariant(text) : *loaded;
+    };
+    return editor;
+}
+
+// An in or out time below the empty mark is edited as no time at all.
+ui::ColumnEditor TimeEditor(ui::DateTimePicker* picker)
+{
+    ui::ColumnEditor editor = ui::pickerColumnEditor(picker);
+    editor.load = [load = editor.load](QWidget* w, const QVariant& value) {
+        load(w, IsEmptyTime(value) ? QVariant() : value);
     };
     return editor;
 }
@@ -116,21 +153,30 @@ TEditForm::TEditForm(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     grid->onPostError = [this](const engine::EngineError& e) { TrxQryPostError(e); };
     grid->onPostCheck = [this] { return CheckRowBeforePost(); };
     grid->setDisplayText(kElapsed, [this](const QVariant& v) { return TrxQryElapsedGetText(v); });
-    grid->setColumnEditor(kWorkClass, PickOnlyEditor(ui->WorkClass));
-    grid->setColumnEditor(kDepartment, PickOnlyEditor(ui->Department));
-    grid->setColumnEditor(kLocation, PickOnlyEditor(ui->Location));
+    // The cells show the times as their pickers do; an open row's out time is blank.
+    for (const auto& [field, format] : {std::pair{kInTime, kInFormat}, std::pair{kOutTime, kOutFormat}})
+        grid->setDisplayText(field, [format](const QVariant& v) {
+            return IsEmptyTime(v) ? QString() : ui::formatDateTime(engine::fromDays(v.toDouble()), QString::fromLatin1(format));
+        });
+    grid->setColumnEditor(kWorkClass, PickOnlyEditor(ui->WorkClass, kWorkClass));
+    grid->setColumnEditor(kDepartment, PickOnlyEditor(ui->Department, kDepartment));
+    grid->setColumnEditor(kLocation, PickOnlyEditor(ui->Location, kLocation));
     grid->setColumnEditor(kMemo, ui::comboColumnEditor(ui->MemoLookupCombo));
-    grid->setColumnEditor(kInTime, ui::pickerColumnEditor(ui->InPicker));
-    grid->setColumnEditor(kOutTime, ui::pickerColumnEditor(ui->OutPicker));
+    grid->setColumnEditor(kInTime, TimeEditor(ui->InPicker));
+    grid->setColumnEditor(kOutTime, TimeEditor(ui->OutPicker));
 
     ui->WorkClass->setEntryGate([this] { return WorkClassEnter(); });
     ui->Department->setEntryGate([this] { return DepartmentEnter(); });
     ui->Location->setEntryGate([this] { return LocationEnter(); });
-    for (ui::LookupCombo* combo : {ui->WorkClass, ui->Department, ui->Location})
+    for (ui::LookupCombo* combo : {ui->WorkClass, ui->Department, ui->Location}) {
         combo->setLookupKey([this](int& key, QObject* sender) { return LookupKey(key, sender); });
+        combo->setCompletion(true);  // typing selects the entry it begins
+    }
     const QDateTime earliest(QDate(2003, 12, 31), QTime(0, 0));
-    const std::pair<ui::DateTimePicker*, const char*> pickers[] = {{ui->InPicker, "mm/dd/yy (ddd) hh:nn AM/PM"},
-                                                                    {ui->OutPicker, "mm/dd/yy hh:nn AM/PM"}};
+    // A closed row can be opened again by emptying its out time.
+    ui->OutPicker->setAllowEmpty(true);
+    const std::pair<ui::DateTimePicker*, const char*> pickers[] = {{ui->InPicker, kInFormat},
+                                                                    {ui->OutPicker, kOutFormat}};
     for (const auto& [picker, format] : pickers) {
         picker->setDisplayFormat(ui::qtDateTimeFormat(QString::fromLatin1(format)));
         picker->setMinimumDateTime(earliest);
@@ -181,7 +227,7 @@ void TEditForm::SetGridColumns()
 
 void TEditForm::ClearEmployee()
 {
-    ui->EditGrid->commitOpenEditor();
+    ui->EditGrid->cancelRow();  // closing the query drops what was pending
     TrxQry.close();
     InTimeEdited = OutTimeEdited = false;
     m_loadedID.clear();
@@ -327,7 +373,7 @@ void TEditForm::OpenTrxQuery(const QString& EmployeeID, const QString& OrderFiel
     engine::Field* order = TrxDM->Trx.findField(OrderField);
     const QString orderName = order ? order->name() : kInTime;
     const bool noCase = orderName == kDepartment || orderName == kMemo;
-    ui->EditGrid->commitOpenEditor();
+    ui->EditGrid->cancelRow();  // a pending row was posted or dropped before
     TrxQry.close();
     TrxQry.setSql(QStringLiteral("SELECT * FROM \"TRX\" WHERE \"Employee ID\" = :EmplID\n   ORDER BY %1%2")
                       .arg(engine::quoteIdentifier(orderName), noCase ? QStringLiteral(" COLLATE NOCASE") : QString()));
@@ -447,7 +493,9 @@ void TEditForm::TrxQryBeforePost(engine::DataSet& ds)
         set("In Time Override", true);
     }
     if (OutTimeEdited) {
-        set("Out TimeZone", LocalTimeZoneHours);
+        // An out time emptied to open the row again carries no zone, as a new open row.
+        const bool emptied = ds.fieldByName(kOutTime).asFloat() < kEmptyTime;
+        set("Out TimeZone", emptied ? QVariant() : QVariant(LocalTimeZoneHours));
         set("Out Time Override", true);
     }
     // Kept until the post has stored the row: a refused post marks the retry again.
@@ -471,7 +519,16 @@ void TEditForm::TrxQryPostError(const engine::EngineError& error)
 
 void TEditForm::DeleteButtonClick()
 {
+    // A new row on view (or one dropped as the button took the focus) is the row
+    // meant: only it goes, never the stored row that was current before it.
+    const bool newRow =
+        TrxQry.state() == engine::DataSet::State::Insert || ui->EditGrid->newRowDroppedFor() == ui->DeleteButton;
     if (!DM->ConfirmDelete()) return;
+    if (newRow) {
+        ui->EditGrid->cancelRow();
+        DM->ShowSystemMessage(kDeleted);
+        return;
+    }
     try {
         if (!TrxQry.isActive() || (TrxQry.isEmpty() && !TrxQry.isEditing()))
             throw engine::EngineError(engine::InvalidState, QStringLiteral("There is no row to delete"));
@@ -536,7 +593,7 @@ void TEditForm::HelpButtonClick()
 bool TEditForm::ResolveUnpostedRow()
 {
     ui::EditGrid* grid = ui->EditGrid;
-    grid->commitOpenEditor();
+    if (!grid->commitOpenEditor()) return false;
     if (!TrxQry.isEditing()) return true;
     const bool changed = TrxQry.state() == engine::DataSet::State::Edit || grid->gridModel()->touched();
     if (changed &&

@@ -815,6 +815,8 @@ void TMain::InOutButtonClick()
     const QString mode = ui->InOutButtonLabel->text();
     // While no entry is prepared a press does nothing.
     if (mode.isEmpty()) return;
+    // The time stored is the time the picker shows; one it cannot read is refused there.
+    if (!ui->DateTimePicker->acceptInput()) return;
     if (StaticLocationInvalid()) {
         DM->ShowSystemMessage(kInvalidStaticLocation);
     } else {

@@ -198,8 +198,8 @@ bool TDM::HandleLookupKey(int& key, QObject* sender)
     if (key != 6) return false;
     if (auto* picker = qobject_cast<QDateTimeEdit*>(sender)) {
         if (!picker->calendarPopup()) return false;
-        // The calendar opens and nothing else changes (Alt+Down would step the
-        // date); a picker behind a refused gate stays closed.
+        // The calendar opens and nothing else changes; a picker behind a
+        // refused gate stays closed.
         ui::openCalendarPopup(picker);
         key = 0;
         return true;

@@ -530,6 +530,9 @@ bool TPrintSelForm::CheckSupervisor() {
 }
 
 void TPrintSelForm::OKButtonClick() {
+    // The period is the one the pickers show; a text they cannot read is refused there.
+    for (ui::DateTimePicker* picker : {ui->StartingPicker, ui->CutoffPicker})
+        if (!picker->acceptInput()) return;
     // Enter on the default button leaves the focus where it is: OK leaves the type
     // list as a click on it would, so the report never runs with another type's setup.
     if (IsInside(QApplication::focusWidget(), ui->ReportType)) ReportTypeExit();

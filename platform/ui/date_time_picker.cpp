@@ -1,6 +1,8 @@
 #include "platform/ui/date_time_picker.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -8,21 +10,36 @@
 #include <QStyleOptionComboBox>
 
 #include "platform/ui/control_gate.h"
+#include "platform/ui/date_time_typing.h"
 #include "platform/ui/lookup_combo.h"
+#include "platform/ui/message_box.h"
 
 namespace ui {
 
-bool openCalendarPopup(QDateTimeEdit* edit)
+namespace {
+
+QRect calendarArrow(QDateTimeEdit* edit)
 {
-    if (!edit || !edit->calendarPopup() || edit->isReadOnly() || !edit->isEnabled()) return false;
-    // Qt opens the calendar only from a press on the arrow (Alt+Down steps the
-    // date instead), so the press is made where the arrow is drawn.
     QStyleOptionComboBox option;
     option.initFrom(edit);
     option.editable = true;
     option.subControls = QStyle::SC_All;
-    const QRect arrow =
-        edit->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, edit);
+    return edit->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, edit);
+}
+
+bool isStepKey(int key)
+{
+    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+}
+
+}  // namespace
+
+bool openCalendarPopup(QDateTimeEdit* edit)
+{
+    if (!edit || !edit->calendarPopup() || edit->isReadOnly() || !edit->isEnabled()) return false;
+    // Qt opens the calendar only from a press on the arrow, so the press is made
+    // where the arrow is drawn.
+    const QRect arrow = calendarArrow(edit);
     if (!arrow.isValid()) return false;
     const QPointF at = arrow.center();
     QMouseEvent press(QEvent::MouseButtonPress, at, edit->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
@@ -35,7 +52,17 @@ DateTimePicker::DateTimePicker(QWidget* parent) : QDateTimeEdit(parent), m_gate(
 {
     setCalendarPopup(true);
     m_gate->watch(lineEdit());
+    // A value set or picked ends an empty one.
+    const auto filled = [this] {
+        if (!m_empty || m_typing) return;
+        m_empty = false;
+        refreshText();
+    };
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, filled);
+    if (QCalendarWidget* calendar = calendarWidget()) connect(calendar, &QCalendarWidget::clicked, this, filled);
 }
+
+DateTimePicker::~DateTimePicker() = default;
 
 void DateTimePicker::setEntryGate(Gate gate)
 {
@@ -79,6 +106,133 @@ QDateTime DateTimePicker::dateTimeFromText(const QString& text) const
     return value;
 }
 
+QString DateTimePicker::textFromDateTime(const QDateTime& value) const
+{
+    if (!m_measuring) {
+        if (m_typing) return m_typing->text();
+        if (m_empty) return {};
+    }
+    return QDateTimeEdit::textFromDateTime(value);
+}
+
+QValidator::State DateTimePicker::validate(QString& input, int& pos) const
+{
+    // While typing, the text is the typing's own: Qt neither mends nor reads it.
+    if (m_typing) return QValidator::Intermediate;
+    if (m_empty && input.isEmpty()) return QValidator::Intermediate;
+    return QDateTimeEdit::validate(input, pos);
+}
+
+void DateTimePicker::fixup(QString& input) const
+{
+    if (m_typing || (m_empty && input.isEmpty())) return;
+    QDateTimeEdit::fixup(input);
+}
+
+QSize DateTimePicker::sizeHint() const
+{
+    m_measuring = true;
+    const QSize size = QDateTimeEdit::sizeHint();
+    m_measuring = false;
+    return size;
+}
+
+QSize DateTimePicker::minimumSizeHint() const
+{
+    m_measuring = true;
+    const QSize size = QDateTimeEdit::minimumSizeHint();
+    m_measuring = false;
+    return size;
+}
+
+bool DateTimePicker::isEmpty() const
+{
+    return m_empty && !m_typing;
+}
+
+void DateTimePicker::setEmpty(bool empty)
+{
+    if (empty && !m_allowEmpty) return;
+    m_typing.reset();
+    m_refusedOnLeaving = false;
+    m_empty = empty;
+    refreshText();
+}
+
+void DateTimePicker::refreshText()
+{
+    // Qt shows the text of the value through textFromDateTime.
+    setDateTime(dateTime());
+    const QString shown = textFromDateTime(dateTime());
+    if (lineEdit()->text() != shown) lineEdit()->setText(shown);
+}
+
+bool DateTimePicker::acceptInput()
+{
+    if (!m_typing) return true;
+    m_typing->finishSection();
+    const std::optional<QDateTime> typed = m_typing->value();
+    if (!typed) {
+        if (!m_refusedOnLeaving)
+            showMessageBox(QStringLiteral("'%1' is not a valid date and time.").arg(lineEdit()->text()),
+                           QApplication::applicationName(), MB_OK | MB_ICONSTOP, this);
+        m_refusedOnLeaving = false;
+        return false;
+    }
+    m_typing.reset();
+    m_refusedOnLeaving = false;
+    setDateTime(*typed);  // held within the picker's range
+    refreshText();
+    return true;
+}
+
+void DateTimePicker::discardInput()
+{
+    if (!m_typing) return;
+    m_typing.reset();
+    m_refusedOnLeaving = false;
+    refreshText();
+}
+
+bool DateTimePicker::wholeTextSelected() const
+{
+    const QString shown = lineEdit()->text();
+    return shown.isEmpty() || lineEdit()->selectedText() == shown;
+}
+
+void DateTimePicker::type(const QString& text)
+{
+    const int caret = lineEdit()->hasSelectedText() ? lineEdit()->selectionStart() : lineEdit()->cursorPosition();
+    if (!m_typing) {
+        m_typing = std::make_unique<DateTimeTyping>(displayFormat(), locale(), dateTime());
+        m_empty = false;
+        m_typing->moveTo(caret);
+    } else if (caret != m_shownStart || lineEdit()->selectedText().size() != m_shownLength) {
+        m_typing->moveTo(caret);  // the user put the caret elsewhere
+    }
+    for (const QChar c : text) {
+        if (m_typing->type(c) != DateTimeTyping::Result::SectionDone) continue;
+        // A full section outside the picker's range is held at its end, as Qt holds a value set.
+        const std::optional<QDateTime> value = m_typing->value();
+        if (value && (*value < minimumDateTime() || *value > maximumDateTime()))
+            m_typing->setValue(std::clamp(*value, minimumDateTime(), maximumDateTime()));
+    }
+    showTyping();
+}
+
+void DateTimePicker::showTyping()
+{
+    // The value follows the text whenever the text names one.
+    const std::optional<QDateTime> value = m_typing->value();
+    if (value && *value >= minimumDateTime() && *value <= maximumDateTime()) setDateTime(*value);
+    const QString shown = m_typing->text();
+    if (lineEdit()->text() != shown) lineEdit()->setText(shown);
+    m_shownStart = m_typing->selectionStart();
+    m_shownLength = m_typing->selectionLength();
+    // Selected from its end, so the caret stands at the section's start.
+    lineEdit()->setSelection(m_shownStart + m_shownLength, -m_shownLength);
+}
+
 void DateTimePicker::keyPressEvent(QKeyEvent* event)
 {
     if (isLookupKey(event) && m_lookupKey) {
@@ -88,7 +242,96 @@ void DateTimePicker::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
+    m_refusedOnLeaving = false;
+    if (isReadOnly()) {
+        QDateTimeEdit::keyPressEvent(event);
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (isStepKey(event->key())) {
+        event->ignore();  // for the parent: a grid moves between rows
+        return;
+    }
+    if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
+        if (m_allowEmpty && wholeTextSelected())
+            setEmpty(true);
+        else if (event->key() == Qt::Key_Backspace && modifiers == Qt::NoModifier && m_typing) {
+            m_typing->backspace();
+            showTyping();
+        }
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !acceptInput()) {
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        type(QGuiApplication::clipboard()->text());
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Undo) ||
+        event->matches(QKeySequence::Redo)) {
+        event->accept();
+        return;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).isPrint() && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+        type(text);
+        event->accept();
+        return;
+    }
     QDateTimeEdit::keyPressEvent(event);
+}
+
+void DateTimePicker::wheelEvent(QWheelEvent* event)
+{
+    event->ignore();  // no stepping; a grid under the picker scrolls
+}
+
+void DateTimePicker::mousePressEvent(QMouseEvent* event)
+{
+    m_refusedOnLeaving = false;
+    // The calendar opens on what the text says.
+    if (m_typing && calendarArrow(this).contains(event->position().toPoint()) && !acceptInput()) {
+        event->accept();
+        return;
+    }
+    QDateTimeEdit::mousePressEvent(event);
+}
+
+void DateTimePicker::focusOutEvent(QFocusEvent* event)
+{
+    const bool leaving = event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
+    if (leaving && m_typing && !acceptInput()) {
+        QDateTimeEdit::focusOutEvent(event);
+        m_refusedOnLeaving = true;
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QDateTimeEdit::focusOutEvent(event);
+}
+
+void DateTimePicker::hideEvent(QHideEvent* event)
+{
+    // A picker put away (its dialog closed, its grid cell left) keeps no typing
+    // for the next time it is shown.
+    if (m_typing) {
+        m_typing.reset();
+        m_refusedOnLeaving = false;
+        refreshText();
+    }
+    QDateTimeEdit::hideEvent(event);
+}
+
+void DateTimePicker::stepBy(int)
+{
+}
+
+QAbstractSpinBox::StepEnabled DateTimePicker::stepEnabled() const
+{
+    return StepNone;
 }
 
 }  // namespace ui

@@ -1,8 +1,11 @@
 #include "platform/ui/edit_grid.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 #include "platform/engine/day_count.h"
 #include "platform/ui/date_time_picker.h"
@@ -27,7 +30,7 @@ void connectToQuery(engine::Query* query, Receiver* receiver, void (Receiver::*s
 ColumnEditor comboColumnEditor(LookupCombo* combo)
 {
     return {combo, [](QWidget* w, const QVariant& v) { static_cast<LookupCombo*>(w)->setEditText(v.toString()); },
-            [](QWidget* w) { return QVariant(static_cast<LookupCombo*>(w)->currentText()); }};
+            [](QWidget* w) { return QVariant(static_cast<LookupCombo*>(w)->currentText()); }, {}, {}};
 }
 
 ColumnEditor pickerColumnEditor(DateTimePicker* picker)
@@ -35,10 +38,17 @@ ColumnEditor pickerColumnEditor(DateTimePicker* picker)
     return {picker,
             [](QWidget* w, const QVariant& v) {
                 auto* p = static_cast<DateTimePicker*>(w);
-                p->setDateTime(engine::isNullValue(v) ? QDateTime(QDate::currentDate(), QTime(0, 0))
-                                                      : engine::fromDays(v.toDouble()));
+                p->discardInput();
+                const bool empty = engine::isNullValue(v);
+                p->setDateTime(empty ? QDateTime(QDate::currentDate(), QTime(0, 0)) : engine::fromDays(v.toDouble()));
+                p->setEmpty(empty);
             },
-            [](QWidget* w) { return QVariant(engine::toDays(static_cast<DateTimePicker*>(w)->dateTime())); }};
+            [](QWidget* w) {
+                auto* p = static_cast<DateTimePicker*>(w);
+                return p->isEmpty() ? QVariant() : QVariant(engine::toDays(p->dateTime()));
+            },
+            [](QWidget* w) { return static_cast<DateTimePicker*>(w)->acceptInput(); },
+            [](QWidget* w) { static_cast<DateTimePicker*>(w)->discardInput(); }};
 }
 
 // ---------------------------------------------------------------------------------
@@ -197,6 +207,31 @@ public:
 
     QHash<QString, ColumnEditor> editors;  // by upper-cased field name
     std::function<void()> onEscape;
+    QWidget* closing = nullptr;  // the editor the view is closing, taken or not
+
+    const ColumnEditor* lentWidget(const QWidget* editor) const
+    {
+        for (const ColumnEditor& e : editors)
+            if (e.widget == editor) return &e;
+        return nullptr;
+    }
+
+    // Whether the open editor takes what was typed; told once when the refusal
+    // came from leaving it (the click that left it asks again at once).
+    bool acceptEditor(QWidget* editor, bool leaving) const
+    {
+        const ColumnEditor* lent = lentWidget(editor);
+        if (!lent || !lent->accept) return true;
+        if (m_toldOnLeaving == editor) {
+            m_toldOnLeaving = nullptr;
+            return false;
+        }
+        m_accepting = true;
+        const bool accepted = lent->accept(editor);
+        m_accepting = false;
+        if (!accepted && leaving) m_toldOnLeaving = editor;
+        return accepted;
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -227,6 +262,7 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
         if (const ColumnEditor* lent = lentFor(index); lent && lent->widget == editor) {
+            if (!acceptEditor(editor, true)) return;  // the field keeps its value
             const QVariant value = lent->value(editor);
             if (value != m_loaded) model->setData(index, value, Qt::EditRole);
             return;
@@ -237,16 +273,56 @@ public:
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        // Esc in a cell cancels the row's changes, not only the cell's.
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-            m_grid->query() && m_grid->query()->isEditing() && onEscape) {
-            onEscape();
-            return true;
+        auto* editor = qobject_cast<QWidget*>(object);
+        const bool lent = editor && lentWidget(editor);
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (lent) m_toldOnLeaving = nullptr;
+            // Esc in a cell cancels the row's changes, not only the cell's.
+            if (key->key() == Qt::Key_Escape && m_grid->query() && m_grid->query()->isEditing() && onEscape) {
+                onEscape();
+                return true;
+            }
+            if (lent && leavesCell(key)) {
+                if (!acceptEditor(editor, false)) return true;
+                if (movesRow(key)) {
+                    // Up and Down move between rows in every column, never
+                    // step the editor's value.
+                    QApplication::sendEvent(m_grid, key);
+                    return true;
+                }
+            }
+        } else if (event->type() == QEvent::MouseButtonPress && lent) {
+            m_toldOnLeaving = nullptr;
+        } else if (event->type() == QEvent::FocusOut && lent) {
+            // A message of the editor's own takes the focus for a while.
+            if (m_accepting) return true;
+            if (closing == editor) return DataGridDelegate::eventFilter(object, event);
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            QWidget* next = QApplication::focusWidget();
+            const bool inside = next && (next == editor || editor->isAncestorOf(next));
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !inside &&
+                !acceptEditor(editor, true)) {
+                editor->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
         }
         return DataGridDelegate::eventFilter(object, event);
     }
 
 private:
+    static bool movesRow(const QKeyEvent* key)
+    {
+        const int k = key->key();
+        return (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown) &&
+               (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    }
+    static bool leavesCell(const QKeyEvent* key)
+    {
+        const int k = key->key();
+        return movesRow(key) || k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Return ||
+               k == Qt::Key_Enter;
+    }
     const ColumnEditor* lentFor(const QModelIndex& index) const
     {
         const auto* model = static_cast<const EditGridModel*>(index.model());
@@ -254,15 +330,12 @@ private:
         const auto it = editors.constFind(model->columns()[index.column()].field.toUpper());
         return it == editors.constEnd() ? nullptr : &*it;
     }
-    bool isLent(const QWidget* editor) const
-    {
-        for (const ColumnEditor& e : editors)
-            if (e.widget == editor) return true;
-        return false;
-    }
+    bool isLent(const QWidget* editor) const { return lentWidget(editor) != nullptr; }
 
     EditGrid* m_grid;
     mutable QVariant m_loaded;
+    mutable QPointer<QWidget> m_toldOnLeaving;
+    mutable bool m_accepting = false;
 };
 
 EditGrid::EditGrid(QWidget* parent)
@@ -330,6 +403,7 @@ void EditGrid::setCurrentField(const QString& fieldName)
     const int column = m_model->columnOfField(fieldName);
     const int row = m_model->currentRow();
     if (column < 0 || row < 0) return;
+    m_ownerColumn = column;
     m_syncing = true;
     setCurrentIndex(m_model->index(row, column));
     m_syncing = false;
@@ -344,8 +418,14 @@ QString EditGrid::currentField() const
 void EditGrid::applyWidths()
 {
     const int unit = fontMetrics().averageCharWidth();
-    for (int i = 0; i < m_model->columns().size(); ++i)
-        setColumnWidth(i, m_model->columns()[i].widthChars * unit + 2 * unit);
+    for (int i = 0; i < m_model->columns().size(); ++i) {
+        const EditGridColumn& column = m_model->columns()[i];
+        int width = column.widthChars * unit + 2 * unit;
+        // Wide enough for its editor's whole text.
+        if (const auto lent = m_delegate->editors.constFind(column.field.toUpper()); lent != m_delegate->editors.constEnd())
+            width = std::max(width, lent->widget->sizeHint().width() + (showGrid() ? 1 : 0));
+        setColumnWidth(i, width);
+    }
 }
 
 void EditGrid::followQuery()
@@ -358,20 +438,24 @@ void EditGrid::followQuery()
     m_syncing = false;
 }
 
-void EditGrid::closeOpenEditor(bool commit)
+bool EditGrid::closeOpenEditor(bool commit)
 {
-    if (state() != QAbstractItemView::EditingState) return;
+    if (state() != QAbstractItemView::EditingState) return true;
     QWidget* editor = indexWidget(currentIndex());
-    if (!editor) return;
-    if (commit) commitData(editor);
+    if (!editor) return true;
+    if (commit) {
+        if (!m_delegate->acceptEditor(editor, false)) return false;
+        commitData(editor);
+    }
     closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 bool EditGrid::postRow()
 {
     engine::Query* q = query();
+    if (!closeOpenEditor(true)) return false;
     if (!q || !q->isEditing()) return true;
-    closeOpenEditor(true);
     if (onPostCheck && !onPostCheck()) return false;
     try {
         q->post();
@@ -450,11 +534,14 @@ void EditGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 {
     QTableView::currentChanged(current, previous);
     if (m_syncing || !current.isValid() || current.row() == m_model->currentRow()) return;
+    m_ownerColumn = -1;
     const bool moved = moveToRow(current.row());
     m_syncing = true;
     const int row = m_model->currentRow();
-    if (!moved && row >= 0) setCurrentIndex(m_model->index(row, current.column()));
+    // A refused move stays on the row, in the column its owner chose when refusing.
+    if (!moved && row >= 0) setCurrentIndex(m_model->index(row, m_ownerColumn >= 0 ? m_ownerColumn : previous.column()));
     m_syncing = false;
+    m_moveRefused = !moved;
     if (moved) followQuery();
 }
 
@@ -478,6 +565,23 @@ void EditGrid::keyPressEvent(QKeyEvent* event)
                 deleteWithConfirmation();
                 return;
             }
+            [[fallthrough]];
+        case Qt::Key_Backspace:
+            // Delete or Backspace on a cell empties it: its editor opens with the
+            // whole text selected, and takes the key.
+            if (!ctrl && state() != QAbstractItemView::EditingState && currentIndex().isValid() &&
+                edit(currentIndex(), QAbstractItemView::AllEditTriggers, nullptr)) {
+                if (QWidget* editor = indexWidget(currentIndex())) {
+                    if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor))
+                        spin->selectAll();
+                    else if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->lineEdit())
+                        combo->lineEdit()->selectAll();
+                    else if (auto* line = qobject_cast<QLineEdit*>(editor))
+                        line->selectAll();
+                    QApplication::sendEvent(editor, event);
+                }
+                return;
+            }
             break;
         case Qt::Key_Down:
             if (q && q->isActive() && !ctrl && m_model->currentRow() == m_model->rowCount() - 1) {
@@ -489,6 +593,31 @@ void EditGrid::keyPressEvent(QKeyEvent* event)
             break;
     }
     QTableView::keyPressEvent(event);
+    keepRefusedRowSelected();
+}
+
+void EditGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    m_delegate->closing = editor;
+    // A value given was taken before; whatever else was typed goes with the editor.
+    if (const ColumnEditor* lent = m_delegate->lentWidget(editor); lent && lent->discard) lent->discard(editor);
+    QTableView::closeEditor(editor, hint);
+    m_delegate->closing = nullptr;
+}
+
+void EditGrid::mousePressEvent(QMouseEvent* event)
+{
+    QTableView::mousePressEvent(event);
+    keepRefusedRowSelected();
+}
+
+void EditGrid::keepRefusedRowSelected()
+{
+    // The view selects the cell it moved to once the move is over; a refused
+    // move leaves the highlight on the row that stays current.
+    if (!m_moveRefused) return;
+    m_moveRefused = false;
+    selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
 }
 
 bool EditGrid::isInside(const QWidget* widget) const
@@ -500,9 +629,13 @@ void EditGrid::focusMoved(QWidget* from, QWidget* to)
 {
     // A new row that nobody filled in is dropped when the focus leaves the grid for
     // another control of its window (not for a drop-down or another window).
+    if (to && to->window() == window()) m_newRowDroppedFor = nullptr;
     if (!isInside(from) || !to || isInside(to) || to->window() != window()) return;
     engine::Query* q = query();
-    if (q && q->state() == engine::DataSet::State::Insert && !m_model->touched()) cancelRow();
+    if (q && q->state() == engine::DataSet::State::Insert && !m_model->touched()) {
+        cancelRow();
+        m_newRowDroppedFor = to;
+    }
 }
 
 }  // namespace ui

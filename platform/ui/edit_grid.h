@@ -30,13 +30,19 @@ struct EditGridColumn {
 
 // An editor that the grid's owner lends to a column: one widget, reused for every row
 // (so the owner's own handlers stay on it), with how a field value goes in and out.
+// accept, when given, takes what was typed before the value is read; false (after
+// telling the user why) keeps the editor open with the focus. discard, when given,
+// drops what was typed when the editor closes without giving its value.
 struct ColumnEditor {
     QWidget* widget = nullptr;
     std::function<void(QWidget*, const QVariant&)> load;
     std::function<QVariant(QWidget*)> value;
+    std::function<bool(QWidget*)> accept;
+    std::function<void(QWidget*)> discard;
 };
 ColumnEditor comboColumnEditor(LookupCombo* combo);
-// Date-times as day counts; an empty value shows today's date at midnight.
+// Date-times as day counts. An empty value leaves a picker that allows it empty,
+// and shows today's date at midnight in one that does not.
 ColumnEditor pickerColumnEditor(DateTimePicker* picker);
 
 // The rows of a query as the grid shows them: the query's own rows, the current one
@@ -82,7 +88,8 @@ private:
 // An editing grid over a live query: cells are edited through the query's own
 // current row (moving to another row posts it, Esc cancels it), a new row is added by
 // Insert or by Down on the last row, and an untouched new row is cancelled when the
-// grid is left. Ctrl+Delete deletes the current row after the grid's own question.
+// grid is left. Up and Down move between rows from every cell, its editor open or
+// not. Ctrl+Delete deletes the current row after the grid's own question.
 // Engine errors on posting go to the owner; a before-post handler may throw
 // PostAbandoned. Titles are the field names; a click on one goes to the owner.
 class EditGrid : public QTableView {
@@ -106,8 +113,12 @@ public:
     bool postRow();
     // Cancels the row in edit, closing an open cell editor first.
     void cancelRow();
-    // Gives the open cell editor's value to the row and closes the editor.
-    void commitOpenEditor() { closeOpenEditor(true); }
+    // Gives the open cell editor's value to the row and closes the editor; false
+    // when the editor refused what was typed (it stays open).
+    bool commitOpenEditor() { return closeOpenEditor(true); }
+    // The control whose taking of the focus dropped an untouched new row, until
+    // the focus moves on: a click on it was meant for that row.
+    QWidget* newRowDroppedFor() const { return m_newRowDroppedFor; }
     // Deletes the current row after the grid's question; false when not deleted.
     bool deleteWithConfirmation();
 
@@ -120,6 +131,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
@@ -127,13 +140,17 @@ private:
     void appendRow();
     bool moveToRow(int row);
     void applyWidths();
-    void closeOpenEditor(bool commit);
+    bool closeOpenEditor(bool commit);
     void focusMoved(QWidget* from, QWidget* to);
     bool isInside(const QWidget* widget) const;
+    void keepRefusedRowSelected();
 
     EditGridModel* m_model;
     class EditGridDelegate* m_delegate;
     bool m_syncing = false;
+    int m_ownerColumn = -1;
+    bool m_moveRefused = false;  // the column an owner chose while a move was refused
+    QPointer<QWidget> m_newRowDroppedFor;
 };
 
 }  // namespace ui

@@ -25,6 +25,7 @@
 #include "platform/engine/day_count.h"
 #include "platform/engine/engine_error.h"
 #include "support/modal_dialog_driver.h"
+#include "support/real_dialogs.h"
 #include "support/default_answers.h"
 #include "support/test_clock.h"
 #include "support/trx_peer_driver.h"
@@ -1044,6 +1045,67 @@ TEST_F(EntryControlTest, CtrlFInThePickerOpensTheCalendarAndTheTimeStays)
     ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
     EXPECT_EQ(f("In Time").asFloat(), local(9, 0));
     EXPECT_FALSE(f("In Time Override").asBoolean());
+}
+
+TEST_F(EntryControlTest, TheTimeTypedIntoThePickerIsTheTimeStoredAndNoKeyOrWheelStepsIt)
+{
+    const auto day = [](int offset, int h, int m) { return engine::toDays(QDateTime(kDay.addDays(offset), QTime(h, m))); };
+    const struct {
+        const char* keys;  // typed from the first section, where Tab leaves the caret
+        double stored;
+    } cases[] = {
+        {"06/10/2026 11:30 P", local(23, 30)},
+        {"06102026 1130PM", local(23, 30)},
+        {"6/9/2026 8:15 a", day(-1, 8, 15)},
+        {"06/10/2026 11:3", local(11, 3)},  // a half-typed minute reads as written; AM as shown
+        {"06/10/2026 12:00:00 A", local(0, 0)},
+    };
+    QWidget* panel = child<QWidget>("InOutButtonPanel");
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const QString id = QStringLiteral("T%1").arg(++n);
+        addWorker({.id = id});
+        leaveID(id);
+        const QDateTime shown = picker()->dateTime();
+        QTest::keyClick(panel, Qt::Key_Tab);  // on to the picker
+        ASSERT_EQ(focused(), picker());
+        for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown})
+            QTest::keyClick(picker(), key);
+        qctest::wheelDown(picker());
+        EXPECT_EQ(picker()->dateTime(), shown);
+        QTest::keyClicks(picker(), QString::fromLatin1(c.keys));
+        press();
+        ASSERT_TRUE(onlyRow(id));
+        EXPECT_DOUBLE_EQ(f("In Time").asFloat(), c.stored);
+    }
+    // A text that names no time is refused where it was typed, and nothing is stored.
+    addWorker({.id = QStringLiteral("T0")});
+    leaveID(QStringLiteral("T0"));
+    QTest::keyClick(panel, Qt::Key_Tab);
+    QTest::keyClicks(picker(), QStringLiteral("02/31/2026"));
+    m_responder.expectMessage(QStringLiteral("is not a valid date and time."), ui::IDOK);
+    press();
+    EXPECT_EQ(rowCount(QStringLiteral("T0")), 0);
+    EXPECT_EQ(focused(), picker());
+    EXPECT_EQ(caption(), QStringLiteral("IN"));
+    // Leaving it shows the real message once and gives the focus back to it.
+    {
+        qctest::RealDialogs real;
+        int boxes = 0;
+        qctest::ModalDialogDriver driver([&](QWidget* box) {
+            ++boxes;
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        panel->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(driver.done());
+        activateScreen();
+        EXPECT_EQ(focused(), picker());
+        press();  // told once already: nothing more is said, nothing stored
+        EXPECT_EQ(boxes, 1);
+    }
+    EXPECT_EQ(rowCount(QStringLiteral("T0")), 0);
+    EXPECT_TRUE(picker()->text().startsWith(QStringLiteral("02/31/2026")));
 }
 
 TEST_F(EntryControlTest, CtrlFOpensTheListOfEachLookupCombo)

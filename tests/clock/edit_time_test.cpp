@@ -1,6 +1,7 @@
 // The supervisor's time editing, through the real dialog: keyboard first.
 
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QPushButton>
@@ -15,7 +16,9 @@
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/edit_grid.h"
 #include "support/help_capture.h"
+#include "support/widget_input.h"
 #include "support/modal_dialog_driver.h"
+#include "support/real_dialogs.h"
 #include "support/test_clock.h"
 #include "support/trx_peer_driver.h"
 
@@ -552,11 +555,16 @@ TEST_F(EditTimeTest, OverrideGatesAskTheSupervisorBeforeTheListCanBeChanged)
     setText(QStringLiteral("Work Class"), QStringLiteral("WC2"));
     EXPECT_EQ(query().state(), engine::DataSet::State::Browse);
     m_responder.expectText(kSupervisor, QStringLiteral("Supervisor"));
-    // Only an entry of the list is taken.
+    // Only an entry of the list is taken: another text is refused and the focus stays.
+    m_responder.expectMessage(QStringLiteral("Work Class \"NOSUCH\" is not on file."), ui::IDOK);
     setText(QStringLiteral("Work Class"), QStringLiteral("NOSUCH"));
     EXPECT_EQ(query().state(), engine::DataSet::State::Browse);
+    auto* combo = part<QComboBox>("WorkClass");
+    ASSERT_EQ(focus(), combo);
     // The gate remembers the supervisor for a while: no second prompt.
-    setText(QStringLiteral("Work Class"), QStringLiteral("WC2"));
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo, QStringLiteral("WC2"));
+    QTest::keyClick(combo, Qt::Key_Tab);
     EXPECT_TRUE(grid()->postRow());
     EXPECT_EQ(stored().at(0).value("Work Class").toString(), QStringLiteral("WC2"));
     EXPECT_EQ(stored().at(0).value("Work Class Override").toInt(), 1);
@@ -618,6 +626,286 @@ TEST_F(EditTimeTest, TwoDigitYearsTypedInTheTimeEditorAreReadFrom1950)
         EXPECT_EQ(engine::fromDays(query().fieldByName(QStringLiteral("Out Time")).asFloat()).date().year(), year);
         grid()->cancelRow();
     }
+}
+
+// Times typed and keys pressed in the grid, read back from the table.
+
+TEST_F(EditTimeTest, UpAndDownMoveBetweenRowsFromEveryEditorAndNeverChangeItsValue)
+{
+    addRow({.in = at(8, 0, kDay.addDays(-1)), .out = at(16, 0, kDay.addDays(-1))});
+    addRow({.in = at(8, 0), .out = at(17, 0)});
+    const QList<QVariantMap> before = stored();
+    open();
+    load(QStringLiteral("A100"));
+    const struct {
+        const char* field;
+        int fromRow;
+        Qt::Key key;
+    } cases[] = {
+        {"Out Time", 1, Qt::Key_Up},   // reached by Tab from the in time, as a supervisor does
+        {"In Time", 0, Qt::Key_Down},  {"Out Time", 0, Qt::Key_Down}, {"Work Class", 1, Qt::Key_Up},
+        {"Department", 0, Qt::Key_Down}, {"Location", 1, Qt::Key_Up},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        grid()->setFocus();
+        grid()->setCurrentIndex(grid()->gridModel()->index(c.fromRow, 0));
+        QWidget* editor = editCell(QString::fromLatin1(c.field));
+        if (QString::fromLatin1(c.field) == QStringLiteral("Out Time")) {
+            editCell(QStringLiteral("In Time"));
+            QTest::keyClick(focus(), Qt::Key_Tab);
+            editor = focus();
+            ASSERT_NE(qobject_cast<ui::DateTimePicker*>(editor), nullptr);
+        }
+        qctest::wheelDown(editor);
+        QTest::keyClick(editor, c.key);
+        EXPECT_EQ(query().currentPosition(), c.key == Qt::Key_Up ? c.fromRow - 1 : c.fromRow + 1);
+        EXPECT_EQ(query().state(), engine::DataSet::State::Browse);
+        EXPECT_EQ(stored(), before);
+    }
+    pressOK();  // nothing left unposted: no question
+    EXPECT_FALSE(m_form.isVisible());
+}
+
+struct Typed {
+    const char* field;
+    const char* keys;  // typed into the cell's picker from its first section, then Tab
+    double stored;
+};
+
+TEST_F(EditTimeTest, ATimeTypedAsTheCellShowsItIsTheTimeStored)
+{
+    addRow({.in = at(8, 0), .out = at(16, 0)});
+    const QDate next = kDay.addDays(1);
+    const Typed cases[] = {
+        {"Out Time", "06/10/26 11:30 P", at(23, 30)},
+        {"Out Time", "061026 0915PM", at(21, 15)},
+        {"Out Time", "6/10/26 10:05 pm", at(22, 5)},
+        {"Out Time", "06/11/26 1:05 A", at(1, 5, next)},
+        {"Out Time", "06/11/26 2:4", at(2, 4, next)},  // a half-typed minute reads as written
+        {"In Time", "06/10/26 7:15 A", at(7, 15)},     // the weekday is passed over
+        {"In Time", "0610260645AM", at(6, 45)},
+        {"In Time", "06/09/26 11:30 P", at(23, 30, kDay.addDays(-1))},
+        {"In Time", "12/31/03 11:30 P", at(23, 30, QDate(2003, 12, 31))},
+    };
+    open();
+    load(QStringLiteral("A100"));
+    for (const Typed& c : cases) {
+        SCOPED_TRACE(c.keys);
+        auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QString::fromLatin1(c.field)));
+        ASSERT_NE(picker, nullptr);
+        QTest::keyClicks(picker, QString::fromLatin1(c.keys));
+        QTest::keyClick(picker, Qt::Key_Tab);
+        EXPECT_TRUE(grid()->postRow());
+        EXPECT_DOUBLE_EQ(stored().at(0).value(QString::fromLatin1(c.field)).toDouble(), c.stored);
+    }
+    const double out = stored().at(0).value("Out Time").toDouble();
+    // A text that names no date and time is refused, and the focus stays to mend it.
+    for (const char* keys : {"02/31/26", "00/10/26"}) {
+        SCOPED_TRACE(keys);
+        auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+        ASSERT_NE(picker, nullptr);
+        QTest::keyClicks(picker, QString::fromLatin1(keys));
+        m_responder.expectMessage(QStringLiteral("is not a valid date and time."), ui::IDOK);
+        QTest::keyClick(picker, Qt::Key_Tab);
+        EXPECT_EQ(focus(), picker);
+        EXPECT_EQ(picker->text().left(8), QString::fromLatin1(keys));
+        m_responder.expectMessage(QStringLiteral("is not a valid date and time."), ui::IDOK);
+        EXPECT_FALSE(grid()->postRow());
+        QTest::keyClick(picker, Qt::Key_Escape);
+        EXPECT_DOUBLE_EQ(stored().at(0).value("Out Time").toDouble(), out);
+    }
+}
+
+TEST_F(EditTimeTest, TheRealRefusalMessageLeavesTheTypedTextInItsEditor)
+{
+    addRow({.in = at(8, 0), .out = at(16, 0)});
+    open();
+    load(QStringLiteral("A100"));
+    auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+    ASSERT_NE(picker, nullptr);
+    QTest::keyClicks(picker, QStringLiteral("02/31/26"));
+    QString shown;
+    {
+        qctest::RealDialogs real;
+        qctest::ModalDialogDriver driver([&](QWidget* box) {
+            shown = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::keyClick(picker, Qt::Key_Tab);
+        EXPECT_TRUE(driver.done());
+    }
+    EXPECT_EQ(shown, QStringLiteral("'02/31/26 04:00 PM' is not a valid date and time."));
+    // The window manager gives the dialog back its focus: the editor that had it.
+    m_form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_form, kWaitMs));
+    EXPECT_EQ(focus(), picker);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->text(), QStringLiteral("02/31/26 04:00 PM"));
+    QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(picker, QStringLiteral("06/10/26 5:15 P"));
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_TRUE(grid()->postRow());
+    EXPECT_DOUBLE_EQ(stored().at(0).value("Out Time").toDouble(), at(17, 15));
+}
+
+TEST_F(EditTimeTest, TheTimeCellsShowTheirWholeTextAndAnOpenRowsOutTimeIsBlank)
+{
+    addRow({.in = at(8, 0)});  // as the clock screen opens it: out time 0
+    {
+        engine::Table& trx = TrxDM->Trx;
+        trx.first();
+        trx.edit();
+        trx.fieldByName(QStringLiteral("Out Time")).setValue(0.0);
+        trx.fieldByName(QStringLiteral("Out TimeZone")).setValue(0);
+        trx.post();
+    }
+    open();
+    load(QStringLiteral("A100"));
+    const auto cell = [&](const char* field) {
+        return grid()->gridModel()->index(0, grid()->gridModel()->columnOfField(QString::fromLatin1(field))).data();
+    };
+    EXPECT_EQ(cell("Out Time").toString(), QString());
+    EXPECT_EQ(cell("In Time").toString(), QStringLiteral("06/10/26 (Wed) 08:00 AM"));
+    for (const char* field : {"In Time", "Out Time"}) {
+        SCOPED_TRACE(field);
+        auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QString::fromLatin1(field)));
+        ASSERT_NE(picker, nullptr);
+        EXPECT_GE(picker->width(), picker->sizeHint().width()) << "the editor clips its text";
+        const int column = grid()->gridModel()->columnOfField(QString::fromLatin1(field));
+        EXPECT_GE(grid()->columnWidth(column), picker->sizeHint().width());
+        QTest::keyClick(picker, Qt::Key_Tab);
+    }
+    EXPECT_EQ(query().state(), engine::DataSet::State::Browse);  // the empty out time was left as it was
+    EXPECT_DOUBLE_EQ(stored().at(0).value("Out Time").toDouble(), 0.0);
+}
+
+TEST_F(EditTimeTest, DeleteOrBackspaceOnTheOutTimeOpensTheRowAgainUnderTheOneOpenRowRule)
+{
+    for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+        SCOPED_TRACE(key);
+        const bool otherOpen = key == Qt::Key_Backspace;
+        const QString id = otherOpen ? QStringLiteral("B200") : QStringLiteral("A100");
+        if (otherOpen) addWorker({.id = id});
+        addRow({.employee = id, .in = at(8, 0), .out = at(16, 0)});
+        if (otherOpen) addRow({.employee = id, .in = at(8, 0, kDay.addDays(1))});
+        open();
+        load(id);
+        grid()->setFocus();
+        grid()->setCurrentField(QStringLiteral("Out Time"));
+        QTest::keyClick(grid(), key);
+        auto* picker = qobject_cast<ui::DateTimePicker*>(focus());
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->text(), QString());
+        QTest::keyClick(picker, Qt::Key_Tab);
+        if (otherOpen) m_responder.expectMessage(kManyOpen, ui::IDOK);
+        EXPECT_EQ(grid()->postRow(), !otherOpen);
+        const QVariantMap row = stored(id).at(0);
+        if (otherOpen) {
+            EXPECT_DOUBLE_EQ(row.value("Out Time").toDouble(), at(16, 0));
+            grid()->cancelRow();
+        } else {
+            EXPECT_TRUE(engine::isNullValue(row.value("Out Time")));
+            EXPECT_TRUE(engine::isNullValue(row.value("Out TimeZone")));
+            EXPECT_EQ(row.value("Trx Open").toInt(), 1);
+            EXPECT_DOUBLE_EQ(row.value("Elapsed").toDouble(), 0.0);
+        }
+        m_form.QDialog::done(0);
+    }
+}
+
+TEST_F(EditTimeTest, TypingInAListCellReplacesItsTextAndSelectsTheEntryItNames)
+{
+    addRow({.in = at(8, 0), .out = at(16, 0)});
+    open();
+    load(QStringLiteral("A100"));
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* stored;
+    } cases[] = {{"Work Class", "wc2", "WC2"}, {"Department", "D2", "D2"}, {"Location", "l2", "L2"},
+                 {"Work Class", "WCX", "WCX"}};  // a dormant entry is on offer too
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto* combo = qobject_cast<QComboBox*>(editCell(QString::fromLatin1(c.field)));
+        ASSERT_NE(combo, nullptr);
+        QTest::keyClicks(combo, QString::fromLatin1(c.typed));
+        QTest::keyClick(combo, Qt::Key_Tab);
+        EXPECT_TRUE(grid()->postRow());
+        EXPECT_EQ(stored().at(0).value(QString::fromLatin1(c.field)).toString(), QString::fromLatin1(c.stored));
+    }
+    for (const char* field : {"Department", "Location"}) {
+        SCOPED_TRACE(field);
+        auto* combo = qobject_cast<QComboBox*>(editCell(QString::fromLatin1(field)));
+        ASSERT_NE(combo, nullptr);
+        QTest::keyClicks(combo, QStringLiteral("NOSUCH"));
+        m_responder.expectMessage(QStringLiteral("\"NOSUCH\" is not on file."), ui::IDOK);
+        QTest::keyClick(combo, Qt::Key_Tab);
+        EXPECT_EQ(focus(), combo);
+        QTest::keyClick(combo, Qt::Key_Escape);
+    }
+    EXPECT_EQ(stored().at(0).value("Department").toString(), QStringLiteral("D2"));
+}
+
+TEST_F(EditTimeTest, ARefusedPostLeavesTheRowCurrentInTheInTimeColumnWhicheverKeyLeftIt)
+{
+    addRow({.in = at(8, 0, kDay.addDays(-1)), .out = at(9, 0, kDay.addDays(-1))});
+    addRow({.in = at(8, 0), .out = at(16, 0)});
+    addRow({.in = at(8, 0, kDay.addDays(1)), .out = at(9, 0, kDay.addDays(1))});
+    open();
+    load(QStringLiteral("A100"));
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down}) {
+        SCOPED_TRACE(key);
+        grid()->setFocus();
+        grid()->setCurrentIndex(grid()->gridModel()->index(1, 0));
+        setTime(QStringLiteral("Out Time"), at(7, 0));
+        grid()->setCurrentField(QStringLiteral("Work Class"));
+        m_responder.expectMessage(kOutBeforeIn, ui::IDOK);
+        QTest::keyClick(grid(), key);
+        EXPECT_EQ(query().currentPosition(), 1);
+        EXPECT_EQ(query().state(), engine::DataSet::State::Edit);
+        EXPECT_EQ(grid()->currentIndex().row(), 1);
+        EXPECT_EQ(grid()->currentField(), QStringLiteral("In Time"));
+        EXPECT_EQ(grid()->selectionModel()->selectedIndexes(), QModelIndexList{grid()->currentIndex()});
+        grid()->cancelRow();
+    }
+    EXPECT_DOUBLE_EQ(stored().at(1).value("Out Time").toDouble(), at(16, 0));
+}
+
+TEST_F(EditTimeTest, TheDeleteButtonOnANewRowDropsOnlyThatRow)
+{
+    addWorker({.id = QStringLiteral("B200")});
+    addRow({.in = at(8, 0), .out = at(16, 0)});
+    auto* deleteButton = part<QPushButton>("DeleteButton");
+    const struct {
+        const char* employee;
+        bool typed;  // an in time typed into the new row first
+    } cases[] = {{"A100", true}, {"A100", false}, {"B200", true}, {"B200", false}};
+    for (const auto& c : cases) {
+        const QString id = QString::fromLatin1(c.employee);
+        SCOPED_TRACE(id.toStdString() + (c.typed ? " typed" : " untouched"));
+        const int rows = int(stored(id).size());
+        open();
+        load(id);
+        newRow();
+        if (c.typed) setTime(QStringLiteral("In Time"), at(10, 0, kDay.addDays(3)));
+        m_responder.expectMessage(QStringLiteral("Delete this record"), ui::IDYES)
+            .expectMessage(QStringLiteral("Record was deleted as requested."), ui::IDOK);
+        QTest::mouseClick(deleteButton, Qt::LeftButton);
+        EXPECT_EQ(stored(id).size(), rows);
+        EXPECT_EQ(grid()->gridModel()->rowCount(), rows);
+        EXPECT_EQ(query().state(), engine::DataSet::State::Browse);
+        m_form.QDialog::done(0);
+    }
+    // The grid's own Ctrl+Delete does the same.
+    open();
+    load(QStringLiteral("A100"));
+    newRow();
+    setTime(QStringLiteral("In Time"), at(10, 0, kDay.addDays(3)));
+    m_responder.expectMessage(QStringLiteral("Delete record?"), ui::IDYES);
+    QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(stored().size(), 1);
+    EXPECT_EQ(query().state(), engine::DataSet::State::Browse);
 }
 
 // Another workstation's clock events while the supervisor edits.

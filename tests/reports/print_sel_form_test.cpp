@@ -7,6 +7,8 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 
+#include "platform/engine/day_count.h"
+#include "platform/ui/date_time_picker.h"
 #include "platform/ui/lookup_combo.h"
 #include "platform/ui/message_box.h"
 #include "print_sel_fixture.h"
@@ -243,6 +245,34 @@ TEST_F(PrintSelTest, ThePeriodButtonsSetTheStart) {
     EXPECT_EQ(c()->StartingPicker->dateTime(), at(1, 1, 0, 1, 0, 2027));
     c()->CurrentPeriod->click();
     EXPECT_EQ(c()->StartingPicker->dateTime(), at(11, 3, 7, 15));
+}
+
+TEST_F(PrintSelTest, ThePeriodTypedIntoThePickersIsThePeriodRun) {
+    const struct {
+        const char* start;  // typed into each picker from its first section
+        const char* cutoff;
+        QDateTime startValue;
+        QDateTime cutoffValue;
+    } cases[] = {
+        {"11/30/2026 08:30P", "12/01/2026 11:30 P", at(11, 30, 20, 30), at(12, 1, 23, 30)},
+        {"1/2/2026 7:05a", "010320260615PM", at(1, 2, 7, 5), at(1, 3, 18, 15)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        openDialog();
+        chooseType(TPrintSelForm::HoursWorked);
+        for (const auto& [picker, keys] : {std::pair{this->c()->StartingPicker, c.start},
+                                           std::pair{this->c()->CutoffPicker, c.cutoff}}) {
+            picker->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(picker, Qt::Key_Up);  // steps nothing
+            QTest::keyClicks(picker, QString::fromLatin1(keys));
+        }
+        pressOK();
+        EXPECT_EQ(this->c()->StartingPicker->dateTime(), c.startValue);
+        EXPECT_EQ(this->c()->CutoffPicker->dateTime(), c.cutoffValue);
+        EXPECT_EQ(lastRun().params.value(QStringLiteral("Start")).toDouble(),
+                  engine::toDays(c.startValue));
+    }
 }
 
 TEST_F(PrintSelTest, ArchivingIsOfferedOnlyForTheCurrentPeriodAndRunsAfterTheReport) {

@@ -8,6 +8,7 @@
 #include "platform/report/pdf_reader.h"
 #include "platform/report/shade.h"
 #include "platform/ui/filter_dialog.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/row_grid.h"
 #include "print_sel_fixture.h"
 #include "reports/ViewEmployeeTimePrintUnit.h"
@@ -281,6 +282,28 @@ TEST_F(ViewEmployeeTimeTest, HistoryKeepsToTheMinutesOfItsBounds) {
         v()->RoundedTimesCheckbox->setFocus(Qt::TabFocusReason);
     });
     EXPECT_EQ(moved.memos, QStringList({"LAST"}));
+
+    // A start typed counts as typed; a text that names no date changes nothing.
+    const struct {
+        const char* keys;
+        QStringList memos;
+    } typed[] = {{"02/01/26 12:00 A", {"LAST"}}, {"02/31/26", {"FIRST", "LAST"}}};
+    for (const auto& c : typed) {
+        SCOPED_TRACE(c.keys);
+        const bool refused = c.memos.size() == 2;
+        const Shown after = showHistory(QStringLiteral("E1"), at(1, 1, 0, 1), at(3, 31, 23, 30), [&] {
+            v()->StartingDatePicker->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(v()->StartingDatePicker, QString::fromLatin1(c.keys));
+            if (refused) m_responder.expectMessage(QStringLiteral("is not a valid date and time."), ui::IDOK);
+            v()->RoundedTimesCheckbox->setFocus(Qt::TabFocusReason);
+        });
+        EXPECT_EQ(after.memos, c.memos);
+    }
+    // Shown again, the view shows its own dates, not the text typed the time before.
+    const Shown again = showHistory(QStringLiteral("E1"), at(1, 1, 0, 1), at(3, 31, 23, 30), [&] {
+        EXPECT_EQ(v()->StartingDatePicker->text(), QStringLiteral("01/01/26 12:01AM"));
+    });
+    EXPECT_EQ(again.memos, QStringList({"FIRST", "LAST"}));
 }
 
 TEST_F(ViewEmployeeTimeTest, TitleClickOrdersByThatColumn) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +12,8 @@
 
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/lookup_combo.h"
+#include "platform/ui/message_box.h"
+#include "support/scripted_responder.h"
 #include "support/widget_input.h"
 
 namespace {
@@ -281,6 +284,94 @@ TEST_F(DateTimePickerTest, ARefusedGateLeavesThePickerUnchanged)
     picker()->setEntryGate([] { return true; });
     QTest::mouseClick(picker(), Qt::LeftButton, {}, arrowOf(picker()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownCalendar(picker()) != nullptr; })) << "granted: it opens";
+}
+
+// Types each character, "\b" as Backspace.
+void typeKeys(QWidget* widget, const char* keys)
+{
+    for (const char* k = keys; *k; ++k) {
+        if (*k == '\b')
+            QTest::keyClick(widget, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(widget, QString(QLatin1Char(*k)));
+    }
+}
+
+TEST_F(DateTimePickerTest, TheValueIsTheTextTypedAndNoStepKeyOrWheelChangesIt)
+{
+    const auto at = [](int y, int mo, int d, int h, int mi) { return QDateTime(QDate(y, mo, d), QTime(h, mi)); };
+    const struct {
+        const char* keys;  // typed from the first section, then the picker is left
+        QDateTime value;
+    } cases[] = {
+        {"10/07/26 11:30 P", at(2026, 10, 7, 23, 30)},
+        {"1007261130p", at(2026, 10, 7, 23, 30)},
+        {"2/3/27 9:5 a", at(2027, 2, 3, 9, 5)},
+        {"12/31/49 12:00 A", at(2049, 12, 31, 0, 0)},
+        {"10/06/26 0830PM", at(2026, 10, 6, 20, 30)},
+        {"10/0\b9/26 08:30 A", at(2026, 10, 9, 8, 30)},  // Backspace takes back the digit
+        {"10/06/26 1", at(2026, 10, 6, 1, 30)},           // a half-typed hour reads as written
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        picker()->setDateTime(kStart);
+        enter();
+        for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown})
+            QTest::keyClick(picker(), key);
+        wheelDown(picker());
+        EXPECT_EQ(picker()->dateTime(), kStart);
+        typeKeys(picker(), c.keys);
+        m_form.after->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(picker()->dateTime(), c.value);
+        EXPECT_EQ(picker()->text(), QLocale().toString(c.value, QStringLiteral("MM/dd/yy hh:mm AP")));
+    }
+    // Typing begins in the section the caret was put in: the time alone.
+    picker()->setDateTime(kStart);
+    enter();
+    picker()->setCurrentSection(QDateTimeEdit::HourSection);
+    typeKeys(picker(), "1130p");
+    m_form.after->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(picker()->dateTime(), at(2026, 10, 6, 23, 30));
+    // Pasted text is taken as if typed.
+    QApplication::clipboard()->setText(QStringLiteral("12/25/26 07:45 PM"));
+    enter();
+    QTest::keyClick(picker(), Qt::Key_V, Qt::ControlModifier);
+    m_form.after->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(picker()->dateTime(), at(2026, 12, 25, 19, 45));
+}
+
+TEST_F(DateTimePickerTest, AnUnreadableTextKeepsTheFocusAndAnEmptyValueIsOnlyWhereAllowed)
+{
+    qctest::ScriptedResponder responder;
+    enter();
+    typeKeys(picker(), "02/30/26");
+    responder.expectMessage(QStringLiteral("'02/30/26 08:30 AM' is not a valid date and time."), ui::IDOK);
+    m_form.after->setFocus(Qt::TabFocusReason);
+    responder.verifyAndClear();
+    EXPECT_EQ(QApplication::focusWidget(), picker());
+    EXPECT_EQ(picker()->text(), QStringLiteral("02/30/26 08:30 AM"));
+    EXPECT_FALSE(picker()->acceptInput()) << "told once; asked again it refuses without a second message";
+    QTest::keyClick(picker(), Qt::Key_A, Qt::ControlModifier);
+    typeKeys(picker(), "02/28/26");
+    m_form.after->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(picker()->date(), QDate(2026, 2, 28));
+
+    // Delete on the whole text empties only a picker that allows it.
+    for (bool allow : {false, true}) {
+        SCOPED_TRACE(allow);
+        picker()->setAllowEmpty(allow);
+        enter();
+        QTest::keyClick(picker(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(picker(), Qt::Key_Delete);
+        m_form.after->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(picker()->isEmpty(), allow);
+        EXPECT_EQ(picker()->text().isEmpty(), allow);
+    }
+    enter();
+    typeKeys(picker(), "03/01/26 10:00 A");
+    m_form.after->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(picker()->isEmpty());
+    EXPECT_EQ(picker()->dateTime(), QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
 }
 
 }  // namespace

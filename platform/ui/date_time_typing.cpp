@@ -1,0 +1,380 @@
+#include "platform/ui/date_time_typing.h"
+
+#include "platform/ui/date_time_picker.h"
+
+#include <algorithm>
+
+namespace ui {
+
+DateTimeTyping::DateTimeTyping(const QString& qtFormat, const QLocale& locale,
+                               const QDateTime& value)
+    : m_locale(locale) {
+    parseFormat(qtFormat);
+    setValue(value);
+    m_current = nextTypable(-1, 1);
+}
+
+void DateTimeTyping::parseFormat(const QString& format) {
+    const auto literal = [this](const QString& text) {
+        if (!m_tokens.empty() && m_tokens.back().kind == Kind::Literal)
+            m_tokens.back().text += text;
+        else
+            m_tokens.push_back({Kind::Literal, 0, text});
+    };
+    qsizetype i = 0;
+    while (i < format.size()) {
+        const QChar c = format[i];
+        if (c == u'\'') {
+            QString text;
+            qsizetype j = i + 1;
+            for (; j < format.size(); ++j) {
+                if (format[j] != u'\'') {
+                    text += format[j];
+                } else if (j + 1 < format.size() && format[j + 1] == u'\'') {
+                    text += u'\'';
+                    ++j;
+                } else {
+                    break;
+                }
+            }
+            literal(i + 1 == j ? QStringLiteral("'") : text);
+            i = j + 1;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < format.size() && format[i + run] == c) ++run;
+        Kind kind = Kind::Literal;
+        switch (c.unicode()) {
+            case u'd':
+                kind = run >= 3 ? Kind::DayName : Kind::Day;
+                break;
+            case u'M':
+                kind = run >= 3 ? Kind::MonthName : Kind::Month;
+                break;
+            case u'y':
+                kind = Kind::Year;
+                break;
+            case u'h':
+                kind = Kind::Hour12;  // 24 hours unless the format has a half of the day
+                break;
+            case u'H':
+                kind = Kind::Hour24;
+                break;
+            case u'm':
+                kind = Kind::Minute;
+                break;
+            case u's':
+                kind = Kind::Second;
+                break;
+            case u'z':
+                kind = Kind::Milli;
+                break;
+            case u'A':
+            case u'a':
+                kind = Kind::AmPm;
+                run = (i + 1 < format.size() && format[i + 1].toUpper() == u'P') ? 2 : 1;
+                break;
+            default:
+                break;
+        }
+        if (kind == Kind::Literal)
+            literal(format.mid(i, run));
+        else
+            m_tokens.push_back({kind, int(run), format.mid(i, run)});
+        if (kind == Kind::AmPm) m_twelveHour = true;
+        i += run;
+    }
+    if (!m_twelveHour)
+        for (Token& t : m_tokens)
+            if (t.kind == Kind::Hour12) t.kind = Kind::Hour24;
+}
+
+void DateTimeTyping::setValue(const QDateTime& value) {
+    const QDate d = value.date();
+    const QTime t = value.time();
+    m_fields = {d.year(),   d.month(),  d.day(),  t.hour(),
+                t.minute(), t.second(), t.msec(), t.hour() >= 12};
+    if (m_twelveHour) m_fields.hour = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+    // What the text does not show is not part of a typed value.
+    const auto shown = [this](Kind kind) {
+        return std::any_of(m_tokens.begin(), m_tokens.end(),
+                           [kind](const Token& token) { return token.kind == kind; });
+    };
+    if (!shown(Kind::Second)) m_fields.second = 0;
+    if (!shown(Kind::Milli)) m_fields.msec = 0;
+    m_buffer.clear();
+    m_shortYear = false;
+}
+
+bool DateTimeTyping::typable(int token) const {
+    switch (m_tokens[size_t(token)].kind) {
+        case Kind::Literal:
+        case Kind::DayName:
+        case Kind::Milli:
+            return false;
+        default:
+            return true;
+    }
+}
+
+int DateTimeTyping::nextTypable(int token, int step) const {
+    for (int i = token + step; i >= 0 && i < int(m_tokens.size()); i += step)
+        if (typable(i)) return i;
+    return -1;
+}
+
+int DateTimeTyping::maxOf(const Token& t) const {
+    switch (t.kind) {
+        case Kind::Day:
+            return 31;
+        case Kind::Month:
+        case Kind::MonthName:
+        case Kind::Hour12:
+            return 12;
+        case Kind::Year:
+            return t.count >= 3 ? 9999 : 99;
+        case Kind::Hour24:
+            return 23;
+        case Kind::Minute:
+        case Kind::Second:
+            return 59;
+        default:
+            return 0;
+    }
+}
+
+int DateTimeTyping::digitsOf(const Token& t) const {
+    return t.kind == Kind::Year && t.count >= 3 ? 4 : 2;
+}
+
+namespace {
+
+QString padded(int n, int width) {
+    return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+QString DateTimeTyping::render(const Token& t) const {
+    const Fields& f = m_fields;
+    const QDate date(f.year, f.month, f.day);
+    const auto width = [&](int n) { return t.count >= 2 ? padded(n, 2) : QString::number(n); };
+    switch (t.kind) {
+        case Kind::Literal:
+            return t.text;
+        case Kind::Day:
+            return width(f.day);
+        case Kind::DayName:
+            return date.isValid()
+                       ? m_locale.dayName(date.dayOfWeek(),
+                                          t.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat)
+                       : QString(t.count == 3 ? 3 : 6, u'-');
+        case Kind::Month:
+            return width(f.month);
+        case Kind::MonthName:
+            return f.month >= 1 && f.month <= 12
+                       ? m_locale.monthName(
+                             f.month, t.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat)
+                       : QString(3, u'-');
+        case Kind::Year:
+            return t.count >= 3 ? padded(f.year, 4) : padded(((f.year % 100) + 100) % 100, 2);
+        case Kind::Hour12:
+        case Kind::Hour24:
+            return width(f.hour);
+        case Kind::Minute:
+            return width(f.minute);
+        case Kind::Second:
+            return width(f.second);
+        case Kind::Milli:
+            return t.count >= 3 ? padded(f.msec, 3) : QString::number(f.msec);
+        case Kind::AmPm: {
+            const QString half = f.pm ? m_locale.pmText() : m_locale.amText();
+            return t.text.at(0).isLower() ? half.toLower() : half.toUpper();
+        }
+    }
+    return {};
+}
+
+QString DateTimeTyping::text() const {
+    QString out;
+    for (const Token& t : m_tokens) out += render(t);
+    return out;
+}
+
+int DateTimeTyping::startOf(int token) const {
+    int at = 0;
+    for (int i = 0; i < token; ++i) at += int(render(m_tokens[size_t(i)]).size());
+    return at;
+}
+
+int DateTimeTyping::selectionStart() const {
+    return m_current < 0 ? 0 : startOf(m_current);
+}
+
+int DateTimeTyping::selectionLength() const {
+    return m_current < 0 ? 0 : int(render(m_tokens[size_t(m_current)]).size());
+}
+
+int DateTimeTyping::tokenAt(int caret) const {
+    // The section that begins at the caret, else the one the caret is in or
+    // ends, else the next one.
+    int at = 0;
+    int inside = -1;
+    for (int i = 0; i < int(m_tokens.size()); ++i) {
+        const int length = int(render(m_tokens[size_t(i)]).size());
+        if (typable(i)) {
+            if (caret == at) return i;
+            if (inside < 0 && caret > at && caret <= at + length) inside = i;
+        }
+        at += length;
+    }
+    if (inside >= 0) return inside;
+    at = 0;
+    for (int i = 0; i < int(m_tokens.size()); ++i) {
+        if (typable(i) && at >= caret) return i;
+        at += int(render(m_tokens[size_t(i)]).size());
+    }
+    return nextTypable(int(m_tokens.size()), -1);
+}
+
+void DateTimeTyping::moveTo(int caret) {
+    finishSection();
+    m_current = tokenAt(caret);
+    m_justMoved = m_halfOfDayTyped = false;
+}
+
+void DateTimeTyping::finishSection() {
+    if (m_buffer.isEmpty()) return;
+    const Token& t = m_tokens[size_t(m_current)];
+    m_shortYear = t.kind == Kind::Year && t.count >= 3 && m_buffer.size() == 3;
+    m_buffer.clear();
+}
+
+int* DateTimeTyping::fieldOf(Kind kind) {
+    switch (kind) {
+        case Kind::Day:
+            return &m_fields.day;
+        case Kind::Month:
+        case Kind::MonthName:
+            return &m_fields.month;
+        case Kind::Year:
+            return &m_fields.year;
+        case Kind::Hour12:
+        case Kind::Hour24:
+            return &m_fields.hour;
+        case Kind::Minute:
+            return &m_fields.minute;
+        case Kind::Second:
+            return &m_fields.second;
+        default:
+            return nullptr;
+    }
+}
+
+void DateTimeTyping::applyBuffer() {
+    const Token& t = m_tokens[size_t(m_current)];
+    int* field = fieldOf(t.kind);
+    if (!field) return;
+    if (m_buffer.isEmpty()) {
+        *field = m_savedField;
+    } else {
+        // Two digits, also in a four-digit year, are read in the picker's window.
+        const int typed = m_buffer.toInt();
+        *field = t.kind == Kind::Year && m_buffer.size() <= 2 ? DateTimePicker::windowedYear(typed)
+                                                              : typed;
+    }
+}
+
+DateTimeTyping::Result DateTimeTyping::advance() {
+    finishSection();
+    const int next = nextTypable(m_current, 1);
+    if (next >= 0) m_current = next;
+    m_justMoved = true;
+    return Result::SectionDone;
+}
+
+DateTimeTyping::Result DateTimeTyping::typeDigit(int digit) {
+    const Token& t = m_tokens[size_t(m_current)];
+    if (t.kind == Kind::AmPm) return Result::Ignored;
+    if (m_buffer.isEmpty()) {
+        if (const int* field = fieldOf(t.kind)) m_savedField = *field;
+    }
+    const QString typed = m_buffer + QChar(u'0' + digit);
+    const int max = maxOf(t);
+    if (typed.toInt() > max) return Result::Ignored;  // no such month, hour ...
+    m_buffer = typed;
+    applyBuffer();
+    if (m_buffer.size() >= digitsOf(t) || m_buffer.toInt() * 10 > max) return advance();
+    return Result::Typed;
+}
+
+DateTimeTyping::Result DateTimeTyping::typeSeparator() {
+    if (!m_buffer.isEmpty()) {
+        advance();
+        m_justMoved = false;
+        return Result::SectionDone;
+    }
+    if (m_justMoved) {
+        m_justMoved = false;  // the separator after a section that was full
+        return Result::Typed;
+    }
+    return advance();
+}
+
+DateTimeTyping::Result DateTimeTyping::typeHalfOfDay(bool pm) {
+    int half = -1;
+    for (int i = 0; i < int(m_tokens.size()); ++i)
+        if (m_tokens[size_t(i)].kind == Kind::AmPm) half = i;
+    if (half < 0) return Result::Ignored;
+    finishSection();
+    m_fields.pm = pm;
+    m_current = half;
+    advance();
+    m_halfOfDayTyped = true;
+    return Result::SectionDone;
+}
+
+DateTimeTyping::Result DateTimeTyping::type(QChar c) {
+    if (m_current < 0) return Result::Ignored;
+    const bool afterHalfOfDay = m_halfOfDayTyped;
+    m_halfOfDayTyped = false;
+    if (c.isDigit()) {
+        m_justMoved = false;
+        return typeDigit(c.digitValue());
+    }
+    const QChar upper = c.toUpper();
+    if (upper == u'A' || upper == u'P') return typeHalfOfDay(upper == u'P');
+    if (upper == u'M' && afterHalfOfDay) return Result::Typed;  // the M of "AM"/"PM"
+    if (c.isLetter()) return Result::Ignored;
+    return typeSeparator();
+}
+
+void DateTimeTyping::backspace() {
+    m_justMoved = m_halfOfDayTyped = false;
+    if (m_buffer.isEmpty()) {
+        const int before = nextTypable(m_current, -1);
+        if (before >= 0) m_current = before;
+        return;
+    }
+    m_buffer.chop(1);
+    applyBuffer();
+}
+
+std::optional<QDateTime> DateTimeTyping::value() const {
+    const Fields& f = m_fields;
+    // A four-digit year of three digits reads as no year.
+    const bool threeDigitYear =
+        m_buffer.size() == 3 && m_tokens[size_t(m_current)].kind == Kind::Year;
+    if (m_shortYear || threeDigitYear) return std::nullopt;
+    const QDate date(f.year, f.month, f.day);
+    int hour = f.hour;
+    if (m_twelveHour) {
+        if (hour < 1 || hour > 12) return std::nullopt;
+        hour = hour % 12 + (f.pm ? 12 : 0);
+    }
+    const QTime time(hour, f.minute, f.second, f.msec);
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    return QDateTime(date, time);
+}
+
+}  // namespace ui
