@@ -20,6 +20,7 @@
 
 #include "platform/engine/day_count.h"
 #include "platform/engine/engine_error.h"
+#include "platform/engine/stored_text.h"
 
 namespace engine {
 
@@ -302,7 +303,7 @@ QVariant Statement::Run::value(int column) const
             return QVariant(sqlite3_column_double(m_stmt, column));
         case SQLITE_TEXT: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)));
+            return QVariant(storedText(text, sqlite3_column_bytes(m_stmt, column)));
         }
         case SQLITE_BLOB: {
             const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));

@@ -16,7 +16,13 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "clock/ConfirmClockInOutUnit.h"
@@ -803,6 +809,95 @@ TEST_F(ClockInOutTest, TwoWorkstationsClockingAtOnceStoreEachEventOnce)
         EXPECT_EQ(peerWon, outs.at(employee) != Outcome::Stored) << employee.toStdString();
         EXPECT_EQ(peerOuts[employee] == QLatin1String("ok"), peerWon)
             << employee.toStdString() << ": " << peerOuts[employee].toStdString();
+    }
+}
+
+// Employee IDs that another program wrote, with characters that show as nothing (the
+// key rule refuses them today): every workstation still starts, lists them and clocks
+// them in, each under its own ID.
+class HostileIDTest : public ClockInOutTest {
+protected:
+    void SetUp() override
+    {
+        ClockScreenTest::SetUp();
+        createDatabase();
+        engine::Database db;
+        db.setDirectory(dataPath());
+        db.addPassword(TSettingsForm::TablePassword().toUtf8());
+        db.open();
+        for (const QString& hostile : kIDs)
+            db.execute(QStringLiteral("INSERT INTO \"Empl\" (\"Employee ID\", \"Employee Name\", \"Pay Period\", "
+                                      "\"Employee Dormant\", \"Default Work Class\", \"Default Department\", "
+                                      "\"Default Location\") VALUES (:id, 'HOSTILE', 'W', 0, 'WC1', 'D1', 'L1')"),
+                       {{QStringLiteral("id"), hostile}});
+    }
+
+    const QStringList kIDs = {QStringLiteral("\uFEFFE9"), QStringLiteral("E1\u200B"), QStringLiteral("\u202EE5"),
+                              QStringLiteral("\uFEFF\uFEFFE2"), QStringLiteral("E1"), QStringLiteral("E5")};
+};
+
+// Ends the test program when the test does not finish in time: a screen that walks
+// the same rows for ever never gives the test back its thread.
+class Watchdog {
+public:
+    explicit Watchdog(int seconds)
+        : m_thread([this, seconds] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_finished; })) {
+                  std::fprintf(stderr, "the test did not finish within %d seconds\n", seconds);
+                  std::_Exit(1);
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+TEST_F(HostileIDTest, InvisibleCharactersInStoredIDsStopNoWorkstation)
+{
+    const Watchdog watchdog(60);
+    ASSERT_TRUE(start());
+    m_main->TimeUpdateTimer->setInterval(24 * 3600 * 1000);
+    addStandardLists();
+
+    QStringList listed;
+    QAbstractItemModel* list = id()->model();
+    for (int row = 0; row < list->rowCount(); ++row) listed << list->index(row, 0).data().toString();
+    QStringList expected = kIDs;
+    listed.sort();
+    expected.sort();
+    EXPECT_EQ(listed, expected) << "every employee offered once";
+
+    // The look-alikes are no valid IDs: chosen from the list, they are refused as an ID
+    // on file nowhere, and the employees they look like clock as always.
+    for (const QString& employee : kIDs) {
+        SCOPED_TRACE(employee.toUtf8().toPercentEncoding().toStdString());
+        const bool valid = employee == QLatin1String("E1") || employee == QLatin1String("E5");
+        activateScreen();
+        if (focused() != id()) id()->setFocus(Qt::TabFocusReason);
+        id()->lineEdit()->setText(employee);
+        m_main->statusBar()->clearMessage();
+        QTest::keyClick(id(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return focused() != id() || !m_main->statusBar()->currentMessage().isEmpty(); }, kWaitMs));
+        EXPECT_EQ(caption(), valid ? QStringLiteral("IN") : QString());
+        EXPECT_EQ(m_main->statusBar()->currentMessage(), valid ? QString() : QStringLiteral("Invalid Employee ID Selected."));
+        if (valid) press();
+        EXPECT_EQ(rowCount(employee), valid ? 1 : 0);
     }
 }
 

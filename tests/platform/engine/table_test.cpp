@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QDateTime>
 #include <QFile>
 #include <QSignalSpy>
@@ -104,7 +106,12 @@ TEST_F(TableTest, TextsKeepTheirLengthWhenUpperCasedAndAreCutAtACharacter)
     }
 
     const QString refused[] = {QStringLiteral("D1\t"), QStringLiteral("D\n1"), QString(QStringLiteral("D1")) + QChar(0),
-                               QStringLiteral("D\u00851"), QStringLiteral("D\u20281"), QStringLiteral("\x7F")};
+                               QStringLiteral("D\u00851"), QStringLiteral("D\u20281"), QStringLiteral("\x7F"),
+                               // Characters that show as nothing: "E1" and one of these would be a
+                               // second key that looks exactly like E1.
+                               QStringLiteral("\uFEFFE1"), QStringLiteral("E1\u200B"), QStringLiteral("\u202EE1"),
+                               QStringLiteral("E\u00AD1"), QStringLiteral("E1\u2060"),
+                               QStringLiteral("E1") + QString::fromUcs4(U"\U000E0001")};
     for (const QString& key : refused) {
         SCOPED_TRACE(key.toUtf8().toPercentEncoding().toStdString());
         t->append();
@@ -122,6 +129,107 @@ TEST_F(TableTest, TextsKeepTheirLengthWhenUpperCasedAndAreCutAtACharacter)
     t->fieldByName(QStringLiteral("Description")).setValue(QStringLiteral("d"));
     t->fieldByName(QStringLiteral("Note")).setValue(QStringLiteral("a\tb"));
     EXPECT_NO_THROW(t->post()) << "the key rule is for keys only";
+}
+
+// Keys written by another program, which the key rule would refuse: each reads back
+// exactly as stored, is found, and a walk in key order meets it once, either way.
+TEST_F(TableTest, TextsReadBackExactlyAsStoredAndAWalkMeetsEachRowOnce)
+{
+    const QStringList stored = {QStringLiteral("\uFEFFE9"), QStringLiteral("\uFEFF\uFEFFE2"), QStringLiteral("E1\u200B"),
+                                QStringLiteral("E\uFEFF5"), QStringLiteral("E1"),          QStringLiteral("E5"),
+                                QStringLiteral("\uFEFF")};
+    for (const QString& id : stored)
+        m_db->execute(QStringLiteral("INSERT INTO \"Dept\" (\"ID\", \"Description\") VALUES (:id, 'D')"),
+                      {{QStringLiteral("id"), id}});
+    QStringList inKeyOrder = stored;  // the order of their UTF-8 bytes
+    std::sort(inKeyOrder.begin(), inKeyOrder.end(),
+              [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    QStringList backwards = inKeyOrder;
+    std::reverse(backwards.begin(), backwards.end());
+
+    auto d = table(*m_db, QStringLiteral("Dept"));
+    const auto walk = [&](bool forward) {
+        QStringList met;
+        forward ? d->first() : d->last();
+        // Bounded: a walk that comes back to a row must fail, not run for ever.
+        for (int i = 0; i <= 3 * stored.size() && !(forward ? d->eof() : d->bof()); ++i) {
+            met << d->fieldByName(QStringLiteral("ID")).asString();
+            forward ? d->next() : d->prior();
+        }
+        return met;
+    };
+    EXPECT_EQ(walk(true), inKeyOrder);
+    EXPECT_EQ(walk(false), backwards);
+    for (const QString& id : stored) {
+        SCOPED_TRACE(id.toUtf8().toPercentEncoding().toStdString());
+        ASSERT_TRUE(d->locate(QStringLiteral("ID"), {id}));
+        EXPECT_EQ(d->fieldByName(QStringLiteral("ID")).asString(), id);
+        engine::Query q(*m_db);
+        q.setSql(QStringLiteral("SELECT \"ID\" FROM \"Dept\" WHERE \"ID\" = :id"));
+        q.setParam(QStringLiteral("id"), id);
+        q.open();
+        EXPECT_EQ(q.field(0).asString(), id) << "a held result too";
+    }
+}
+
+// A key that cannot read back as it is stored (bytes that are no UTF-8) would bring a
+// walk back to the same row again and again: the walk stops with an error instead.
+TEST_F(TableTest, AWalkThatWouldMeetARowAgainStopsWithAnError)
+{
+    m_db->execute(QStringLiteral("INSERT INTO \"Dept\" (\"ID\", \"Description\") VALUES ('E5', 'D')"));
+    m_db->execute(QStringLiteral(
+        "INSERT INTO \"Dept\" (\"ID\", \"Description\") VALUES (CAST(X'FF4539' AS TEXT), 'D')"));
+    auto d = table(*m_db, QStringLiteral("Dept"));
+    d->first();
+    int steps = 0;
+    try {
+        for (; steps < 10 && !d->eof(); ++steps) d->next();
+        ADD_FAILURE() << "the walk went on: " << steps << " steps";
+    } catch (const engine::EngineError& e) {
+        EXPECT_EQ(e.code(), engine::TableDamaged) << e.message().toStdString();
+        EXPECT_LE(steps, 2);
+    }
+}
+
+// A move over many rows is one step: the current row changes once, wherever the rows
+// come from, and it ends where single steps would have ended.
+TEST_F(TableTest, MoveByIsOneStepAndEndsWhereSingleStepsWould)
+{
+    m_db->execute(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299) "
+        "INSERT INTO \"Dept\" (\"ID\", \"Description\") SELECT printf('K%03d', i), 'D' FROM n"));
+    auto t = table(*m_db, QStringLiteral("Dept"));
+    engine::Query q(*m_db);
+    q.setSql(QStringLiteral("SELECT \"ID\" FROM \"Dept\" ORDER BY \"ID\""));
+    q.open();
+    struct Case {
+        int from;  // row number, or -1 for first() and 300 for last()
+        int distance;
+        int moved;
+        int at;
+        bool eof;
+        bool bof;
+    };
+    const Case cases[] = {
+        {-1, 299, 299, 299, false, false}, {-1, 400, 299, 299, true, false}, {10, 5, 5, 15, false, false},
+        {10, -5, -5, 5, false, false},     {10, -40, -10, 0, false, true},   {-1, -1, 0, 0, false, true},
+        {300, 1, 0, 299, true, false},     {300, -299, -299, 0, false, false}, {10, 0, 0, 10, false, false},
+    };
+    for (engine::DataSet* data : {static_cast<engine::DataSet*>(t.get()), static_cast<engine::DataSet*>(&q)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (data == &q ? "query " : "table ") << c.from << " by " << c.distance);
+            if (c.from < 0) data->first();
+            else if (c.from == 300) data->last();
+            else ASSERT_TRUE(data->locate(QStringLiteral("ID"), {QStringLiteral("K%1").arg(c.from, 3, 10, QLatin1Char('0'))}));
+            QSignalSpy changed(data, &engine::DataSet::currentRowChanged);
+            EXPECT_EQ(data->moveBy(c.distance), c.moved);
+            EXPECT_EQ(data->fieldByName(QStringLiteral("ID")).asString(),
+                      QStringLiteral("K%1").arg(c.at, 3, 10, QLatin1Char('0')));
+            EXPECT_EQ(data->eof(), c.eof);
+            EXPECT_EQ(data->bof(), c.bof);
+            EXPECT_EQ(changed.count(), c.moved == 0 ? 0 : 1);
+        }
+    }
 }
 
 TEST_F(TableTest, RequiredFieldsRefuseMissingAndEmptyText)
