@@ -736,6 +736,52 @@ TEST_F(ClockInOutTest, AClockEventStoredElsewhereSincePreparationIsRefused)
     EXPECT_EQ(f("Out Time").asFloat(), local(8, 30)) << "the other workstation's clock-out stands";
 }
 
+// Another workstation deletes the work class, department or location of a prepared
+// clock-in and commits while the press waits for the write: the press stores nothing
+// and says which list entry is invalid.
+TEST_F(ClockInOutTest, AListEntryDeletedElsewhereBeforeThePressIsNeverStored)
+{
+    showAllLists();
+    struct Case {
+        Worker worker;
+        const char* table;
+        const char* deleted;
+        QString message;
+    };
+    const Case cases[] = {
+        {{.id = QStringLiteral("E1"), .workClass = QStringLiteral("WC2")}, "Wc", "WC2",
+         QStringLiteral("Default work class for this employee is invalid and is being ignored. Please choose a "
+                        "different work class.")},
+        {{.id = QStringLiteral("E2"), .department = QStringLiteral("D2")}, "Dept", "D2",
+         QStringLiteral("Default department for this employee is invalid and is being ignored. Please choose a "
+                        "different department.")},
+        {{.id = QStringLiteral("E3"), .location = QStringLiteral("L2")}, "Loc", "L2",
+         QStringLiteral("Default location for this employee is invalid and is being ignored. Please choose a "
+                        "different location.")},
+    };
+    PeerWorkstation peer(dataPath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        addWorker(c.worker);
+        peer.ok(QStringLiteral("count %1").arg(QLatin1String(c.table)));  // opened before its transaction
+        leaveID(c.worker.id);
+        ASSERT_EQ(caption(), QStringLiteral("IN"));
+        // The delete is written but not committed when the press begins: the press
+        // waits for the other workstation's write and then finds the entry gone.
+        peer.ok(QStringLiteral("begin"));
+        peer.ok(QStringLiteral("delete-row %1 %2").arg(QLatin1String(c.table), QLatin1String(c.deleted)));
+        peer.send(QStringLiteral("pause 300"));
+        peer.send(QStringLiteral("commit"));
+        m_responder.expectMessage(Eq(c.message), ui::IDOK);
+        press();
+        m_responder.verifyAndClear();
+        EXPECT_EQ(peer.answer(), QStringLiteral("ok"));
+        EXPECT_EQ(peer.answer(), QStringLiteral("ok"));
+        EXPECT_EQ(rowCount(c.worker.id), 0) << "no row refers to the deleted entry";
+        EXPECT_EQ(focused(), id());
+    }
+}
+
 // Two workstations clock the same employees in, and then out, at the same
 // moment: every employee ends with one row, written and closed once, and the
 // screen that lost says so.
