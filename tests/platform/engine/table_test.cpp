@@ -1,13 +1,17 @@
 #include <algorithm>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine_fixture.h"
+#include "support/read_only_folder.h"
 #include "platform/engine/day_count.h"
 
 using namespace enginetest;
@@ -18,31 +22,7 @@ namespace {
 
 class TableTest : public EngineTest {};
 
-// A data folder this process may read but not write, for as long as it lives: the
-// folder's write bits go, and a process of the superuser (whom no permission stops)
-// acts as an ordinary user meanwhile.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const QString& path) : m_path(QFile::encodeName(path))
-    {
-        ::chmod(m_path.constData(), 0555);
-        if (::geteuid() == 0) m_wasSuperuser = ::seteuid(kNobody) == 0;
-    }
-    ~ReadOnlyFolder()
-    {
-        if (m_wasSuperuser) {
-            EXPECT_EQ(::seteuid(0), 0);
-        }
-        ::chmod(m_path.constData(), 0700);
-    }
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-
-private:
-    static constexpr uid_t kNobody = 65534;
-    QByteArray m_path;
-    bool m_wasSuperuser = false;
-};
+using qctest::ReadOnlyFolder;
 
 TEST_F(TableTest, FieldsCutUpperCaseAndKeepNullApartFromFalse)
 {
@@ -583,6 +563,103 @@ TEST_F(TableTest, DateTimesRoundToWholeMillisecondsSoEqualMinutesCompareEqual)
 
 // A data folder that cannot be written: a post is refused with one message that
 // names the folder and the reason, and the rows already there still read.
+// A folder that no lock file can be made in: the system's reason, not another
+// workstation's use, whichever use is asked for.
+TEST_F(TableTest, ATableWhoseLockFileCannotBeMadeSaysWhy)
+{
+    m_db->close();
+    for (const QString& lock : QDir(m_dir.path()).entryList({QStringLiteral(".*.lck")}, QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::remove(m_dir.path() + QLatin1Char('/') + lock));
+    ReadOnlyFolder readOnly(m_dir.path());
+    auto db = openDatabase();
+    for (const bool exclusive : {false, true}) {
+        SCOPED_TRACE(exclusive);
+        try {
+            table(*db, QStringLiteral("Dept"), exclusive);
+            ADD_FAILURE() << "opened";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.code(), engine::IoError);
+            EXPECT_EQ(e.message(), QStringLiteral("The data folder ") + folder() +
+                                       QStringLiteral(" cannot be written: permission denied.  Nothing was stored.  "
+                                                      "Every user of the program needs to be able to read and write "
+                                                      "there."));
+        }
+    }
+}
+
+// A data folder on a small file system of its own, mounted for the test's lifetime.
+class SmallFileSystem {
+public:
+    SmallFileSystem()
+    {
+        if (!m_dir.isValid()) return;
+        m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=2m") == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted) ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    QString path() const { return m_dir.path(); }
+
+    // Writes a file until the file system has no room left.
+    void fill()
+    {
+        QFile filler(path() + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    void makeRoom() { ASSERT_TRUE(QFile::remove(path() + QStringLiteral("/filler"))); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+// On a full disk every write says so, in one message that names the data folder, and
+// stores nothing; with room again the writes go on and nothing was lost.
+TEST_F(TableTest, AWriteToAFullDiskNamesTheFolderAndStoresNothing)
+{
+    SmallFileSystem disk;
+    if (!disk.mounted()) GTEST_SKIP() << "a small file system cannot be mounted here (needs CAP_SYS_ADMIN)";
+    engine::Database db;
+    db.setDirectory(disk.path());
+    db.open();
+    db.createTable(enginetest::listTable());
+    engine::Table dept(db);
+    dept.setTableName(QStringLiteral("Dept"));
+    dept.open();
+    addListRow(dept, QStringLiteral("A"), QStringLiteral("alpha"));
+    disk.fill();
+    const QString expected = QStringLiteral("The data folder ") + disk.path() +
+                             QStringLiteral("/ cannot be written: the disk is full.  Nothing was stored.  Please make "
+                                            "room on the disk and try again.");
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        try {
+            addListRow(dept, QStringLiteral("B"), QString(35, QLatin1Char('b')));
+            ADD_FAILURE() << "stored";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.code(), engine::IoError);
+            EXPECT_EQ(e.message(), expected);
+        }
+        dept.cancel();
+    }
+    disk.makeRoom();
+    addListRow(dept, QStringLiteral("B"), QStringLiteral("beta"));
+    dept.first();
+    QStringList ids;
+    for (; !dept.eof(); dept.next()) ids << dept.fieldByName(QStringLiteral("ID")).asString();
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    dept.close();
+    db.close();
+}
+
 TEST_F(TableTest, AWriteToAReadOnlyFolderNamesTheFolderAndTheReason)
 {
     addListRow(*table(*m_db, QStringLiteral("Dept")), QStringLiteral("A"), QStringLiteral("alpha"));
