@@ -11,6 +11,7 @@
 #include "direct_sqlite.h"
 #include "platform/engine/database.h"
 #include "platform/engine/one_pass_read.h"
+#include "platform/engine/query.h"
 #include "process_memory.h"
 #include "punch_data.h"
 
@@ -124,6 +125,58 @@ void BM_DirectStepEach(benchmark::State& state) {
     }
 }
 
+// A move across a whole held result, as the grids and the report row store make it:
+// the query's one-step move, the same move as single steps, and the direct program's
+// index into the vector of rows it read.
+void BM_QueryMoveByToLast(benchmark::State& state) {
+    engine::Database db;
+    db.setDirectory(g_folder);
+    db.open();
+    engine::Query q(db);
+    q.setSql(kSql);
+    q.setParam(QStringLiteral("from"), kFrom);
+    q.open();
+    const int distance = q.rowCount() - 1;
+    for (auto _ : state) {
+        q.first();
+        benchmark::DoNotOptimize(q.moveBy(distance));
+    }
+    state.counters["rows"] = double(q.rowCount());
+}
+
+void BM_QueryStepsToLast(benchmark::State& state) {
+    engine::Database db;
+    db.setDirectory(g_folder);
+    db.open();
+    engine::Query q(db);
+    q.setSql(kSql);
+    q.setParam(QStringLiteral("from"), kFrom);
+    q.open();
+    for (auto _ : state) {
+        q.first();
+        for (int i = 1; i < q.rowCount(); ++i) q.next();
+        benchmark::DoNotOptimize(q.currentRowId());
+    }
+}
+
+void BM_DirectIndexToLast(benchmark::State& state) {
+    Direct direct;
+    std::vector<CellRow> kept;
+    DirectStatement& s = *direct.statement;
+    s.bindReal(1, kFrom);
+    CellRow row;
+    while (s.step()) {
+        s.readRow(row);
+        kept.push_back(row);
+    }
+    s.reset();
+    for (auto _ : state) {
+        const CellRow* at = &kept.front();
+        at = &kept[kept.size() - 1];
+        benchmark::DoNotOptimize(at);
+    }
+}
+
 }  // namespace
 }  // namespace bench
 
@@ -133,6 +186,9 @@ BENCHMARK(bench::BM_OnePassReadAll)->Iterations(3)->Unit(benchmark::kMillisecond
 BENCHMARK(bench::BM_DirectReadAll)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(bench::BM_DirectStepEach)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(bench::BM_OnePassReadEach)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench::BM_QueryMoveByToLast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bench::BM_QueryStepsToLast)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench::BM_DirectIndexToLast)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     using namespace bench;

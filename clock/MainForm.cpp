@@ -67,6 +67,12 @@ const QString kInvalidEmployee = QStringLiteral("Invalid Employee ID Selected.")
 const QString kInvalidStaticLocation = QStringLiteral(
     "0006 - An invalid static location has been specified in 'Settings'.  You cannot clock in/out until this is "
     "corrected.");
+const QString kInvalidWorkClass = QStringLiteral(
+    "Default work class for this employee is invalid and is being ignored. Please choose a different work class.");
+const QString kInvalidDepartment = QStringLiteral(
+    "Default department for this employee is invalid and is being ignored. Please choose a different department.");
+const QString kInvalidLocation = QStringLiteral(
+    "Default location for this employee is invalid and is being ignored. Please choose a different location.");
 constexpr double kMsPerDay = 86400000.0;
 constexpr qint64 kMsPerMinute = 60000;
 
@@ -615,9 +621,7 @@ void TMain::LoadDefaultWorkClass()
         ui->WorkClass->setEnabled(m_employee.canOverrideWorkClass);
         return;
     }
-    DM->ShowSystemMessage(
-        QStringLiteral("Default work class for this employee is invalid and is being ignored. Please choose a "
-                       "different work class."));
+    DM->ShowSystemMessage(kInvalidWorkClass);
     focusCombo(ui->WorkClass);
 }
 
@@ -631,9 +635,7 @@ void TMain::LoadDefaultDepartment()
         ui->Department->setEnabled(m_employee.canOverrideDept);
         return;
     }
-    DM->ShowSystemMessage(
-        QStringLiteral("Default department for this employee is invalid and is being ignored. Please choose a "
-                       "different department."));
+    DM->ShowSystemMessage(kInvalidDepartment);
     focusCombo(ui->Department);
 }
 
@@ -652,9 +654,7 @@ void TMain::LoadDefaultLocation()
         DM->ShowSystemMessage(kInvalidStaticLocation);
         return;
     }
-    DM->ShowSystemMessage(
-        QStringLiteral("Default location for this employee is invalid and is being ignored. Please choose a "
-                       "different location."));
+    DM->ShowSystemMessage(kInvalidLocation);
     focusCombo(ui->Location);
 }
 
@@ -903,7 +903,8 @@ bool TMain::StoreClockEvent(bool clockIn)
     QString message;
     try {
         switch (TrxDM->StoreClockEvent(ui->EmployeeID->currentText(), clockIn, PickerTime(),
-                                       [&] { WriteEntryFields(!clockIn, timeOverridden); })) {
+                                       [&] { WriteEntryFields(!clockIn, timeOverridden); },
+                                       [&] { return MissingListEntry(clockIn); })) {
             case TClockEventOutcome::Stored:
                 return true;
             case TClockEventOutcome::AlreadyClockedIn:
@@ -915,6 +916,17 @@ bool TMain::StoreClockEvent(bool clockIn)
             case TClockEventOutcome::ClosedMeanwhile:
                 message = QStringLiteral("Employee is already clocked out");
                 break;
+            case TClockEventOutcome::MissingWorkClass:
+                message = kInvalidWorkClass;
+                break;
+            case TClockEventOutcome::MissingDepartment:
+                message = kInvalidDepartment;
+                break;
+            case TClockEventOutcome::MissingLocation: {
+                const bool isStatic = SettingsForm->UseStaticLocation && !SettingsForm->StaticLocation.isEmpty();
+                message = isStatic ? kInvalidStaticLocation : kInvalidLocation;
+                break;
+            }
             case TClockEventOutcome::OutBeforeIn: {
                 const double inTime = TrxDM->TrxInTime->asFloat();
                 message = OutBeforeInMessage(inTime, PickerTime(), PickerTime() - inTime);
@@ -929,6 +941,27 @@ bool TMain::StoreClockEvent(bool clockIn)
     DM->ShowSystemMessage(message);
     FocusEmployeeID();
     return false;
+}
+
+TClockEventOutcome TMain::MissingListEntry(bool clockIn)
+{
+    // An empty value refers to nothing. At a clock-out, a value the open row already
+    // holds is no new reference: the lists refuse to delete what a row refers to.
+    const auto missing = [&](const QString& value, const TPersistentField& stored, auto find) {
+        if (value.isEmpty()) return false;
+        if (!clockIn && value == stored->asString()) return false;
+        return !find(value);
+    };
+    if (missing(ui->WorkClass->currentText(), TrxDM->TrxWorkClass,
+                [](const QString& v) { return WCDM->FindWorkClass(v); }))
+        return TClockEventOutcome::MissingWorkClass;
+    if (missing(ui->Department->currentText(), TrxDM->TrxDepartment,
+                [](const QString& v) { return DeptDM->FindDepartment(v); }))
+        return TClockEventOutcome::MissingDepartment;
+    if (missing(ui->Location->currentText(), TrxDM->TrxLocation,
+                [](const QString& v) { return LocDM->FindLocation(v); }))
+        return TClockEventOutcome::MissingLocation;
+    return TClockEventOutcome::Stored;
 }
 
 bool TMain::WorkClassEnter()

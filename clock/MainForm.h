@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/Timeutilities.h"
+#include "data/TrxDMUnit.h"
 
 class QAction;
 class QDialog;
@@ -243,6 +244,9 @@ private:
     // the same employee at once exactly one succeeds. Messages are shown only
     // after the transaction has ended. False when nothing was stored.
     bool StoreClockEvent(bool clockIn);
+    // Run inside the clock event's write: the first of the entry's work class,
+    // department and location that its list no longer holds, or Stored.
+    TClockEventOutcome MissingListEntry(bool clockIn);
 
     // What the entry read from the employee loaded last; the override tests
     // and the clock-in compare with it.

@@ -8,6 +8,8 @@
 #include <QStatusTipEvent>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 
 #include <unistd.h>
@@ -105,27 +107,44 @@ enum class CreationLock { Taken, HeldElsewhere, NoFolder, Unwritable };
 // Waits for the creation lock of a folder while another workstation holds it. With
 // makeFolder the folder is made again at each try: a creation that failed
 // meanwhile may have removed it.
-CreationLock lockFolderForCreation(os::ExclusiveLockFile& lock, const QString& folder, bool makeFolder)
+CreationLock lockFolderForCreation(os::ExclusiveLockFile& lock, const QString& folder, bool makeFolder,
+                                   QString* reason = nullptr)
 {
     const QString path = folder + kCreationLockName;
     for (int waited = 0;; waited += kLockPollMs) {
         if (makeFolder) QDir().mkpath(folder);
         if (!QFileInfo(folder).isDir()) return CreationLock::NoFolder;
-        if (lock.create(path)) return CreationLock::Taken;
+        if (lock.create(path, reason)) return CreationLock::Taken;
         if (!os::ExclusiveLockFile::existsHeld(path)) return CreationLock::Unwritable;  // nobody to wait for
         if (waited >= kCreationLockWaitMs) return CreationLock::HeldElsewhere;
         QThread::msleep(kLockPollMs);
     }
 }
 
-bool writeCompleteMarker(const QString& staging)
+// The system's words for a write that failed.
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Empty when written; else the system's reason.
+QString writeCompleteMarker(const QString& staging)
 {
     QFile marker(staging + kCompleteMarker);
-    if (!marker.open(QIODevice::WriteOnly)) return false;
+    if (!marker.open(QIODevice::WriteOnly)) return marker.errorString();
+    errno = 0;
     const bool synced = marker.write("complete\n") > 0 && marker.flush() && ::fsync(marker.handle()) == 0;
+    const int error = errno;
+    const QString written = marker.errorString();
     marker.close();
     os::syncFolder(staging);
-    return synced;
+    if (synced) return {};
+    return error ? systemReason(error) : written;
+}
+
+QString FolderNotWrittenMessage(const QString& folder, const QString& reason)
+{
+    return QStringLiteral("The folder %1 cannot be written: %2.").arg(QDir::toNativeSeparators(folder), reason);
 }
 
 // Moves the data files of a complete new database into the folder; the rest of the
@@ -315,7 +334,8 @@ bool TDataPathForm::CreateDatabaseIn(const QString& folder, const QString& table
 
     {
         os::ExclusiveLockFile lock;
-        switch (lockFolderForCreation(lock, folder, true)) {
+        QString lockReason;
+        switch (lockFolderForCreation(lock, folder, true, &lockReason)) {
             case CreationLock::Taken:
                 settleInterruptedCreation(folder);
                 reason = CreateDatabaseLocked(folder, tablePassword);
@@ -326,7 +346,7 @@ bool TDataPathForm::CreateDatabaseIn(const QString& folder, const QString& table
                              .arg(folder);
                 break;
             case CreationLock::Unwritable:
-                reason = QStringLiteral("The folder %1 cannot be written").arg(folder);
+                reason = FolderNotWrittenMessage(folder, lockReason);
                 break;
             case CreationLock::NoFolder:
                 reason = QStringLiteral("");  // as a folder that cannot be made: no message of its own
@@ -352,7 +372,7 @@ QString TDataPathForm::CreateDatabaseLocked(const QString& folder, const QString
 
     const QString staging = folder + kStagingName + u'/';
     QDir(staging).removeRecursively();
-    if (!QDir().mkpath(staging)) return QStringLiteral("The folder %1 cannot be written").arg(folder);
+    if (QString why; !os::createFolder(staging, &why)) return FolderNotWrittenMessage(folder, why);
     QString reason;
     try {
         engine::Database database;
@@ -360,7 +380,7 @@ QString TDataPathForm::CreateDatabaseLocked(const QString& folder, const QString
         database.open();
         engine::runScript(database, NewDatabaseScript(), {{QStringLiteral("TablePassword"), tablePassword}});
         database.close();
-        if (!writeCompleteMarker(staging)) reason = QStringLiteral("The folder %1 cannot be written").arg(folder);
+        if (const QString why = writeCompleteMarker(staging); !why.isEmpty()) reason = FolderNotWrittenMessage(folder, why);
         else if (!moveStagedFiles(staging, folder))
             reason = QStringLiteral("The new tables cannot be moved into %1").arg(folder);
         else return QString();

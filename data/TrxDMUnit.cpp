@@ -75,7 +75,8 @@ void TTrxDM::PostTrx()
 }
 
 TClockEventOutcome TTrxDM::StoreClockEvent(const QString& EmployeeID, bool ClockIn, double OutTime,
-                                           const std::function<void()>& WriteFields)
+                                           const std::function<void()>& WriteFields,
+                                           const std::function<TClockEventOutcome()>& CheckLists)
 {
     // The log table cannot be opened once the transaction runs.
     if (SettingsForm->TrxLogging) TrxLogDM->OpenTables();
@@ -98,6 +99,15 @@ TClockEventOutcome TTrxDM::StoreClockEvent(const QString& EmployeeID, bool Clock
             // The in time was changed elsewhere since the entry was prepared.
             abandon();
             return TClockEventOutcome::OutBeforeIn;
+        }
+        if (CheckLists) {
+            // With the write lock held: no other workstation can delete an entry of a
+            // list between this check and the row that refers to it.
+            const TClockEventOutcome lists = CheckLists();
+            if (lists != TClockEventOutcome::Stored) {
+                abandon();
+                return lists;
+            }
         }
         if (ClockIn)
             AppendTrx();

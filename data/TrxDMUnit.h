@@ -14,6 +14,9 @@ enum class TClockEventOutcome {
     AlreadyClockedOut,  // the employee has no open row any more
     ClosedMeanwhile,    // the open row was changed or deleted elsewhere after it was read
     OutBeforeIn,        // the open row's in time lies after the out time; Trx stays on that row
+    MissingWorkClass,   // the event's work class, department or location is no longer on
+    MissingDepartment,  // its list (deleted by another workstation since the entry was
+    MissingLocation,    // prepared)
 };
 
 // The current transactions (table "Trx") and the rule every post through them obeys.
@@ -77,11 +80,14 @@ public:
     // employee's open row is looked for again: a clock-in needs none, a clock-out
     // needs one whose in time is not after OutTime. The row is appended (clock-in) or
     // the open row edited (clock-out), filled by WriteFields and posted with its log
-    // row. Any outcome but Stored writes nothing; any other engine error reaches the
-    // caller after the rollback. Nothing is left pending either way, and nothing is
-    // shown while the transaction runs.
+    // row. CheckLists, when given, runs inside the transaction once the open row is
+    // found (and current, for a clock-out), before anything is written: an outcome
+    // other than Stored ends the event there. Any outcome but Stored writes nothing;
+    // any other engine error reaches the caller after the rollback. Nothing is left
+    // pending either way, and nothing is shown while the transaction runs.
     TClockEventOutcome StoreClockEvent(const QString& EmployeeID, bool ClockIn, double OutTime,
-                                       const std::function<void()>& WriteFields);
+                                       const std::function<void()>& WriteFields,
+                                       const std::function<TClockEventOutcome()>& CheckLists = {});
 
     // Makes current the open row ("Trx Open" true) of the employee as the file holds it
     // now, whichever workstation wrote it; the ID matches exactly and case-sensitively.

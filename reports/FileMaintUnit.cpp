@@ -210,7 +210,7 @@ void TFileMaintForm::ApplyTabVisibility()
 void TFileMaintForm::PageControl1Change()
 {
     if (QWidget* page = ui->PageControl1->currentWidget()) ActiveListName = page->objectName();
-    if (!m_activating) m_shownRefreshFailure.clear();  // the user's own request
+    if (!m_activating) m_shownRefreshFailures.clear();  // the user's own request
     // Rows written by other workstations show from here on.
     bool failed = false;
     for (engine::Table* table :
@@ -221,15 +221,16 @@ void TFileMaintForm::PageControl1Change()
             table->refresh();
         } catch (const engine::EngineError& e) {
             failed = true;
-            // A lasting failure is shown once per request: its message box
-            // closing activates the form again, which would show it again.
+            // A lasting failure is shown once per request, whatever the number of
+            // failing tables: each message box closing activates the form again,
+            // which would show every failure again.
             const QString failure = QString::number(e.code()) + QLatin1Char(' ') + e.message();
-            if (failure == m_shownRefreshFailure) continue;
-            m_shownRefreshFailure = failure;
+            if (m_shownRefreshFailures.contains(failure)) continue;
+            m_shownRefreshFailures.insert(failure);
             DM->HandleEngineError(e.code(), e.message());
         }
     }
-    if (!failed) m_shownRefreshFailure.clear();
+    if (!failed) m_shownRefreshFailures.clear();
 }
 
 void TFileMaintForm::NewButtonClick()
@@ -369,7 +370,7 @@ void TFileMaintForm::FormClose()
 {
     SaveGridLayouts();
     m_layoutsLoaded = false;
-    m_shownRefreshFailure.clear();
+    m_shownRefreshFailures.clear();
 }
 
 void TFileMaintForm::done(int result)

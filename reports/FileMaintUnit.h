@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -71,7 +72,7 @@ private:
     std::unique_ptr<Ui::TFileMaintForm> ui;
     bool m_layoutsLoaded = false;  // this showing has read the user's layouts
     bool m_activating = false;     // the refresh comes from the form's activation
-    QString m_shownRefreshFailure;  // the refresh failure shown since the last request
+    QSet<QString> m_shownRefreshFailures;  // the refresh failures shown since the last request
 };
 
 extern TFileMaintForm* FileMaintForm;

@@ -298,8 +298,8 @@ void TSimpleEditFormPrototype::BindLookup(QComboBox* box, const QString& fieldNa
 {
     auto* model = new QStandardItemModel(0, 2, box);
     box->setModel(model);
+    model->setHorizontalHeaderLabels({keyField, textField});
     auto* list = new QTableView(box);
-    list->horizontalHeader()->hide();
     list->verticalHeader()->hide();
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setShowGrid(false);
@@ -358,7 +358,9 @@ void TSimpleEditFormPrototype::FillLookup(Binding& b)
     auto* box = static_cast<QComboBox*>(b.control);
     auto* model = static_cast<QStandardItemModel*>(box->model());
     model->removeRows(0, model->rowCount());
-    model->appendRow({new QStandardItem(QString()), new QStandardItem(QString())});
+    // A box that takes typing is emptied by choosing its empty row; a pick-only box
+    // offers the entries alone, so that a choice never clears the value.
+    if (box->isEditable()) model->appendRow({new QStandardItem(QString()), new QStandardItem(QString())});
     engine::Table& view = b.view();
     if (!view.isActive()) return;
     const int key = view.fieldByName(b.keyField).index();
@@ -403,7 +405,9 @@ void TSimpleEditFormPrototype::LoadControls()
                 FillLookup(b);
                 const QString value = field.asString();
                 int at = box->findText(value, Qt::MatchExactly);
-                if (at < 0) {
+                if (at < 0 && value.isEmpty() && !box->isEditable()) {
+                    // No value stays no value, with no empty entry offered for it.
+                } else if (at < 0) {
                     // A stored value no longer offered (dormant, or typed) is still shown.
                     static_cast<QStandardItemModel*>(box->model())
                         ->appendRow({new QStandardItem(value), new QStandardItem(QString())});

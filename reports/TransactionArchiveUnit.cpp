@@ -261,7 +261,19 @@ void TTransactionArchiveForm::PurgeTrxLog() {
     // days lies in the future and would empty the log.
     const int days = SettingsForm->DaysLogHistory;
     if (days <= 0) return;
-    DM->DB.execute(QStringLiteral("DELETE FROM \"TrxLog\" WHERE \"Time\" <= :PurgeTime"),
-                   {{QStringLiteral("PurgeTime"), WorkstationNow() - days}});
+    // A purge that fails (another workstation writing past the wait limit, a full
+    // disk) is reported as the archive's own failures are; the rows archived before
+    // it stay archived, and the run ends as usual.
+    try {
+        if (BeforePurge) BeforePurge();
+        DM->DB.execute(QStringLiteral("DELETE FROM \"TrxLog\" WHERE \"Time\" <= :PurgeTime"),
+                       {{QStringLiteral("PurgeTime"), WorkstationNow() - days}});
+    } catch (const engine::EngineError& error) {
+        ShowArchiveError(error.code(), error.message());
+        return;
+    } catch (const std::exception& error) {
+        ShowArchiveError(0, QString::fromLocal8Bit(error.what()));
+        return;
+    }
     ui->ProgressBar->setValue(100);
 }

@@ -47,6 +47,8 @@ public:
     std::function<void(int)> BeforeArchiveRow;
     // Test seam: called before each commit of a batch (the final one included).
     std::function<void()> BeforeCommit;
+    // Test seam: called before the log purge.
+    std::function<void()> BeforePurge;
 
     Ui::TTransactionArchiveForm* Controls() const { return ui.get(); }
 

@@ -1,5 +1,6 @@
 #include "platform/engine/data_set.h"
 
+#include <climits>
 #include <limits>
 
 #include "platform/engine/engine_error.h"
@@ -174,18 +175,33 @@ void DataSet::prior()
 
 int DataSet::moveBy(int distance)
 {
+    const bool forward = distance > 0;
+    if (distance == 0 || (forward ? eof() : bof())) return 0;
+    requireActive();
+    if (isEditing()) post();
+    if (!m_hasRow) {
+        (forward ? m_eof : m_bof) = true;
+        return 0;
+    }
+    // One step to the row `distance` away; short of it, the last row there is, with
+    // the end (or the beginning) reached.
+    const int wanted = forward ? distance : -qint64(distance) > INT_MAX ? INT_MAX : -distance;
     int moved = 0;
-    while (distance > 0 && !eof()) {
-        next();
-        if (!eof()) ++moved;
-        --distance;
+    const auto row = fetchBy(m_row, wanted, forward, moved);
+    if (moved > 0) setCurrent(row);
+    if (moved < wanted) (forward ? m_eof : m_bof) = true;
+    return forward ? moved : -moved;
+}
+
+std::optional<Row> DataSet::fetchBy(const Row& from, int distance, bool forward, int& moved)
+{
+    std::optional<Row> reached;
+    for (moved = 0; moved < distance; ++moved) {
+        auto row = fetchNeighbour(reached ? *reached : from, forward);
+        if (!row) break;
+        reached = std::move(row);
     }
-    while (distance < 0 && !bof()) {
-        prior();
-        if (!bof()) --moved;
-        ++distance;
-    }
-    return moved;
+    return reached;
 }
 
 void DataSet::append()

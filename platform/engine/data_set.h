@@ -106,6 +106,10 @@ protected:
     virtual void doClose() = 0;
     virtual std::optional<Row> fetchFirst(bool fromEnd) = 0;
     virtual std::optional<Row> fetchNeighbour(const Row& from, bool forward) = 0;
+    // The row `distance` (at least 1) rows from `from`, or the farthest there is short
+    // of it; `moved` tells how far that is (0 when `from` is the last, with nullopt).
+    // By default step by step; a data set that can reach it at once does so.
+    virtual std::optional<Row> fetchBy(const Row& from, int distance, bool forward, int& moved);
     virtual std::optional<Row> fetchRow(qint64 rowId) = 0;  // one row of the data set by its identity
     // The row as the table holds it now (a refresh); nullopt when it no longer exists.
     virtual std::optional<Row> fetchStored(const Row& row) { return fetchRow(row.rowId); }

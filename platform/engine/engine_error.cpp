@@ -1,10 +1,42 @@
 #include "platform/engine/engine_error.h"
 
+#include <QDir>
+
 namespace engine {
 
 EngineError::EngineError(int code, const QString& message)
     : std::runtime_error(message.toStdString()), m_code(code), m_message(message)
 {
+}
+
+namespace {
+
+QString shownFolder(const QString& folder)
+{
+    return QDir::toNativeSeparators(folder.endsWith(u'/') ? folder : folder + u'/');
+}
+
+}  // namespace
+
+EngineError folderNotWritable(const QString& folder, const QString& reason)
+{
+    return EngineError(IoError, QStringLiteral("The data folder %1 cannot be written: %2.  Nothing was stored.  Every "
+                                               "user of the program needs to be able to read and write there.")
+                                    .arg(shownFolder(folder), reason));
+}
+
+EngineError lockFileNotOpened(const QString& lockFile, const QString& reason)
+{
+    return EngineError(IoError, QStringLiteral("The lock file %1 cannot be opened: %2.  Every user of the program "
+                                               "needs to be able to read and write the data folder and its files.")
+                                    .arg(QDir::toNativeSeparators(lockFile), reason));
+}
+
+EngineError diskFull(const QString& folder)
+{
+    return EngineError(IoError, QStringLiteral("The data folder %1 cannot be written: the disk is full.  Nothing was "
+                                               "stored.  Please make room on the disk and try again.")
+                                    .arg(shownFolder(folder)));
 }
 
 }  // namespace engine

@@ -39,4 +39,11 @@ private:
     QString m_message;
 };
 
+// Writes the file system refused (IoError), in words the user can act on: the data
+// folder and the system's reason, or the lock file that cannot be opened, or a full
+// disk. A folder is shown with its trailing separator.
+EngineError folderNotWritable(const QString& folder, const QString& reason);
+EngineError lockFileNotOpened(const QString& lockFile, const QString& reason);
+EngineError diskFull(const QString& folder);
+
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "platform/engine/data_set.h"
 #include "platform/engine/day_count.h"
 #include "platform/engine/engine_error.h"
+#include "platform/engine/stored_text.h"
 #include "platform/text/text_rules.h"
 
 namespace engine {
@@ -64,11 +65,14 @@ double daysOf(const FieldDef& def, const QVariant& value)
     }
 }
 
-bool isControlCharacter(QChar c)
+// A character that shows as nothing or as a break: controls, line and paragraph
+// separators, and format characters (a byte-order mark, a zero-width space, a
+// direction override ...), also those beyond the first 65,536.
+bool isInvisibleCharacter(char32_t c)
 {
-    const auto category = c.category();
+    const auto category = QChar::category(c);
     return category == QChar::Other_Control || category == QChar::Separator_Line ||
-           category == QChar::Separator_Paragraph;
+           category == QChar::Separator_Paragraph || category == QChar::Other_Format;
 }
 
 }  // namespace
@@ -77,7 +81,8 @@ QString keyText(const FieldDef& def, const QString& text)
 {
     // Two keys that look alike must be one key: blanks around it are no part of it,
     // and characters that show as nothing or as a break are refused.
-    if (std::any_of(text.cbegin(), text.cend(), isControlCharacter))
+    const QList<uint> characters = text.toUcs4();
+    if (std::any_of(characters.cbegin(), characters.cend(), [](uint c) { return isInvisibleCharacter(c); }))
         throw EngineError(InvalidValue, QStringLiteral("The value of field '%1' cannot hold control characters such "
                                                        "as tabs or line breaks.  Please type letters, digits and "
                                                        "punctuation only.")
@@ -95,7 +100,7 @@ QVariant Field::normalized(const QVariant& value) const
     switch (m_def.type) {
         case FieldType::String:
         case FieldType::Memo: {
-            QString text = value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray())
+            QString text = value.typeId() == QMetaType::QByteArray ? storedText(value.toByteArray())
                                                                    : value.toString();
             if (m_def.key) text = keyText(m_def, text);
             if (m_def.upperCase) text = text::toUpperSameLength(text);
@@ -194,7 +199,7 @@ QString Field::asString() const
     if (type == QMetaType::QString && textField) return *static_cast<const QString*>(v.constData());
     if (type == QMetaType::UnknownType || isNullValue(v)) return {};
     if (m_def.type == FieldType::Boolean) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    if (m_def.type == FieldType::Blob) return QString::fromUtf8(v.toByteArray());
+    if (m_def.type == FieldType::Blob) return storedText(v.toByteArray());
     return v.toString();
 }
 

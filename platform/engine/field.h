@@ -62,7 +62,8 @@ private:
 bool isNullValue(const QVariant& value);
 
 // A text as a key field holds it: without the blanks around it. Throws InvalidValue
-// when it holds a control character (a tab, a line break, NUL ...).
+// when it holds a character that shows as nothing or as a break (a tab, a line
+// break, NUL, a byte-order mark, a zero-width space ...).
 QString keyText(const FieldDef& def, const QString& text);
 
 }  // namespace engine

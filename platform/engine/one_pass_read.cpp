@@ -4,6 +4,7 @@
 
 #include "platform/engine/database.h"
 #include "platform/engine/result_reading.h"
+#include "platform/engine/stored_text.h"
 
 namespace engine {
 
@@ -46,7 +47,7 @@ QVariant ResultRow::storedValue(int column) const
             return QVariant(sqlite3_column_double(stmt, column));
         case SQLITE_TEXT: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)));
+            return QVariant(storedText(text, sqlite3_column_bytes(stmt, column)));
         }
         case SQLITE_BLOB: {
             const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
@@ -84,7 +85,7 @@ QString ResultRow::text(int column) const
     if (type == SQLITE_TEXT &&
         (!m_columns->isTableField(column) || fieldType == FieldType::String || fieldType == FieldType::Memo)) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+        return storedText(text, sqlite3_column_bytes(stmt, column));
     }
     return value(column).toString();
 }

@@ -181,6 +181,30 @@ std::optional<Row> Query::fetchNeighbour(const Row& from, bool forward)
     return rowAt(next);
 }
 
+std::optional<Row> Query::fetchBy(const Row& from, int distance, bool forward, int& moved)
+{
+    // The held result is one array: the row so far away is found by its position.
+    int start = -1;
+    if (from.rowId == m_removed.first) {
+        start = m_removed.second - (forward ? 1 : 0);  // where the removed row stood, between its neighbours
+    } else {
+        start = positionOf(from.rowId);
+        if (start < 0) {
+            moved = 0;
+            return std::nullopt;
+        }
+    }
+    const qint64 last = qint64(m_ids.size()) - 1;
+    const qint64 target = forward ? std::min<qint64>(qint64(start) + distance, last)
+                                  : std::max<qint64>(qint64(start) - distance, 0);
+    moved = int(forward ? target - start : start - target);
+    if (moved <= 0) {
+        moved = 0;
+        return std::nullopt;
+    }
+    return rowAt(int(target));
+}
+
 std::optional<Row> Query::fetchRow(qint64 rowId)
 {
     const int position = positionOf(rowId);

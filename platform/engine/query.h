@@ -43,6 +43,7 @@ protected:
     void doClose() override;
     std::optional<Row> fetchFirst(bool fromEnd) override;
     std::optional<Row> fetchNeighbour(const Row& from, bool forward) override;
+    std::optional<Row> fetchBy(const Row& from, int distance, bool forward, int& moved) override;
     std::optional<Row> fetchRow(qint64 rowId) override;
     std::optional<Row> fetchStored(const Row& row) override;
     void forgetRow(const Row& row) override;

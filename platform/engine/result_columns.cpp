@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine_error.h"
 #include "platform/engine/field.h"
+#include "platform/engine/stored_text.h"
 
 namespace engine {
 
@@ -49,7 +50,7 @@ QVariant fieldValueOf(const FieldDef& def, const QVariant& stored)
             return stored.toLongLong() != 0;
         case FieldType::String:
         case FieldType::Memo:
-            return stored.typeId() == QMetaType::QByteArray ? QString::fromUtf8(stored.toByteArray()) : stored.toString();
+            return stored.typeId() == QMetaType::QByteArray ? storedText(stored.toByteArray()) : stored.toString();
         case FieldType::Blob:
             return stored.toByteArray();
         case FieldType::SmallInt:

@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine_error.h"
 #include "platform/engine/field.h"
+#include "platform/engine/stored_text.h"
 
 namespace engine {
 
@@ -67,7 +68,7 @@ QVariant decodeValue(const char*& p)
         }
         case TextTag: {
             const auto size = qsizetype(getVarint(p));
-            QString text = QString::fromUtf8(p, size);
+            QString text = storedText(p, size);
             p += size;
             return QVariant(text);
         }
@@ -84,7 +85,7 @@ QVariant decodeValue(const char*& p)
 
 // Writes a text over `value`. A plain ASCII text goes into the string the value
 // already holds when nobody else shares it and it has room (a walk over many rows then
-// allocates nothing for its texts); any other text is made as QString::fromUtf8 makes it.
+// allocates nothing for its texts); any other text is made as storedText makes it.
 void setText(QVariant& value, const char* utf8, qsizetype size)
 {
     if (size > 0 && value.typeId() == QMetaType::QString) {
@@ -97,7 +98,7 @@ void setText(QVariant& value, const char* utf8, qsizetype size)
             return;
         }
     }
-    value.setValue(QString::fromUtf8(utf8, size));
+    value.setValue(storedText(utf8, size));
     if (isNullValue(value)) value = QVariant();
 }
 

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTime>
 
+#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 
 #include "platform/engine/day_count.h"
 #include "platform/engine/engine_error.h"
+#include "platform/engine/stored_text.h"
 
 namespace engine {
 
@@ -32,8 +34,16 @@ QString whyFolderIsNotWritable(const QString& folder)
     const QByteArray path = QFile::encodeName(folder);
     struct statvfs fs {};
     if (::statvfs(path.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY)) return QStringLiteral("the file system is read-only");
-    if (::access(path.constData(), W_OK) != 0) return QString::fromLocal8Bit(std::strerror(errno)).toLower();
+    if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0) return QString::fromLocal8Bit(std::strerror(errno)).toLower();
     return {};
+}
+
+// Whether the file system of the folder has no room left for this process.
+bool noRoomLeft(const QString& folder)
+{
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0) return false;
+    return (::geteuid() == 0 ? fs.f_bfree : fs.f_bavail) == 0;
 }
 
 // A write refused by the file system: one message naming the data folder and the
@@ -42,17 +52,18 @@ void throwIfNotWritable(sqlite3* db, int rc)
 {
     const int primary = rc & 0xff;
     if (!db || (primary != SQLITE_READONLY && primary != SQLITE_PERM && primary != SQLITE_CANTOPEN &&
-                primary != SQLITE_IOERR))
+                primary != SQLITE_IOERR && primary != SQLITE_FULL))
         return;
     const char* mainFile = sqlite3_db_filename(db, "main");
     if (!mainFile || !*mainFile) return;
     const QString folder = QFileInfo(QString::fromUtf8(mainFile)).absolutePath();
+    // A full disk fails a write as SQLITE_FULL, or the journal's creation as an
+    // error of opening or writing.
+    if (primary == SQLITE_FULL || noRoomLeft(folder)) throw diskFull(folder);
     QString reason = whyFolderIsNotWritable(folder);
     if (reason.isEmpty() && primary == SQLITE_READONLY) reason = QStringLiteral("a table file there is read-only");
     if (reason.isEmpty()) return;
-    throw EngineError(IoError, QStringLiteral("The data folder %1 cannot be written: %2.  Nothing was stored.  Every "
-                                              "user of the program needs to be able to read and write there.")
-                                   .arg(QDir::toNativeSeparators(folder + u'/'), reason));
+    throw folderNotWritable(folder, reason);
 }
 
 }  // namespace
@@ -302,7 +313,7 @@ QVariant Statement::Run::value(int column) const
             return QVariant(sqlite3_column_double(m_stmt, column));
         case SQLITE_TEXT: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)));
+            return QVariant(storedText(text, sqlite3_column_bytes(m_stmt, column)));
         }
         case SQLITE_BLOB: {
             const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));

@@ -1,5 +1,7 @@
 #include "platform/engine/table.h"
 
+#include <algorithm>
+
 #include "platform/engine/engine_error.h"
 #include "platform/engine/sql_text.h"
 
@@ -193,6 +195,84 @@ void Table::applyFilterTo(QStringList& conditions, QVariantList& params) const
     params << m_filterSql.params;
 }
 
+namespace {
+
+// Where a stored value sorts, as SQLite orders values: NULL, numbers, texts, blobs.
+int storageClass(const QVariant& value)
+{
+    if (isNullValue(value)) return 0;
+    switch (value.typeId()) {
+        case QMetaType::QString:
+            return 2;
+        case QMetaType::QByteArray:
+            return 3;
+        default:
+            return 1;
+    }
+}
+
+// Two stored values compared as the index compares them: texts by their UTF-8 bytes,
+// a case-insensitive column with the ASCII letters folded, as SQLite's NOCASE does.
+int compareStored(const QVariant& a, const QVariant& b, bool caseInsensitive)
+{
+    const int classA = storageClass(a);
+    const int classB = storageClass(b);
+    if (classA != classB) return classA < classB ? -1 : 1;
+    switch (classA) {
+        case 0:
+            return 0;
+        case 1: {
+            if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double) {
+                const qint64 x = a.toLongLong(), y = b.toLongLong();
+                return x < y ? -1 : x > y ? 1 : 0;
+            }
+            const double x = a.toDouble(), y = b.toDouble();
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        default: {
+            const QByteArray x = classA == 2 ? a.toString().toUtf8() : a.toByteArray();
+            const QByteArray y = classA == 2 ? b.toString().toUtf8() : b.toByteArray();
+            const auto fold = [&](char c) {
+                return caseInsensitive && c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+            };
+            const qsizetype common = std::min(x.size(), y.size());
+            for (qsizetype i = 0; i < common; ++i) {
+                const quint8 p = quint8(fold(x[i])), q = quint8(fold(y[i]));
+                if (p != q) return p < q ? -1 : 1;
+            }
+            return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+        }
+    }
+}
+
+}  // namespace
+
+bool Table::sortsAfter(const Row& row, const Row& from, bool forward) const
+{
+    for (const auto& column : m_order) {
+        int c = compareStored(row.values.value(column.field), from.values.value(column.field), column.caseInsensitive);
+        if (column.descending) c = -c;
+        if (c != 0) return forward ? c > 0 : c < 0;
+    }
+    return forward ? row.rowId > from.rowId : row.rowId < from.rowId;
+}
+
+void Table::requireProgress(const Row& from, const std::vector<Row>& rows, bool forward) const
+{
+    // Each row must lie beyond the one before it, in the order of the values as they
+    // were read back. A value that reads back otherwise than it is stored would bring
+    // the walk back to a row it has passed, for ever; it stops here instead.
+    const Row* previous = &from;
+    for (const Row& row : rows) {
+        if (!sortsAfter(row, *previous, forward))
+            throw EngineError(TableDamaged,
+                              QStringLiteral("Table %1 cannot be read in its order: a row was met again.  Please "
+                                             "repair the table.")
+                                  .arg(def().name));
+        previous = &row;
+    }
+}
+
 static QString whereClause(const QStringList& conditions)
 {
     return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
@@ -234,6 +314,23 @@ std::optional<Row> Table::fetchNeighbour(const Row& from, bool forward)
     auto rows = fetchRows(from, 1, forward);
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
+}
+
+std::optional<Row> Table::fetchBy(const Row& from, int distance, bool forward, int& moved)
+{
+    // Runs of rows along the index, of which only the last is kept.
+    constexpr int kRun = 1024;
+    std::optional<Row> reached;
+    moved = 0;
+    while (moved < distance) {
+        const int wanted = std::min(distance - moved, kRun);
+        auto rows = fetchRows(reached ? *reached : from, wanted, forward);
+        if (rows.empty()) break;
+        moved += int(rows.size());
+        reached = std::move(rows.back());
+        if (int(rows.size()) < wanted) break;
+    }
+    return reached;
 }
 
 std::vector<Row> Table::fetchRows(const std::optional<Row>& from, int count, bool forward)
@@ -309,6 +406,7 @@ std::vector<Row> Table::fetchRows(const std::optional<Row>& from, int count, boo
             for (auto& row : rows) result.push_back(std::move(row));
         }
     }
+    requireProgress(*from, result, forward);
     return result;
 }
 

@@ -47,6 +47,7 @@ protected:
     void doClose() override;
     std::optional<Row> fetchFirst(bool fromEnd) override;
     std::optional<Row> fetchNeighbour(const Row& from, bool forward) override;
+    std::optional<Row> fetchBy(const Row& from, int distance, bool forward, int& moved) override;
     std::optional<Row> fetchRow(qint64 rowId) override;
     std::optional<Row> fetchLocate(const QList<int>& fields, const QVariantList& values,
                                    const LocateOptions& options) override;
@@ -72,6 +73,10 @@ private:
     void repositionAfterReorder();
     void matchAll(QStringList& conditions, QVariantList& params, const Row& stored) const;
     qint64 nextAutoIncrement(const FieldDef& field);
+    // Whether `row` comes after `from` in the current order (before it, backwards).
+    bool sortsAfter(const Row& row, const Row& from, bool forward) const;
+    // Throws TableDamaged unless every row lies beyond the one before it, from `from` on.
+    void requireProgress(const Row& from, const std::vector<Row>& rows, bool forward) const;
 
     QString m_tableName;
     bool m_exclusive = false;

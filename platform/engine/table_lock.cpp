@@ -3,7 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QFileInfo>
+
 #include <cerrno>
+#include <cstring>
+
+#include "platform/engine/engine_error.h"
 
 #include "platform/os/exclusive_lock_file.h"
 
@@ -49,8 +54,17 @@ bool TableLock::acquire(const QString& lockFilePath, Mode mode)
     release();
     const QByteArray path = lockFilePath.toLocal8Bit();
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int createError = errno;
     if (fd < 0 && mode == Mode::Shared) fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        // No lock can be taken, so nobody's use is known: the system says why, which
+        // is no other workstation's doing.
+        const int error = errno == ENOENT ? createError : errno;
+        const QString reason = QString::fromLocal8Bit(std::strerror(error)).toLower();
+        if (error == ENOSPC) throw diskFull(QFileInfo(lockFilePath).absolutePath());
+        if (QFileInfo::exists(lockFilePath)) throw lockFileNotOpened(lockFilePath, reason);
+        throw folderNotWritable(QFileInfo(lockFilePath).absolutePath(), reason);
+    }
     os::shareWithFolderWriters(fd, path);
     if (!setLock(fd, mode == Mode::Exclusive ? F_WRLCK : F_RDLCK)) {
         ::close(fd);

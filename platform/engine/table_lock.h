@@ -30,7 +30,8 @@ public:
         return *this;
     }
 
-    // False when the other kind of use is held elsewhere (or the file cannot be made).
+    // False when the other kind of use is held elsewhere. A lock file that cannot be
+    // made or opened throws IoError with the system's reason.
     bool acquire(const QString& lockFilePath, Mode mode);
     bool upgradeToExclusive();
     void release();

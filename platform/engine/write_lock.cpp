@@ -69,10 +69,8 @@ bool WriteLock::acquire(const QString& directory, int timeoutMs)
     if (fd < 0) {
         const int error = errno;
         // Worded as a refused write of a table file is (see statement.cpp).
-        throw EngineError(IoError, QStringLiteral("The data folder %1 cannot be written: %2.  Nothing was stored.  "
-                                                  "Every user of the program needs to be able to read and write there.")
-                                       .arg(QDir::toNativeSeparators(directory),
-                                            QString::fromLocal8Bit(std::strerror(error)).toLower()));
+        if (error == ENOSPC) throw diskFull(directory);
+        throw folderNotWritable(directory, QString::fromLocal8Bit(std::strerror(error)).toLower());
     }
     os::shareWithFolderWriters(fd, path.toLocal8Bit());
     // Open-file-description locks: one per connection, never dropped by another

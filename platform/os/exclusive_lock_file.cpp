@@ -101,7 +101,7 @@ ExclusiveLockFile& ExclusiveLockFile::operator=(ExclusiveLockFile&& other) noexc
     return *this;
 }
 
-bool ExclusiveLockFile::create(const QString& path)
+bool ExclusiveLockFile::create(const QString& path, QString* reason)
 {
     if (held() || path.isEmpty()) return false;
     const QByteArray name = QFile::encodeName(path);
@@ -109,7 +109,10 @@ bool ExclusiveLockFile::create(const QString& path)
         // Nothing is ever written, so a read-only descriptor does; it also lets us
         // take over a file left behind by another user, as long as we may read it.
         const int fd = openFile(name, O_RDONLY | O_CREAT);
-        if (fd < 0) return false;
+        if (fd < 0) {
+            if (reason) *reason = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
 
         int rc = lockNonBlocking(fd, LOCK_EX);
         for (int retry = 0; rc != 0 && errno == EWOULDBLOCK && retry < kBusyRetries; ++retry) {

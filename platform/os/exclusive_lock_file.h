@@ -36,8 +36,9 @@ public:
     // makes may be read and written by every user who may write the folder,
     // whatever this process's umask. True when
     // this object now holds it; false when a live holder exists, the file cannot
-    // be created, or this object already holds a file.
-    bool create(const QString& path);
+    // be created, or this object already holds a file. `reason` gets the system's
+    // words when the file cannot be created or opened.
+    bool create(const QString& path, QString* reason = nullptr);
 
     // Deletes the file, then drops the lock. Nothing happens when nothing is held,
     // so calling it twice is harmless.

@@ -16,7 +16,13 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "clock/ConfirmClockInOutUnit.h"
@@ -731,6 +737,52 @@ TEST_F(ClockInOutTest, AClockEventStoredElsewhereSincePreparationIsRefused)
     EXPECT_EQ(f("Out Time").asFloat(), local(8, 30)) << "the other workstation's clock-out stands";
 }
 
+// Another workstation deletes the work class, department or location of a prepared
+// clock-in and commits while the press waits for the write: the press stores nothing
+// and says which list entry is invalid.
+TEST_F(ClockInOutTest, AListEntryDeletedElsewhereBeforeThePressIsNeverStored)
+{
+    showAllLists();
+    struct Case {
+        Worker worker;
+        const char* table;
+        const char* deleted;
+        QString message;
+    };
+    const Case cases[] = {
+        {{.id = QStringLiteral("E1"), .workClass = QStringLiteral("WC2")}, "Wc", "WC2",
+         QStringLiteral("Default work class for this employee is invalid and is being ignored. Please choose a "
+                        "different work class.")},
+        {{.id = QStringLiteral("E2"), .department = QStringLiteral("D2")}, "Dept", "D2",
+         QStringLiteral("Default department for this employee is invalid and is being ignored. Please choose a "
+                        "different department.")},
+        {{.id = QStringLiteral("E3"), .location = QStringLiteral("L2")}, "Loc", "L2",
+         QStringLiteral("Default location for this employee is invalid and is being ignored. Please choose a "
+                        "different location.")},
+    };
+    PeerWorkstation peer(dataPath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        addWorker(c.worker);
+        peer.ok(QStringLiteral("count %1").arg(QLatin1String(c.table)));  // opened before its transaction
+        leaveID(c.worker.id);
+        ASSERT_EQ(caption(), QStringLiteral("IN"));
+        // The delete is written but not committed when the press begins: the press
+        // waits for the other workstation's write and then finds the entry gone.
+        peer.ok(QStringLiteral("begin"));
+        peer.ok(QStringLiteral("delete-row %1 %2").arg(QLatin1String(c.table), QLatin1String(c.deleted)));
+        peer.send(QStringLiteral("pause 300"));
+        peer.send(QStringLiteral("commit"));
+        m_responder.expectMessage(Eq(c.message), ui::IDOK);
+        press();
+        m_responder.verifyAndClear();
+        EXPECT_EQ(peer.answer(), QStringLiteral("ok"));
+        EXPECT_EQ(peer.answer(), QStringLiteral("ok"));
+        EXPECT_EQ(rowCount(c.worker.id), 0) << "no row refers to the deleted entry";
+        EXPECT_EQ(focused(), id());
+    }
+}
+
 // Two workstations clock the same employees in, and then out, at the same
 // moment: every employee ends with one row, written and closed once, and the
 // screen that lost says so.
@@ -804,6 +856,95 @@ TEST_F(ClockInOutTest, TwoWorkstationsClockingAtOnceStoreEachEventOnce)
         EXPECT_EQ(peerWon, outs.at(employee) != Outcome::Stored) << employee.toStdString();
         EXPECT_EQ(peerOuts[employee] == QLatin1String("ok"), peerWon)
             << employee.toStdString() << ": " << peerOuts[employee].toStdString();
+    }
+}
+
+// Employee IDs that another program wrote, with characters that show as nothing (the
+// key rule refuses them today): every workstation still starts, lists them and clocks
+// them in, each under its own ID.
+class HostileIDTest : public ClockInOutTest {
+protected:
+    void SetUp() override
+    {
+        ClockScreenTest::SetUp();
+        createDatabase();
+        engine::Database db;
+        db.setDirectory(dataPath());
+        db.addPassword(TSettingsForm::TablePassword().toUtf8());
+        db.open();
+        for (const QString& hostile : kIDs)
+            db.execute(QStringLiteral("INSERT INTO \"Empl\" (\"Employee ID\", \"Employee Name\", \"Pay Period\", "
+                                      "\"Employee Dormant\", \"Default Work Class\", \"Default Department\", "
+                                      "\"Default Location\") VALUES (:id, 'HOSTILE', 'W', 0, 'WC1', 'D1', 'L1')"),
+                       {{QStringLiteral("id"), hostile}});
+    }
+
+    const QStringList kIDs = {QStringLiteral("\uFEFFE9"), QStringLiteral("E1\u200B"), QStringLiteral("\u202EE5"),
+                              QStringLiteral("\uFEFF\uFEFFE2"), QStringLiteral("E1"), QStringLiteral("E5")};
+};
+
+// Ends the test program when the test does not finish in time: a screen that walks
+// the same rows for ever never gives the test back its thread.
+class Watchdog {
+public:
+    explicit Watchdog(int seconds)
+        : m_thread([this, seconds] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_finished; })) {
+                  std::fprintf(stderr, "the test did not finish within %d seconds\n", seconds);
+                  std::_Exit(1);
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+TEST_F(HostileIDTest, InvisibleCharactersInStoredIDsStopNoWorkstation)
+{
+    const Watchdog watchdog(60);
+    ASSERT_TRUE(start());
+    m_main->TimeUpdateTimer->setInterval(24 * 3600 * 1000);
+    addStandardLists();
+
+    QStringList listed;
+    QAbstractItemModel* list = id()->model();
+    for (int row = 0; row < list->rowCount(); ++row) listed << list->index(row, 0).data().toString();
+    QStringList expected = kIDs;
+    listed.sort();
+    expected.sort();
+    EXPECT_EQ(listed, expected) << "every employee offered once";
+
+    // The look-alikes are no valid IDs: chosen from the list, they are refused as an ID
+    // on file nowhere, and the employees they look like clock as always.
+    for (const QString& employee : kIDs) {
+        SCOPED_TRACE(employee.toUtf8().toPercentEncoding().toStdString());
+        const bool valid = employee == QLatin1String("E1") || employee == QLatin1String("E5");
+        activateScreen();
+        if (focused() != id()) id()->setFocus(Qt::TabFocusReason);
+        id()->lineEdit()->setText(employee);
+        m_main->statusBar()->clearMessage();
+        QTest::keyClick(id(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return focused() != id() || !m_main->statusBar()->currentMessage().isEmpty(); }, kWaitMs));
+        EXPECT_EQ(caption(), valid ? QStringLiteral("IN") : QString());
+        EXPECT_EQ(m_main->statusBar()->currentMessage(), valid ? QString() : QStringLiteral("Invalid Employee ID Selected."));
+        if (valid) press();
+        EXPECT_EQ(rowCount(employee), valid ? 1 : 0);
     }
 }
 

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include "data/DataPathUnit.h"
 #include "data_fixture.h"
 #include "platform/ui/message_box.h"
+#include "support/read_only_folder.h"
 #include "support/help_capture.h"
 #include "support/modal_dialog_driver.h"
 #include "support/real_dialogs.h"
@@ -272,6 +275,24 @@ TEST_F(DataPathTest, FailedCreationLeavesTheFolderAsItWas)
     EXPECT_EQ(dataFiles(half), kNineFiles);
     EXPECT_EQ(m_folder.read(QStringLiteral("half/notes.txt")), "keep");
     EXPECT_EQ(workstationDataPath(), half);
+}
+
+// An existing folder this user may read but not write: the refusal names the folder
+// and gives the system's reason, and nothing is left in it.
+TEST_F(DataPathTest, AFolderThatCannotBeWrittenSaysWhy)
+{
+    const QString folder = dataPath() + QStringLiteral("readonly/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(dataPath()).constData(), 0755), 0);  // every user may reach it
+    m_responder.expectMessage(QStringLiteral("The folder ") + folder +
+                                  QStringLiteral(" cannot be written: Permission denied."),
+                              ui::IDOK);
+    m_responder.expectMessage(kFailed, ui::IDOK);
+    {
+        const qctest::ReadOnlyFolder readOnly(folder);
+        EXPECT_EQ(typeAndPressOk(folder), 2);
+    }
+    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 // A creation cut short on another workstation: OK finishes one that was whole

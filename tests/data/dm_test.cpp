@@ -5,6 +5,7 @@
 #include <QTest>
 #include <functional>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSet>
@@ -17,6 +18,7 @@
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/lookup_combo.h"
 #include "platform/ui/message_box.h"
+#include "support/read_only_folder.h"
 #include "support/widget_input.h"
 
 namespace {
@@ -68,6 +70,7 @@ TEST_F(DatabaseModuleTest, AFailedOpeningGivesTheEnginesReasonInTheMessageDetail
     QByteArray deptBytes;
     std::unique_ptr<engine::Database> elsewhere;
     std::unique_ptr<engine::Table> heldJob;
+    std::unique_ptr<qctest::ReadOnlyFolder> readOnly;
     struct Case {
         const char* name;
         std::function<void()> spoil;
@@ -109,6 +112,13 @@ TEST_F(DatabaseModuleTest, AFailedOpeningGivesTheEnginesReasonInTheMessageDetail
              elsewhere.reset();
          },
          QStringLiteral("exclusive use")},
+        {"folder this user cannot write, without lock files",
+         [&] {
+             for (const QString& lock : QDir(folder).entryList({QStringLiteral(".*.lck")}, QDir::Files | QDir::Hidden))
+                 ASSERT_TRUE(QFile::remove(folder + lock));
+             readOnly = std::make_unique<qctest::ReadOnlyFolder>(folder);
+         },
+         [&] { readOnly.reset(); }, QStringLiteral("cannot be written: permission denied")},
     };
     QStringList details;
     for (const Case& c : cases) {

@@ -333,6 +333,21 @@ TEST_F(SettingsDialogTest, TheBoxesEnableWhatDependsOnThem)
     EXPECT_FALSE(box("MemoLookup")->isChecked()) << "a disabled memo lookup is unticked";
 }
 
+// Memo lookup stored on while memos are not allowed: the dialog opens with it
+// unticked as well as disabled, and saves it off.
+TEST_F(SettingsDialogTest, MemoLookupWithoutMemosOpensUntickedAndIsSavedOff)
+{
+    writeShared("MO", QStringLiteral("0"));
+    writeShared("ML", QStringLiteral("1"));
+    open();
+    showTab(child<QWidget>("FeaturesTab"));
+    EXPECT_FALSE(box("MemoLookup")->isEnabled());
+    EXPECT_FALSE(box("MemoLookup")->isChecked());
+    okAndAnswer(ui::IDYES);
+    EXPECT_EQ(readShared("ML"), QStringLiteral("0"));
+    EXPECT_FALSE(SettingsForm->MemoLookup);
+}
+
 TEST_F(SettingsDialogTest, TheStaticLocationMustBeChosenUnlessItsBoxIsLeftFor)
 {
     addLocation(QStringLiteral("L1"), QStringLiteral("NORTH"));

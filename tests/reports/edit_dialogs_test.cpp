@@ -1,6 +1,8 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -474,6 +476,43 @@ TEST_F(EditDialogsTest, PickOnlyListsOfferTheirTextsOnly)
                    EXPECT_EQ(box->itemText(1), QStringLiteral("Non-Worked Hours"));
                    static_cast<TSimpleEditFormPrototype*>(dialog)->CancelButton()->click();
                });
+}
+
+// The pick-only work class and location lists offer their entries alone, under their
+// column titles; an employee without a default keeps none until one is chosen.
+TEST_F(EditDialogsTest, PickOnlyListsOfferOnlyTheirEntriesAndKeepAnEmptyValue)
+{
+    addRow(WCDM->WC, {{"Work Class ID", "WC1"}, {"Description", "ASSEMBLY"}, {"Work Class Type", "W"}});
+    addRow(LocDM->Loc, {{"Location ID", "L1"}, {"Description", "NORTH"}});
+    addEmployee(QStringLiteral("E1"), QStringLiteral("ANN"));
+    WCDM->WCDormantFiltered.refresh();
+    LocDM->LocDormantFiltered.refresh();
+    openForm(QStringLiteral("Empl"));
+    ASSERT_TRUE(EmplDM->FindEmployee(QStringLiteral("E1")));
+    withDialog([] { FileMaintForm->EditButtonClick(); },
+               [&](QWidget* dialog) {
+                   Ui::TEmplEditInputs* in = qobject_cast<TEmplEditForm*>(dialog)->Inputs();
+                   const struct {
+                       QComboBox* box;
+                       QString entry;
+                       QStringList titles;
+                   } lists[] = {{in->wwDBLookupCombo2, QStringLiteral("WC1"), {"Work Class ID", "Description"}},
+                                {in->LocationLookupCombo, QStringLiteral("L1"), {"Location ID", "Description"}}};
+                   for (const auto& list : lists) {
+                       SCOPED_TRACE(list.entry.toStdString());
+                       ASSERT_EQ(list.box->count(), 1) << "no empty row";
+                       EXPECT_EQ(list.box->itemText(0), list.entry);
+                       EXPECT_EQ(list.box->currentText(), QString()) << "the empty value stays";
+                       auto* view = qobject_cast<QTableView*>(list.box->view());
+                       ASSERT_NE(view, nullptr);
+                       EXPECT_FALSE(view->horizontalHeader()->isHidden());
+                       for (int c = 0; c < list.titles.size(); ++c)
+                           EXPECT_EQ(list.box->model()->headerData(c, Qt::Horizontal).toString(), list.titles[c]);
+                   }
+                   static_cast<TSimpleEditFormPrototype*>(dialog)->OKButton()->click();
+               });
+    EXPECT_TRUE(stored(EmplDM->Empl, "Employee ID", "E1", "Default Work Class").toString().isEmpty());
+    EXPECT_TRUE(stored(EmplDM->Empl, "Employee ID", "E1", "Default Location").toString().isEmpty());
 }
 
 // The refusal of an empty required field is the application's error display

@@ -333,28 +333,59 @@ void spoil(const QString& file)
     data.write(QByteArray(size, 'x'));
 }
 
+// Emptied under the running program: the file is there, its table is not.
+void empty(const QString& file)
+{
+    QFile data(file);
+    ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(data.resize(0));
+}
+
+// Tables that fail at every refresh from some moment on, each with its own message.
+struct RefreshFailureCase {
+    const char* name;
+    QStringList spoilt;
+    QStringList emptied;
+};
+
+class RefreshFailureTest : public ListFormsTest, public ::testing::WithParamInterface<RefreshFailureCase> {};
+
 }  // namespace
 
 // A failure that lasts is shown once per request of the user, not again each
-// time its own message box closing activates the form; Close still works.
-TEST_F(FileMaintTest, ALastingRefreshFailureIsShownOncePerRequest)
+// time a message box closing activates the form, however many tables fail and
+// with whatever messages; Close still works.
+TEST_P(RefreshFailureTest, ALastingRefreshFailureIsShownOncePerRequest)
 {
+    const RefreshFailureCase& c = GetParam();
     openForm(QStringLiteral("Dept"));
-    spoil(dataPath() + QStringLiteral("/DEPT.DAT"));
-    m_responder.expectMessage(QRegularExpression(QStringLiteral(".")), ui::IDOK);
-    selectTab(QStringLiteral("WC"));  // the user's request
+    for (const QString& file : c.spoilt) spoil(dataPath() + QLatin1Char('/') + file);
+    for (const QString& file : c.emptied) empty(dataPath() + QLatin1Char('/') + file);
+    const auto expectFailures = [&] {
+        for (qsizetype i = 0; i < c.spoilt.size() + c.emptied.size(); ++i)
+            m_responder.expectMessage(QRegularExpression(QStringLiteral(".")), ui::IDOK);
+    };
+    expectFailures();
+    selectTab(QStringLiteral("Loc"));  // the user's request
     m_responder.verifyAndClear();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         QEvent activate(QEvent::WindowActivate);
-        QApplication::sendEvent(FileMaintForm, &activate);  // as the closing box does
+        QApplication::sendEvent(FileMaintForm, &activate);  // as each closing box does
     }
     m_responder.verifyAndClear();  // nothing more shown
-    m_responder.expectMessage(QRegularExpression(QStringLiteral(".")), ui::IDOK);
+    expectFailures();
     selectTab(QStringLiteral("Dept"));  // a new request tells again
     m_responder.verifyAndClear();
     FileMaintForm->Controls()->CloseButton->click();
     EXPECT_FALSE(FileMaintForm->isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FileMaintTest, RefreshFailureTest,
+    ::testing::Values(RefreshFailureCase{"OneSpoiltTable", {QStringLiteral("DEPT.DAT")}, {}},
+                      RefreshFailureCase{"TwoTablesFailingDifferently", {QStringLiteral("DEPT.DAT")},
+                                         {QStringLiteral("WC.DAT")}}),
+    [](const ::testing::TestParamInfo<RefreshFailureCase>& info) { return std::string(info.param.name); });
 
 // A user without a layout of his own sees each grid's default columns: these
 // and no others, in this order, with their titles.

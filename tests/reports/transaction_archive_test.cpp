@@ -14,6 +14,7 @@
 #include "reports/TransactionArchiveUnit.h"
 #include "support/modal_dialog_driver.h"
 #include "support/test_clock.h"
+#include "support/trx_peer_driver.h"
 #include "ui_TransactionArchiveUnit.h"
 
 namespace {
@@ -315,6 +316,30 @@ TEST_F(ArchiveTest, LogPurgeKeepsTheDaysAsked) {
         EXPECT_EQ(a()->ProcessType->text(),
                   k.logging ? QStringLiteral("Trx Log Purge Progress") : QStringLiteral("Archive Progress"));
     }
+}
+
+// Another workstation writes past the wait limit when the purge comes: the purge
+// fails as the archive's own steps do (0023 with the reason), the rows archived
+// before stay archived, and the run ends with its message and closes.
+TEST_F(ArchiveTest, APurgeThatCannotWriteIsReportedAndKeepsTheArchivedRows) {
+    qctest::TrxPeer peer(dataPath());
+    const QStringList rows = addClosed(3);
+    DM->DB.execute(QStringLiteral("INSERT INTO \"TrxLog\" (\"Employee ID\", \"Time\", \"Memo\") VALUES ('E1', 1.0, 'OLD')"));
+    SettingsForm->TrxLogging = true;
+    SettingsForm->DaysLogHistory = 30;
+    DM->DB.setBusyTimeout(300);
+    m_archive->BeforePurge = [&] { peer.ok(QStringLiteral("begin")); };  // holds the data folder's write lock
+    m_archive->open();
+    archive({QStringLiteral("0023 - Error during archiving process; some transactions not archived. Database Error "
+                            "Code #10258, The data files are being written by another workstation and were not free "
+                            "within 0.3 seconds"),
+             kComplete});
+    EXPECT_FALSE(m_archive->isVisible()) << "the run ended";
+    peer.ok(QStringLiteral("rollback"));
+    DM->DB.setBusyTimeout(15000);
+    EXPECT_EQ(memos("TrxHist"), rows);
+    EXPECT_TRUE(memos("Trx").isEmpty());
+    EXPECT_EQ(memos("TrxLog"), QStringList{QStringLiteral("OLD")}) << "nothing purged";
 }
 
 TEST_F(ArchiveTest, CancelChangesNothing) {

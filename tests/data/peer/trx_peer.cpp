@@ -24,6 +24,7 @@
 //   checked-insert EMPLOYEE DAYS DEPARTMENT
 //                                in one write transaction: refuses ("gone") unless the
 //                                department exists, else appends the row and commits
+//   delete-row TABLE KEY         deletes the row whose first field (its ID) holds the key
 //   pause MS                     waits that long before the next step
 //   commit                       commits the running transaction
 //   rollback                     ends that transaction, storing nothing
@@ -61,6 +62,10 @@ QString outcomeName(TClockEventOutcome outcome)
             return QStringLiteral("closed-meanwhile");
         case TClockEventOutcome::OutBeforeIn:
             return QStringLiteral("out-before-in");
+        case TClockEventOutcome::MissingWorkClass:
+        case TClockEventOutcome::MissingDepartment:
+        case TClockEventOutcome::MissingLocation:
+            return QStringLiteral("missing-list-entry");
     }
     return {};
 }
@@ -163,6 +168,13 @@ private:
                 if (m_db.inTransaction()) m_db.rollback();
                 throw;
             }
+            return {};
+        }
+        if (command == QLatin1String("delete-row")) {
+            engine::Table& t = table(first);
+            if (!t.locate(t.field(0).name(), {second}))
+                throw engine::EngineError(engine::InvalidState, second + QStringLiteral(" is not in ") + first);
+            t.deleteRecord();
             return {};
         }
         if (command == QLatin1String("pause")) {

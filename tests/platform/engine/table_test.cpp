@@ -1,11 +1,17 @@
+#include <algorithm>
+
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine_fixture.h"
+#include "support/read_only_folder.h"
 #include "platform/engine/day_count.h"
 
 using namespace enginetest;
@@ -16,31 +22,7 @@ namespace {
 
 class TableTest : public EngineTest {};
 
-// A data folder this process may read but not write, for as long as it lives: the
-// folder's write bits go, and a process of the superuser (whom no permission stops)
-// acts as an ordinary user meanwhile.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const QString& path) : m_path(QFile::encodeName(path))
-    {
-        ::chmod(m_path.constData(), 0555);
-        if (::geteuid() == 0) m_wasSuperuser = ::seteuid(kNobody) == 0;
-    }
-    ~ReadOnlyFolder()
-    {
-        if (m_wasSuperuser) {
-            EXPECT_EQ(::seteuid(0), 0);
-        }
-        ::chmod(m_path.constData(), 0700);
-    }
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-
-private:
-    static constexpr uid_t kNobody = 65534;
-    QByteArray m_path;
-    bool m_wasSuperuser = false;
-};
+using qctest::ReadOnlyFolder;
 
 TEST_F(TableTest, FieldsCutUpperCaseAndKeepNullApartFromFalse)
 {
@@ -104,7 +86,12 @@ TEST_F(TableTest, TextsKeepTheirLengthWhenUpperCasedAndAreCutAtACharacter)
     }
 
     const QString refused[] = {QStringLiteral("D1\t"), QStringLiteral("D\n1"), QString(QStringLiteral("D1")) + QChar(0),
-                               QStringLiteral("D\u00851"), QStringLiteral("D\u20281"), QStringLiteral("\x7F")};
+                               QStringLiteral("D\u00851"), QStringLiteral("D\u20281"), QStringLiteral("\x7F"),
+                               // Characters that show as nothing: "E1" and one of these would be a
+                               // second key that looks exactly like E1.
+                               QStringLiteral("\uFEFFE1"), QStringLiteral("E1\u200B"), QStringLiteral("\u202EE1"),
+                               QStringLiteral("E\u00AD1"), QStringLiteral("E1\u2060"),
+                               QStringLiteral("E1") + QString::fromUcs4(U"\U000E0001")};
     for (const QString& key : refused) {
         SCOPED_TRACE(key.toUtf8().toPercentEncoding().toStdString());
         t->append();
@@ -122,6 +109,107 @@ TEST_F(TableTest, TextsKeepTheirLengthWhenUpperCasedAndAreCutAtACharacter)
     t->fieldByName(QStringLiteral("Description")).setValue(QStringLiteral("d"));
     t->fieldByName(QStringLiteral("Note")).setValue(QStringLiteral("a\tb"));
     EXPECT_NO_THROW(t->post()) << "the key rule is for keys only";
+}
+
+// Keys written by another program, which the key rule would refuse: each reads back
+// exactly as stored, is found, and a walk in key order meets it once, either way.
+TEST_F(TableTest, TextsReadBackExactlyAsStoredAndAWalkMeetsEachRowOnce)
+{
+    const QStringList stored = {QStringLiteral("\uFEFFE9"), QStringLiteral("\uFEFF\uFEFFE2"), QStringLiteral("E1\u200B"),
+                                QStringLiteral("E\uFEFF5"), QStringLiteral("E1"),          QStringLiteral("E5"),
+                                QStringLiteral("\uFEFF")};
+    for (const QString& id : stored)
+        m_db->execute(QStringLiteral("INSERT INTO \"Dept\" (\"ID\", \"Description\") VALUES (:id, 'D')"),
+                      {{QStringLiteral("id"), id}});
+    QStringList inKeyOrder = stored;  // the order of their UTF-8 bytes
+    std::sort(inKeyOrder.begin(), inKeyOrder.end(),
+              [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    QStringList backwards = inKeyOrder;
+    std::reverse(backwards.begin(), backwards.end());
+
+    auto d = table(*m_db, QStringLiteral("Dept"));
+    const auto walk = [&](bool forward) {
+        QStringList met;
+        forward ? d->first() : d->last();
+        // Bounded: a walk that comes back to a row must fail, not run for ever.
+        for (int i = 0; i <= 3 * stored.size() && !(forward ? d->eof() : d->bof()); ++i) {
+            met << d->fieldByName(QStringLiteral("ID")).asString();
+            forward ? d->next() : d->prior();
+        }
+        return met;
+    };
+    EXPECT_EQ(walk(true), inKeyOrder);
+    EXPECT_EQ(walk(false), backwards);
+    for (const QString& id : stored) {
+        SCOPED_TRACE(id.toUtf8().toPercentEncoding().toStdString());
+        ASSERT_TRUE(d->locate(QStringLiteral("ID"), {id}));
+        EXPECT_EQ(d->fieldByName(QStringLiteral("ID")).asString(), id);
+        engine::Query q(*m_db);
+        q.setSql(QStringLiteral("SELECT \"ID\" FROM \"Dept\" WHERE \"ID\" = :id"));
+        q.setParam(QStringLiteral("id"), id);
+        q.open();
+        EXPECT_EQ(q.field(0).asString(), id) << "a held result too";
+    }
+}
+
+// A key that cannot read back as it is stored (bytes that are no UTF-8) would bring a
+// walk back to the same row again and again: the walk stops with an error instead.
+TEST_F(TableTest, AWalkThatWouldMeetARowAgainStopsWithAnError)
+{
+    m_db->execute(QStringLiteral("INSERT INTO \"Dept\" (\"ID\", \"Description\") VALUES ('E5', 'D')"));
+    m_db->execute(QStringLiteral(
+        "INSERT INTO \"Dept\" (\"ID\", \"Description\") VALUES (CAST(X'FF4539' AS TEXT), 'D')"));
+    auto d = table(*m_db, QStringLiteral("Dept"));
+    d->first();
+    int steps = 0;
+    try {
+        for (; steps < 10 && !d->eof(); ++steps) d->next();
+        ADD_FAILURE() << "the walk went on: " << steps << " steps";
+    } catch (const engine::EngineError& e) {
+        EXPECT_EQ(e.code(), engine::TableDamaged) << e.message().toStdString();
+        EXPECT_LE(steps, 2);
+    }
+}
+
+// A move over many rows is one step: the current row changes once, wherever the rows
+// come from, and it ends where single steps would have ended.
+TEST_F(TableTest, MoveByIsOneStepAndEndsWhereSingleStepsWould)
+{
+    m_db->execute(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299) "
+        "INSERT INTO \"Dept\" (\"ID\", \"Description\") SELECT printf('K%03d', i), 'D' FROM n"));
+    auto t = table(*m_db, QStringLiteral("Dept"));
+    engine::Query q(*m_db);
+    q.setSql(QStringLiteral("SELECT \"ID\" FROM \"Dept\" ORDER BY \"ID\""));
+    q.open();
+    struct Case {
+        int from;  // row number, or -1 for first() and 300 for last()
+        int distance;
+        int moved;
+        int at;
+        bool eof;
+        bool bof;
+    };
+    const Case cases[] = {
+        {-1, 299, 299, 299, false, false}, {-1, 400, 299, 299, true, false}, {10, 5, 5, 15, false, false},
+        {10, -5, -5, 5, false, false},     {10, -40, -10, 0, false, true},   {-1, -1, 0, 0, false, true},
+        {300, 1, 0, 299, true, false},     {300, -299, -299, 0, false, false}, {10, 0, 0, 10, false, false},
+    };
+    for (engine::DataSet* data : {static_cast<engine::DataSet*>(t.get()), static_cast<engine::DataSet*>(&q)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (data == &q ? "query " : "table ") << c.from << " by " << c.distance);
+            if (c.from < 0) data->first();
+            else if (c.from == 300) data->last();
+            else ASSERT_TRUE(data->locate(QStringLiteral("ID"), {QStringLiteral("K%1").arg(c.from, 3, 10, QLatin1Char('0'))}));
+            QSignalSpy changed(data, &engine::DataSet::currentRowChanged);
+            EXPECT_EQ(data->moveBy(c.distance), c.moved);
+            EXPECT_EQ(data->fieldByName(QStringLiteral("ID")).asString(),
+                      QStringLiteral("K%1").arg(c.at, 3, 10, QLatin1Char('0')));
+            EXPECT_EQ(data->eof(), c.eof);
+            EXPECT_EQ(data->bof(), c.bof);
+            EXPECT_EQ(changed.count(), c.moved == 0 ? 0 : 1);
+        }
+    }
 }
 
 TEST_F(TableTest, RequiredFieldsRefuseMissingAndEmptyText)
@@ -475,6 +563,103 @@ TEST_F(TableTest, DateTimesRoundToWholeMillisecondsSoEqualMinutesCompareEqual)
 
 // A data folder that cannot be written: a post is refused with one message that
 // names the folder and the reason, and the rows already there still read.
+// A folder that no lock file can be made in: the system's reason, not another
+// workstation's use, whichever use is asked for.
+TEST_F(TableTest, ATableWhoseLockFileCannotBeMadeSaysWhy)
+{
+    m_db->close();
+    for (const QString& lock : QDir(m_dir.path()).entryList({QStringLiteral(".*.lck")}, QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::remove(m_dir.path() + QLatin1Char('/') + lock));
+    ReadOnlyFolder readOnly(m_dir.path());
+    auto db = openDatabase();
+    for (const bool exclusive : {false, true}) {
+        SCOPED_TRACE(exclusive);
+        try {
+            table(*db, QStringLiteral("Dept"), exclusive);
+            ADD_FAILURE() << "opened";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.code(), engine::IoError);
+            EXPECT_EQ(e.message(), QStringLiteral("The data folder ") + folder() +
+                                       QStringLiteral(" cannot be written: permission denied.  Nothing was stored.  "
+                                                      "Every user of the program needs to be able to read and write "
+                                                      "there."));
+        }
+    }
+}
+
+// A data folder on a small file system of its own, mounted for the test's lifetime.
+class SmallFileSystem {
+public:
+    SmallFileSystem()
+    {
+        if (!m_dir.isValid()) return;
+        m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=2m") == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted) ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    QString path() const { return m_dir.path(); }
+
+    // Writes a file until the file system has no room left.
+    void fill()
+    {
+        QFile filler(path() + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    void makeRoom() { ASSERT_TRUE(QFile::remove(path() + QStringLiteral("/filler"))); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+// On a full disk every write says so, in one message that names the data folder, and
+// stores nothing; with room again the writes go on and nothing was lost.
+TEST_F(TableTest, AWriteToAFullDiskNamesTheFolderAndStoresNothing)
+{
+    SmallFileSystem disk;
+    if (!disk.mounted()) GTEST_SKIP() << "a small file system cannot be mounted here (needs CAP_SYS_ADMIN)";
+    engine::Database db;
+    db.setDirectory(disk.path());
+    db.open();
+    db.createTable(enginetest::listTable());
+    engine::Table dept(db);
+    dept.setTableName(QStringLiteral("Dept"));
+    dept.open();
+    addListRow(dept, QStringLiteral("A"), QStringLiteral("alpha"));
+    disk.fill();
+    const QString expected = QStringLiteral("The data folder ") + disk.path() +
+                             QStringLiteral("/ cannot be written: the disk is full.  Nothing was stored.  Please make "
+                                            "room on the disk and try again.");
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        try {
+            addListRow(dept, QStringLiteral("B"), QString(35, QLatin1Char('b')));
+            ADD_FAILURE() << "stored";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.code(), engine::IoError);
+            EXPECT_EQ(e.message(), expected);
+        }
+        dept.cancel();
+    }
+    disk.makeRoom();
+    addListRow(dept, QStringLiteral("B"), QStringLiteral("beta"));
+    dept.first();
+    QStringList ids;
+    for (; !dept.eof(); dept.next()) ids << dept.fieldByName(QStringLiteral("ID")).asString();
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    dept.close();
+    db.close();
+}
+
 TEST_F(TableTest, AWriteToAReadOnlyFolderNamesTheFolderAndTheReason)
 {
     addListRow(*table(*m_db, QStringLiteral("Dept")), QStringLiteral("A"), QStringLiteral("alpha"));
