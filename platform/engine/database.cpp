@@ -18,6 +18,7 @@
 
 #include "platform/engine/engine_error.h"
 #include "platform/engine/filter_expression.h"
+#include "platform/engine/snapshot_copies.h"
 #include "platform/engine/sql_text.h"
 #include "platform/os/folders.h"
 
@@ -293,6 +294,13 @@ void Database::close()
     m_pendingDetach.clear();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_snapshotCopies.reset();
+}
+
+SnapshotCopies& Database::snapshotCopies()
+{
+    if (!m_snapshotCopies) m_snapshotCopies = std::make_unique<SnapshotCopies>();
+    return *m_snapshotCopies;
 }
 
 void Database::requireOpen() const
@@ -336,14 +344,14 @@ void Database::attachFile(const QString& path, const QString& alias, const QByte
     run.execute();
 }
 
-void Database::attachWithPasswords(const QString& path, const QString& alias)
+bool Database::attachWithPasswords(const QString& path, const QString& alias)
 {
     QList<QByteArray> keys{QByteArray()};
     keys << m_passwords;
     for (const auto& key : keys) {
         try {
             attachFile(path, alias, key);
-            return;
+            return !key.isEmpty();
         } catch (const EngineError& e) {
             if (e.code() != TableDamaged) throw;  // only "not a database" tries the next key
             // A file that begins as a plain table is no encrypted one: no key helps.
@@ -390,6 +398,8 @@ TableHandle Database::acquireTable(const QString& tableName, bool exclusive)
                                                      pending->second.path);
         table->m_key = key;
         table->m_lock = std::move(pending->second.lock);
+        table->m_encrypted = pending->second.encrypted;
+        table->m_attachSerial = pending->second.attachSerial;
         m_pendingDetach.erase(pending);
         m_attached.insert(key, table);
         if (exclusive && !table->exclusive() && !table->m_lock.upgradeToExclusive())
@@ -414,7 +424,8 @@ TableHandle Database::acquireTable(const QString& tableName, bool exclusive)
                                                  .arg(tableName));
     }
     try {
-        attachWithPasswords(path, table->m_alias);
+        table->m_encrypted = attachWithPasswords(path, table->m_alias);
+        table->m_attachSerial = ++m_attachCount;
     } catch (...) {
         table->m_alias.clear();
         throw;
@@ -457,7 +468,8 @@ void Database::detach(AttachedTable& table)
         else ++it;
     }
     if (inTransaction()) {
-        m_pendingDetach[table.m_key] = PendingDetach{table.m_alias, table.m_def, table.m_path, std::move(table.m_lock)};
+        m_pendingDetach[table.m_key] = PendingDetach{table.m_alias, table.m_def, table.m_path, std::move(table.m_lock),
+                                                     table.m_encrypted, table.m_attachSerial};
         table.m_alias.clear();
         return;
     }

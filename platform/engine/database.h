@@ -20,6 +20,7 @@ struct sqlite3;
 namespace engine {
 
 class Database;
+class SnapshotCopies;
 
 // One table file attached to the connection, shared by every data set and query
 // that uses it; detached when the last of them lets go.
@@ -36,6 +37,10 @@ public:
     // The table's name as SQL may write it: "alias"."Name".
     QString qualifiedName() const;
     bool exclusive() const { return m_lock.mode() == TableLock::Mode::Exclusive; }
+    bool encrypted() const { return m_encrypted; }
+    // Tells one attachment of the file from the next: a file let go and attached
+    // again may have been replaced meanwhile.
+    quint64 attachSerial() const { return m_attachSerial; }
 
 private:
     friend class Database;
@@ -45,6 +50,8 @@ private:
     TableDef m_def;
     QString m_path;
     TableLock m_lock;
+    bool m_encrypted = false;
+    quint64 m_attachSerial = 0;
 };
 
 using TableHandle = std::shared_ptr<AttachedTable>;
@@ -71,6 +78,13 @@ public:
     void addPassword(const QByteArray& password);
     void clearPasswords() { m_passwords.clear(); }
     void setBusyTimeout(int milliseconds);
+    // A read of many rows outside a transaction (Query, readAll, readEach) runs on the
+    // folder's files while it takes no longer than this; one that needs longer is
+    // stopped and run again on a snapshot of its tables (see Snapshot), so that it
+    // keeps other workstations' commits waiting only for the copy of the files. 0
+    // sends every such read to a snapshot.
+    void setDirectReadLimit(int milliseconds) { m_directReadLimit = milliseconds; }
+    int directReadLimit() const { return m_directReadLimit; }
 
     void open();
     void close();
@@ -119,6 +133,8 @@ public:
     // Cached prepared statement; use through Statement::Run.
     Statement& prepare(const QString& sql);
     sqlite3* handle() const { return m_db; }
+    // The private copies that snapshots of this connection's tables read.
+    SnapshotCopies& snapshotCopies();
     qint64 lastInsertRowId() const;
     int changes() const;
 
@@ -128,7 +144,8 @@ private:
     void requireOpen() const;
     void detach(AttachedTable& table);
     void attachFile(const QString& path, const QString& alias, const QByteArray& key);
-    void attachWithPasswords(const QString& path, const QString& alias);
+    // Returns true when the file took one of the passwords.
+    bool attachWithPasswords(const QString& path, const QString& alias);
     void execPlain(const QString& sql);
     void clearStatementCache();
     QString uniqueAlias(const QString& base) const;
@@ -144,6 +161,8 @@ private:
         TableDef def;
         QString path;
         TableLock lock;
+        bool encrypted = false;
+        quint64 attachSerial = 0;
     };
 
     sqlite3* m_db = nullptr;
@@ -151,6 +170,9 @@ private:
     QString m_directory;
     QList<QByteArray> m_passwords;
     int m_busyTimeout = 15000;
+    int m_directReadLimit = 20;
+    quint64 m_attachCount = 0;
+    std::unique_ptr<SnapshotCopies> m_snapshotCopies;
     QHash<QString, std::weak_ptr<AttachedTable>> m_attached;  // by lower-case table name
     std::map<QString, PendingDetach> m_pendingDetach;          // likewise
     QHash<QString, Statement*> m_statements;

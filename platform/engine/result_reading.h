@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QVariantMap>
+#include <optional>
 
 #include "platform/engine/database.h"
 #include "platform/engine/result_columns.h"
@@ -18,6 +20,18 @@ ResultColumns describeColumns(const Statement::Run& run, const QList<TableHandle
 
 // Steps the statement to its end, every row into `store` (which holds the columns).
 void collectRows(Statement::Run& run, ResultStore& store);
+
+// Reads every row of `sql` from `tables` into a store, typed and squeezed (see
+// readAll): directly when it runs inside a transaction or within the database's
+// direct read limit, else on a snapshot.
+ResultStore readStore(Database& database, const QString& sql, const QVariantMap& params,
+                      const QList<TableHandle>& tables);
+
+// The direct part of that: the rows of `sql` read straight from the folder's files,
+// or nothing when the read ran out of the direct read limit (and was stopped; its
+// locks are gone). Inside a transaction, or for a statement that writes, no limit.
+std::optional<ResultStore> readDirectly(Database& database, const QString& sql, const QVariantMap& params,
+                                        const QList<TableHandle>& tables);
 
 // Types each computed column by its first value that is not NULL, as a field would
 // hold it (Memo for text, Blob for bytes, Integer for whole numbers, else Float).
