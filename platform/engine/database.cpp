@@ -10,6 +10,7 @@
 #include <QThread>
 #include <optional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -188,6 +189,13 @@ void removeStaleSuperJournals(const QString& directory)
 }
 
 // An encrypted table file begins with random bytes, a plain one with this text.
+QString fileIdentityOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+    return QStringLiteral("%1:%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino));
+}
+
 bool hasPlainHeader(const QString& path)
 {
     QFile file(path);
@@ -399,7 +407,7 @@ TableHandle Database::acquireTable(const QString& tableName, bool exclusive)
         table->m_key = key;
         table->m_lock = std::move(pending->second.lock);
         table->m_encrypted = pending->second.encrypted;
-        table->m_attachSerial = pending->second.attachSerial;
+        table->m_fileIdentity = pending->second.fileIdentity;
         m_pendingDetach.erase(pending);
         m_attached.insert(key, table);
         if (exclusive && !table->exclusive() && !table->m_lock.upgradeToExclusive())
@@ -425,7 +433,7 @@ TableHandle Database::acquireTable(const QString& tableName, bool exclusive)
     }
     try {
         table->m_encrypted = attachWithPasswords(path, table->m_alias);
-        table->m_attachSerial = ++m_attachCount;
+        table->m_fileIdentity = fileIdentityOf(path);
     } catch (...) {
         table->m_alias.clear();
         throw;
@@ -469,7 +477,7 @@ void Database::detach(AttachedTable& table)
     }
     if (inTransaction()) {
         m_pendingDetach[table.m_key] = PendingDetach{table.m_alias, table.m_def, table.m_path, std::move(table.m_lock),
-                                                     table.m_encrypted, table.m_attachSerial};
+                                                     table.m_encrypted, table.m_fileIdentity};
         table.m_alias.clear();
         return;
     }

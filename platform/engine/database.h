@@ -38,9 +38,9 @@ public:
     QString qualifiedName() const;
     bool exclusive() const { return m_lock.mode() == TableLock::Mode::Exclusive; }
     bool encrypted() const { return m_encrypted; }
-    // Tells one attachment of the file from the next: a file let go and attached
-    // again may have been replaced meanwhile.
-    quint64 attachSerial() const { return m_attachSerial; }
+    // The file the connection has open (device and inode, taken when it was
+    // attached): a file replaced under the same name is another file.
+    const QString& fileIdentity() const { return m_fileIdentity; }
 
 private:
     friend class Database;
@@ -51,7 +51,7 @@ private:
     QString m_path;
     TableLock m_lock;
     bool m_encrypted = false;
-    quint64 m_attachSerial = 0;
+    QString m_fileIdentity;
 };
 
 using TableHandle = std::shared_ptr<AttachedTable>;
@@ -162,7 +162,7 @@ private:
         QString path;
         TableLock lock;
         bool encrypted = false;
-        quint64 attachSerial = 0;
+        QString fileIdentity;
     };
 
     sqlite3* m_db = nullptr;
@@ -171,7 +171,6 @@ private:
     QList<QByteArray> m_passwords;
     int m_busyTimeout = 15000;
     int m_directReadLimit = 20;
-    quint64 m_attachCount = 0;
     std::unique_ptr<SnapshotCopies> m_snapshotCopies;
     QHash<QString, std::weak_ptr<AttachedTable>> m_attached;  // by lower-case table name
     std::map<QString, PendingDetach> m_pendingDetach;          // likewise

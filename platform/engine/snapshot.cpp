@@ -2,7 +2,6 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include <optional>
 
 #include "platform/engine/engine_error.h"
 #include "platform/engine/snapshot_copies.h"
@@ -38,6 +37,8 @@ Snapshot::Snapshot(Database& database, const QList<TableHandle>& tables)
     try {
         for (const auto& table : tables)
             if (table->encrypted()) attach(QStringLiteral(":memory:"), table->alias());
+        for (const auto& table : tables)
+            if (!table->encrypted()) database.snapshotCopies().prepare(database.handle(), *table);
         QStringList copies;
         if (!tables.isEmpty()) {
             // The files' reads are taken (waiting, with none held, while a commit runs)

@@ -29,13 +29,22 @@ constexpr int kChangeCounterOffset = 24;
                                    .arg(table.def().name, QDir::toNativeSeparators(QDir::tempPath()), reason));
 }
 
-sqlite3_file* fileOf(sqlite3* db, const AttachedTable& table)
+// SQLite's own handle of the table's file: reading through it, not through a
+// descriptor of our own, leaves the connection's locks on the file alone.
+sqlite3_file* openFileOf(sqlite3* db, const AttachedTable& table)
 {
     sqlite3_file* file = nullptr;
     const QByteArray schema = table.alias().toUtf8();
     if (sqlite3_file_control(db, schema.constData(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
         !file->pMethods)
-        copyFailed(table, QStringLiteral("its file is not open"));
+        return nullptr;
+    return file;
+}
+
+sqlite3_file* fileOf(sqlite3* db, const AttachedTable& table)
+{
+    sqlite3_file* file = openFileOf(db, table);
+    if (!file) copyFailed(table, QStringLiteral("its file is not open"));
     return file;
 }
 
@@ -57,13 +66,25 @@ void writeAll(int fd, const AttachedTable& table, const char* data, qint64 bytes
     }
 }
 
+int openCopy(const AttachedTable& table, const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) copyFailed(table, QString::fromLocal8Bit(std::strerror(errno)));
+    return fd;
+}
+
+struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+};
+
 }  // namespace
 
 SnapshotCopies::SnapshotCopies() = default;
 
 SnapshotCopies::~SnapshotCopies() = default;  // the folder goes with its copies
 
-QString SnapshotCopies::refresh(sqlite3* db, const AttachedTable& table)
+QString SnapshotCopies::pathFor(const AttachedTable& table)
 {
     if (!m_folder) {
         // QTemporaryDir makes the folder readable by its owner only.
@@ -74,6 +95,27 @@ QString SnapshotCopies::refresh(sqlite3* db, const AttachedTable& table)
             copyFailed(table, reason);
         }
     }
+    return m_folder->filePath(QFileInfo(table.path()).fileName());
+}
+
+void SnapshotCopies::prepare(sqlite3* db, const AttachedTable& table)
+{
+    sqlite3_file* file = openFileOf(db, table);
+    sqlite3_int64 size = 0;
+    if (!file || file->pMethods->xFileSize(file, &size) != SQLITE_OK) return;  // the copy finds out
+    const QString path = pathFor(table);
+    const int fd = openCopy(table, path);
+    const Closer closer{fd};
+    const qint64 have = ::lseek(fd, 0, SEEK_END);
+    if (have < 0 || have >= size) return;
+    const std::vector<char> zeros(static_cast<size_t>(kChunkBytes), 0);
+    for (qint64 offset = have; offset < size; offset += kChunkBytes)
+        writeAll(fd, table, zeros.data(), std::min<qint64>(kChunkBytes, size - offset), offset);
+}
+
+QString SnapshotCopies::refresh(sqlite3* db, const AttachedTable& table)
+{
+    const QString path = pathFor(table);
     sqlite3_file* file = fileOf(db, table);
     sqlite3_int64 size = 0;
     if (const int rc = file->pMethods->xFileSize(file, &size); rc != SQLITE_OK)
@@ -85,21 +127,14 @@ QString SnapshotCopies::refresh(sqlite3* db, const AttachedTable& table)
         counter = quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
     }
 
-    const QString path = m_folder->filePath(QFileInfo(table.path()).fileName());
     Copy& copy = m_copies[path];
-    if (copy.attachSerial == table.attachSerial() && copy.changeCounter == counter && copy.size == size &&
-        QFileInfo::exists(path))
+    if (!table.fileIdentity().isEmpty() && copy.fileIdentity == table.fileIdentity() &&
+        copy.changeCounter == counter && copy.size == size && QFileInfo::exists(path))
         return path;
 
     copy = Copy{};  // not to be trusted until it is written whole
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) copyFailed(table, QString::fromLocal8Bit(std::strerror(errno)));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    // The file is written over in place: a file of the right size already has its blocks.
+    const int fd = openCopy(table, path);
+    const Closer closer{fd};
     std::vector<char> buffer(static_cast<size_t>(kChunkBytes));
     for (qint64 offset = 0; offset < size; offset += kChunkBytes) {
         const qint64 bytes = std::min<qint64>(kChunkBytes, size - offset);
@@ -107,7 +142,7 @@ QString SnapshotCopies::refresh(sqlite3* db, const AttachedTable& table)
         writeAll(fd, table, buffer.data(), bytes, offset);
     }
     if (::ftruncate(fd, size) != 0) copyFailed(table, QString::fromLocal8Bit(std::strerror(errno)));
-    copy = Copy{table.attachSerial(), counter, size};
+    copy = Copy{table.fileIdentity(), counter, size};
     return path;
 }
 

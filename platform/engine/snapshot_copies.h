@@ -22,16 +22,19 @@ public:
     SnapshotCopies(const SnapshotCopies&) = delete;
     SnapshotCopies& operator=(const SnapshotCopies&) = delete;
 
+    // Makes the copy of `table`'s file at least as long as the file is now, before
+    // its read is taken: filling a new file costs more than writing over one.
+    void prepare(sqlite3* db, const AttachedTable& table);
     // Brings the copy of `table`'s file up to date and returns its path. The caller
     // holds a read of the file on `db`, so that no commit changes it meanwhile.
     QString refresh(sqlite3* db, const AttachedTable& table);
 
 private:
-    // What a copy was taken of: a file that has the same change counter and size
-    // under the same attachment holds the same pages (SQLite trusts the same mark
-    // to keep its own page cache).
+    QString pathFor(const AttachedTable& table);
+    // What a copy was taken of: the same file with the same change counter and size
+    // holds the same pages (SQLite trusts the same mark to keep its own page cache).
     struct Copy {
-        quint64 attachSerial = 0;
+        QString fileIdentity;
         quint32 changeCounter = 0;
         qint64 size = -1;
     };
