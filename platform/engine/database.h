@@ -32,6 +32,9 @@ public:
     AttachedTable& operator=(const AttachedTable&) = delete;
 
     const TableDef& def() const { return m_def; }
+    // Every field's name quoted, in order, joined by ", ": what a statement of every
+    // column lists.
+    const QString& columnList() const { return m_columnList; }
     const QString& alias() const { return m_alias; }
     const QString& path() const { return m_path; }
     // The table's name as SQL may write it: "alias"."Name".
@@ -48,6 +51,7 @@ private:
     QString m_key;  // the table's name in lower case
     QString m_alias;
     TableDef m_def;
+    QString m_columnList;
     QString m_path;
     TableLock m_lock;
     bool m_encrypted = false;
@@ -142,6 +146,7 @@ private:
     friend class AttachedTable;
     friend class TransactionScope;
     void requireOpen() const;
+    QString canonicalDataFilePath(const QString& tableName) const;  // "NAME.DAT" in the folder
     void detach(AttachedTable& table);
     void attachFile(const QString& path, const QString& alias, const QByteArray& key);
     // Returns true when the file took one of the passwords.
@@ -159,6 +164,7 @@ private:
     struct PendingDetach {
         QString alias;
         TableDef def;
+        QString columnList;
         QString path;
         TableLock lock;
         bool encrypted = false;
@@ -176,7 +182,11 @@ private:
     std::map<QString, PendingDetach> m_pendingDetach;          // likewise
     QHash<QString, Statement*> m_statements;
     QList<Statement*> m_statementOrder;
-    QHash<QString, TableDef> m_descriptions;  // parsed table descriptions, by their stored text
+    struct Description {
+        TableDef def;
+        QString columnList;
+    };
+    QHash<QString, Description> m_descriptions;  // parsed table descriptions, by their stored text
     QHash<QString, QStringList> m_tablesNamed;  // the tables each statement text names
     // Held from a write transaction's beginning to its end; also let go when the
     // engine itself ended the transaction (an I/O error rolls back on its own).

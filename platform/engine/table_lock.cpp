@@ -1,5 +1,7 @@
 #include "platform/engine/table_lock.h"
 
+#include <QSet>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -51,7 +53,12 @@ bool TableLock::acquire(const QString& lockFilePath, Mode mode)
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0 && mode == Mode::Shared) fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    os::shareWithFolderWriters(fd, path);
+    // The rights of a lock file are set once per process: tables are opened again and again.
+    static QSet<QByteArray> shared;
+    if (!shared.contains(path)) {
+        os::shareWithFolderWriters(fd, path);
+        shared.insert(path);
+    }
     if (!setLock(fd, mode == Mode::Exclusive ? F_WRLCK : F_RDLCK)) {
         ::close(fd);
         return false;
