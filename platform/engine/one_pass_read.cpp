@@ -30,9 +30,10 @@ public:
                 if (!handler(row)) return row.m_row + 1;
             return rows->rowCount();
         }
-        const Snapshot snapshot(database, tables);
-        Statement statement(snapshot.handle(), sql);
-        Statement::Run run(statement);
+        const std::unique_ptr<Snapshot> snapshot = trySnapshot(database, tables);
+        std::unique_ptr<Statement> own;
+        if (snapshot) own = std::make_unique<Statement>(snapshot->handle(), sql);
+        Statement::Run run(own ? *own : database.prepare(sql));
         run.bindNamed(params);
         const ResultColumns columns = describeColumns(run, tables);
         const ResultRow row(columns, run.handle());

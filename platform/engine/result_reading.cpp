@@ -105,10 +105,10 @@ void finish(ResultStore& store)
 }  // namespace
 
 std::optional<ResultStore> readDirectly(Database& database, const QString& sql, const QVariantMap& params,
-                                        const QList<TableHandle>& tables)
+                                        const QList<TableHandle>& tables, bool withinLimit)
 {
     Statement& statement = database.prepare(sql);
-    const bool limited = !database.inTransaction() && statement.readOnly();
+    const bool limited = withinLimit && !database.inTransaction() && statement.readOnly();
     if (limited && database.directReadLimit() <= 0) return std::nullopt;
     std::optional<DirectReadTimer> timer;
     if (limited) timer.emplace(database.handle(), database.directReadLimit());
@@ -133,10 +133,15 @@ ResultStore readStore(Database& database, const QString& sql, const QVariantMap&
         finish(*direct);
         return std::move(*direct);
     }
+    const std::unique_ptr<Snapshot> snapshot = trySnapshot(database, tables);
+    if (!snapshot) {
+        ResultStore all = *readDirectly(database, sql, params, tables, false);
+        finish(all);
+        return all;
+    }
     ResultStore store;
     {
-        const Snapshot snapshot(database, tables);
-        Statement statement(snapshot.handle(), sql);
+        Statement statement(snapshot->handle(), sql);
         Statement::Run run(statement);
         run.bindNamed(params);
         store.setColumns(describeColumns(run, tables));
@@ -144,6 +149,16 @@ ResultStore readStore(Database& database, const QString& sql, const QVariantMap&
     }
     finish(store);
     return store;
+}
+
+std::unique_ptr<Snapshot> trySnapshot(Database& database, const QList<TableHandle>& tables)
+{
+    try {
+        return std::make_unique<Snapshot>(database, tables);
+    } catch (const EngineError& e) {
+        if (e.code() == IoError) return nullptr;
+        throw;
+    }
 }
 
 void typeComputedColumns(ResultStore& store)

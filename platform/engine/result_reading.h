@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QVariantMap>
+#include <memory>
 #include <optional>
 
 #include "platform/engine/database.h"
@@ -10,6 +11,8 @@
 #include "platform/engine/statement.h"
 
 namespace engine {
+
+class Snapshot;
 
 // How the engine's readers describe and collect the rows of a statement.
 
@@ -29,9 +32,15 @@ ResultStore readStore(Database& database, const QString& sql, const QVariantMap&
 
 // The direct part of that: the rows of `sql` read straight from the folder's files,
 // or nothing when the read ran out of the direct read limit (and was stopped; its
-// locks are gone). Inside a transaction, or for a statement that writes, no limit.
+// locks are gone). Inside a transaction, for a statement that writes, or without
+// `limited`, no limit.
 std::optional<ResultStore> readDirectly(Database& database, const QString& sql, const QVariantMap& params,
-                                        const QList<TableHandle>& tables);
+                                        const QList<TableHandle>& tables, bool limited = true);
+
+// A snapshot of `tables`, or none when its private copy cannot be made (no room or
+// no rights in the temporary folder): the read then runs on the folder's files,
+// holding up other workstations as long as it runs, but it is not refused.
+std::unique_ptr<Snapshot> trySnapshot(Database& database, const QList<TableHandle>& tables);
 
 // Types each computed column by its first value that is not NULL, as a field would
 // hold it (Memo for text, Blob for bytes, Integer for whole numbers, else Float).

@@ -176,6 +176,22 @@ TEST_P(OnePassReadTest, AnEncryptedTableIsReadBesideAPlainOneAndNeverLandsOnDisk
         << "the copies go when the connection closes";
 }
 
+TEST_P(OnePassReadTest, AReadWhoseCopyCannotBeMadeRunsOnTheFolderInstead)
+{
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folder() + QStringLiteral("no such folder")));
+    QStringList ids;
+    engine::readEach(*m_db, kSql, {{QStringLiteral("from"), 0}}, [&](const engine::ResultRow& row) {
+        ids << row.text(0);
+        return true;
+    });
+    const engine::ResultStore store = engine::readAll(*m_db, kSql, {{QStringLiteral("from"), 0}});
+    if (oldTemp.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", oldTemp);
+    EXPECT_EQ(ids, QStringList({"E1", "E2", "E3"}));
+    EXPECT_EQ(store.rowCount(), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Reads, OnePassReadTest, ::testing::Values(60000, 0),
                          [](const auto& info) { return info.param ? "Direct" : "OnSnapshot"; });
 
