@@ -179,7 +179,7 @@ TEST_P(OnePassReadTest, AnEncryptedTableIsReadBesideAPlainOneAndNeverLandsOnDisk
 TEST_P(OnePassReadTest, AReadWhoseCopyCannotBeMadeRunsOnTheFolderInstead)
 {
     const QByteArray oldTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(folder() + QStringLiteral("no such folder")));
+    qputenv("TMPDIR", "/proc/self");  // a folder nobody can make anything in
     QStringList ids;
     engine::readEach(*m_db, kSql, {{QStringLiteral("from"), 0}}, [&](const engine::ResultRow& row) {
         ids << row.text(0);
