@@ -24,13 +24,17 @@ public:
                       const ResultRowHandler& handler)
     {
         const auto tables = database.acquireTablesOf(sql);
-        if (const std::optional<ResultStore> rows = readDirectly(database, sql, params, tables)) {
-            ResultRow row(*rows);
-            for (row.m_row = 0; row.m_row < rows->rowCount(); ++row.m_row)
-                if (!handler(row)) return row.m_row + 1;
-            return rows->rowCount();
+        // Inside a transaction the rows come straight from the files, as they are read.
+        const bool outside = !database.inTransaction();
+        if (outside) {
+            if (const std::optional<ResultStore> rows = readDirectly(database, sql, params, tables)) {
+                ResultRow row(*rows);
+                for (row.m_row = 0; row.m_row < rows->rowCount(); ++row.m_row)
+                    if (!handler(row)) return row.m_row + 1;
+                return rows->rowCount();
+            }
         }
-        const std::unique_ptr<Snapshot> snapshot = trySnapshot(database, tables);
+        const std::unique_ptr<Snapshot> snapshot = outside ? trySnapshot(database, tables) : nullptr;
         std::unique_ptr<Statement> own;
         if (snapshot) own = std::make_unique<Statement>(snapshot->handle(), sql);
         Statement::Run run(own ? *own : database.prepare(sql));
