@@ -35,8 +35,7 @@ public:
             }
         }
         const std::unique_ptr<Snapshot> snapshot = outside ? trySnapshot(database, tables) : nullptr;
-        std::unique_ptr<Statement> own;
-        if (snapshot) own = std::make_unique<Statement>(snapshot->handle(), sql);
+        const std::unique_ptr<Statement> own = prepareOn(snapshot.get(), sql);
         Statement::Run run(own ? *own : database.prepare(sql));
         run.bindNamed(params);
         const ResultColumns columns = describeColumns(run, tables);

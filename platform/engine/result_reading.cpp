@@ -134,15 +134,15 @@ ResultStore readStore(Database& database, const QString& sql, const QVariantMap&
         return std::move(*direct);
     }
     const std::unique_ptr<Snapshot> snapshot = trySnapshot(database, tables);
-    if (!snapshot) {
+    const std::unique_ptr<Statement> statement = prepareOn(snapshot.get(), sql);
+    if (!statement) {
         ResultStore all = *readDirectly(database, sql, params, tables, false);
         finish(all);
         return all;
     }
     ResultStore store;
     {
-        Statement statement(snapshot->handle(), sql);
-        Statement::Run run(statement);
+        Statement::Run run(*statement);
         run.bindNamed(params);
         store.setColumns(describeColumns(run, tables));
         collectRows(run, store);
@@ -158,6 +158,16 @@ std::unique_ptr<Snapshot> trySnapshot(Database& database, const QList<TableHandl
     } catch (const EngineError& e) {
         if (e.code() == IoError) return nullptr;
         throw;
+    }
+}
+
+std::unique_ptr<Statement> prepareOn(const Snapshot* snapshot, const QString& sql)
+{
+    if (!snapshot) return nullptr;
+    try {
+        return std::make_unique<Statement>(snapshot->handle(), sql);
+    } catch (const EngineError&) {
+        return nullptr;
     }
 }
 

@@ -41,6 +41,10 @@ std::optional<ResultStore> readDirectly(Database& database, const QString& sql, 
 // no rights in the temporary folder): the read then runs on the folder's files,
 // holding up other workstations as long as it runs, but it is not refused.
 std::unique_ptr<Snapshot> trySnapshot(Database& database, const QList<TableHandle>& tables);
+// `sql` prepared on the snapshot, or none when the snapshot lacks what it names (a
+// table the statement names by its schema, which a snapshot does not copy): the
+// read then runs on the folder's files too.
+std::unique_ptr<Statement> prepareOn(const Snapshot* snapshot, const QString& sql);
 
 // Types each computed column by its first value that is not NULL, as a field would
 // hold it (Memo for text, Blob for bytes, Integer for whole numbers, else Float).

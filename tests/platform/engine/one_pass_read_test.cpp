@@ -190,6 +190,17 @@ TEST_P(OnePassReadTest, AReadWhoseCopyCannotBeMadeRunsOnTheFolderInstead)
     else qputenv("TMPDIR", oldTemp);
     EXPECT_EQ(ids, QStringList({"E1", "E2", "E3"}));
     EXPECT_EQ(store.rowCount(), 3);
+
+    // A table named by its schema is not copied: such a read runs on the files too.
+    auto punch = table(*m_db, QStringLiteral("Punch"));
+    const QString qualified = QStringLiteral("SELECT count(*) FROM \"Punch\".\"Punch\"");
+    EXPECT_EQ(engine::readAll(*m_db, qualified).integer(0, 0), 3);
+    qint64 counted = 0;
+    engine::readEach(*m_db, qualified, {}, [&](const engine::ResultRow& row) {
+        counted = row.integer(0);
+        return true;
+    });
+    EXPECT_EQ(counted, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, OnePassReadTest, ::testing::Values(60000, 0),
