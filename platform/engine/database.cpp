@@ -453,15 +453,18 @@ TableHandle Database::acquireTable(const QString& tableName, bool exclusive)
         if (!run.step()) throw EngineError(TableDamaged, QStringLiteral("%1 holds no table description").arg(path));
         // Parsing the description costs more than attaching the file: a text parsed
         // before is taken from the cache instead.
-        const QString description = run.value(0).toString();
+        // The stored bytes are looked up as they stand, without a copy.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(run.handle(), 0));
+        const QByteArray description = QByteArray::fromRawData(text, sqlite3_column_bytes(run.handle(), 0));
         auto parsed = m_descriptions.constFind(description);
         if (parsed == m_descriptions.cend()) {
             if (m_descriptions.size() >= 256) m_descriptions.clear();
-            Description parsedDescription{TableDef::fromJson(description.toUtf8()), {}};
+            const QByteArray kept(description.constData(), description.size());
+            Description parsedDescription{TableDef::fromJson(kept), {}};
             QStringList columns;
             for (const auto& f : parsedDescription.def.fields) columns << quoteIdentifier(f.name);
             parsedDescription.columnList = columns.join(QStringLiteral(", "));
-            parsed = m_descriptions.insert(description, parsedDescription);
+            parsed = m_descriptions.insert(kept, parsedDescription);
         }
         table->m_def = parsed->def;
         table->m_columnList = parsed->columnList;

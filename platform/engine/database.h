@@ -186,7 +186,7 @@ private:
         TableDef def;
         QString columnList;
     };
-    QHash<QString, Description> m_descriptions;  // parsed table descriptions, by their stored text
+    QHash<QByteArray, Description> m_descriptions;  // parsed table descriptions, by their stored text
     QHash<QString, QStringList> m_tablesNamed;  // the tables each statement text names
     // Held from a write transaction's beginning to its end; also let go when the
     // engine itself ended the transaction (an I/O error rolls back on its own).
