@@ -12,7 +12,9 @@
 //               employees in and out, 2 x 25 presses), logging off and on: presses
 //               stored (must be all), median and slowest 1% per press;
 //   clock-during-read  one process clocking in while another reads the million rows
-//               in one pass: every press stored, its longest wait.
+//               in one pass, over and over: every press stored, the median and longest
+//               press; beside it the same design written with the SQLite API (the
+//               table's file copied under one short read, the rows stepped on the copy).
 //
 // The million-row folder is made by the creation script, filled by one INSERT and kept
 // for later runs ($QC_BENCH_DATA or the build folder).
@@ -34,7 +36,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <unistd.h>
 #include <malloc.h>
 #include <iostream>
 #include <memory>
@@ -573,8 +578,82 @@ void stationsClocking(benchmark::State& state)
     }
 }
 
-// One station clocks while this process reads the million rows in one pass.
-void clockDuringRead(benchmark::State& state)
+// The same design written with the SQLite API: under one read of the file, its bytes
+// are copied (through SQLite's own handle of it, into a private file written over in
+// place, and only when the file changed since the last copy); the read then steps
+// the SELECT on the copy with nothing held in the data folder.
+class DirectSnapshotReader {
+public:
+    explicit DirectSnapshotReader(const QString& folder) : m_connection(folder)
+    {
+        m_copyPath = m_copyFolder.filePath(QStringLiteral("TRX.DAT"));
+    }
+
+    qint64 readOnce()
+    {
+        copyTable();
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const QByteArray attach = ("ATTACH '" + m_copyPath + "' AS \"trx\" KEY ''").toLocal8Bit();
+        if (sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+        qint64 rows = 0;
+        stepDirect(db, rows);
+        sqlite3_close(db);
+        return rows;
+    }
+
+private:
+    void copyTable()
+    {
+        sqlite3_file* file = nullptr;
+        sqlite3_file_control(m_connection.db, "trx", SQLITE_FCNTL_FILE_POINTER, &file);
+        sqlite3_int64 size = 0;
+        file->pMethods->xFileSize(file, &size);
+        // Before the read is taken, the copy is made as long as the file: writing over
+        // a file costs less than filling a new one.
+        const int fd = ::open(QFile::encodeName(m_copyPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const std::vector<char> zeros(256 * 1024, 0);
+        for (sqlite3_int64 offset = ::lseek(fd, 0, SEEK_END); offset < size; offset += sqlite3_int64(zeros.size()))
+            if (::pwrite(fd, zeros.data(), size_t(std::min<sqlite3_int64>(sqlite3_int64(zeros.size()), size - offset)),
+                         offset) < 0)
+                throw std::runtime_error("copy failed");
+        sqlite3_stmt* hold = nullptr;
+        sqlite3_prepare_v2(m_connection.db, "SELECT count(*) FROM \"trx\".sqlite_master", -1, &hold, nullptr);
+        // A commit elsewhere goes first: the read lets go and tries again.
+        while (sqlite3_step(hold) == SQLITE_BUSY) {
+            sqlite3_reset(hold);
+            QThread::usleep(200);
+        }
+        file->pMethods->xFileSize(file, &size);
+        unsigned char counter[4] = {};
+        file->pMethods->xRead(file, counter, 4, 24);
+        const quint32 changes = quint32(counter[0]) << 24 | quint32(counter[1]) << 16 | quint32(counter[2]) << 8 | counter[3];
+        if (changes != m_copiedChanges || size != m_copiedSize) {
+            std::vector<char> buffer(256 * 1024);
+            for (sqlite3_int64 offset = 0; offset < size; offset += sqlite3_int64(buffer.size())) {
+                const int bytes = int(std::min<sqlite3_int64>(sqlite3_int64(buffer.size()), size - offset));
+                file->pMethods->xRead(file, buffer.data(), bytes, offset);
+                if (::pwrite(fd, buffer.data(), size_t(bytes), offset) != bytes) throw std::runtime_error("copy failed");
+            }
+            if (::ftruncate(fd, size) != 0) throw std::runtime_error("copy failed");
+            m_copiedChanges = changes;
+            m_copiedSize = size;
+        }
+        sqlite3_finalize(hold);
+        ::close(fd);
+    }
+
+    DirectConnection m_connection;
+    QTemporaryDir m_copyFolder;
+    QString m_copyPath;
+    quint32 m_copiedChanges = 0;
+    sqlite3_int64 m_copiedSize = -1;
+};
+
+// One station clocks (back to back, logging on) while this process reads the million
+// rows in one pass, over and over, through `readOnce` (the rows it read).
+void clockDuringReads(benchmark::State& state, const std::function<qint64()>& readOnce)
 {
     ReadSetup& s = readSetup();
     for (auto _ : state) {
@@ -589,16 +668,17 @@ void clockDuringRead(benchmark::State& state)
         station.start(programPath, {QStringLiteral("--station"), s.folder, QStringLiteral("0"),
                                     QString::number(kPressesPerStation), QStringLiteral("1"), QStringLiteral("now")});
         station.waitForStarted();
-        engine::Database db;
-        openDatabase(db, s.folder);
         QElapsedTimer timer;
         timer.start();
-        qint64 reads = 0;
+        qint64 rowsRead = 0;
+        int reads = 0;
         while (station.state() != QProcess::NotRunning) {
-            reads += engine::readEach(db, kSelectAll, {}, [](const engine::ResultRow&) { return true; });
+            rowsRead += readOnce();
+            ++reads;
             station.waitForFinished(0);
         }
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
         PressTimes times;
         for (const QByteArray& line : station.readAllStandardOutput().split('\n')) {
             if (line.trimmed().isEmpty()) continue;
@@ -607,12 +687,28 @@ void clockDuringRead(benchmark::State& state)
             else times.micros.push_back(micros);
         }
         std::sort(times.micros.begin(), times.micros.end());
-        state.counters["rows_read"] = double(reads);
+        state.counters["rows_read"] = double(rowsRead);
+        state.counters["read_s"] = reads ? seconds / reads : 0;
         state.counters["presses"] = kPressesPerStation;
         state.counters["stored"] = double(times.micros.size());
         state.counters["median_ms"] = percentile(times.micros, 0.5) / 1000.0;
         state.counters["longest_wait_ms"] = times.micros.empty() ? 0 : double(times.micros.back()) / 1000.0;
     }
+}
+
+void clockDuringRead(benchmark::State& state)
+{
+    engine::Database db;
+    openDatabase(db, readSetup().folder);
+    clockDuringReads(state, [&] {
+        return engine::readEach(db, kSelectAll, {}, [](const engine::ResultRow&) { return true; });
+    });
+}
+
+void clockDuringDirectRead(benchmark::State& state)
+{
+    DirectSnapshotReader reader(readSetup().folder);
+    clockDuringReads(state, [&] { return reader.readOnce(); });
 }
 
 }  // namespace
@@ -630,6 +726,11 @@ BENCHMARK(stationsClocking)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(clockDuringRead)->Name("clock-during-read")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(clockDuringDirectRead)
+    ->Name("clock-during-read/direct_sqlite")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

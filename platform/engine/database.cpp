@@ -10,6 +10,7 @@
 #include <QThread>
 #include <optional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,7 @@
 
 #include "platform/engine/engine_error.h"
 #include "platform/engine/filter_expression.h"
+#include "platform/engine/snapshot_copies.h"
 #include "platform/engine/sql_text.h"
 #include "platform/os/folder_replacement.h"
 #include "platform/os/folders.h"
@@ -187,6 +189,15 @@ void removeStaleSuperJournals(const QString& directory)
     }
 }
 
+// The device and inode of the file at `path`; empty when no file is there.
+QString fileIdentityOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+    if (!S_ISREG(info.st_mode)) return {};
+    return QString::number(quint64(info.st_dev)) + u':' + QString::number(quint64(info.st_ino));
+}
+
 // An encrypted table file begins with random bytes, a plain one with this text.
 bool hasPlainHeader(const QString& path)
 {
@@ -321,6 +332,13 @@ void Database::close()
     m_pendingDetach.clear();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_snapshotCopies.reset();
+}
+
+SnapshotCopies& Database::snapshotCopies()
+{
+    if (!m_snapshotCopies) m_snapshotCopies = std::make_unique<SnapshotCopies>();
+    return *m_snapshotCopies;
 }
 
 void Database::requireOpen() const
@@ -337,11 +355,16 @@ void Database::execPlain(const QString& sql)
     if (rc != SQLITE_OK) throwSqliteError(m_db, sqlite3_extended_errcode(m_db), sql.section(' ', 0, 1));
 }
 
+QString Database::canonicalDataFilePath(const QString& tableName) const
+{
+    return m_directory + (tableName.contains('.') ? tableName : tableName + QStringLiteral(".DAT")).toUpper();
+}
+
 QString Database::dataFilePath(const QString& tableName) const
 {
     const QString wanted = tableName.contains('.') ? tableName : tableName + QStringLiteral(".DAT");
     // The name as the engine writes it is the usual case: one stat instead of a listing.
-    const QString canonical = m_directory + wanted.toUpper();
+    const QString canonical = canonicalDataFilePath(tableName);
     if (QFileInfo(canonical).isFile()) return canonical;
     const QDir dir(m_directory);
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
@@ -364,14 +387,14 @@ void Database::attachFile(const QString& path, const QString& alias, const QByte
     run.execute();
 }
 
-void Database::attachWithPasswords(const QString& path, const QString& alias)
+bool Database::attachWithPasswords(const QString& path, const QString& alias)
 {
     QList<QByteArray> keys{QByteArray()};
     keys << m_passwords;
     for (const auto& key : keys) {
         try {
             attachFile(path, alias, key);
-            return;
+            return !key.isEmpty();
         } catch (const EngineError& e) {
             if (e.code() != TableDamaged) throw;  // only "not a database" tries the next key
             // A file that begins as a plain table is no encrypted one: no key helps.
@@ -387,21 +410,16 @@ void Database::attachWithPasswords(const QString& path, const QString& alias)
 
 QString Database::uniqueAlias(const QString& base) const
 {
+    // SQLite finds a schema by name without regard to case, as it compares aliases;
+    // every database attached here is a file, so a name in use has a file name.
+    auto taken = [&](const QString& alias) {
+        return alias.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0 ||
+               alias.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0 ||
+               sqlite3_db_filename(m_db, alias.toUtf8().constData()) != nullptr;
+    };
     QString alias = base;
-    for (int n = 2;; ++n) {
-        bool taken = false;
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(m_db, "PRAGMA database_list", -1, &stmt, nullptr);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
-            if (name.compare(alias, Qt::CaseInsensitive) == 0) taken = true;
-        }
-        sqlite3_finalize(stmt);
-        if (!taken && alias.compare(QLatin1String("main"), Qt::CaseInsensitive) != 0 &&
-            alias.compare(QLatin1String("temp"), Qt::CaseInsensitive) != 0)
-            return alias;
-        alias = base + QString::number(n);
-    }
+    for (int n = 2; taken(alias); ++n) alias = base + QString::number(n);
+    return alias;
 }
 
 TableHandle Database::acquireTable(const QString& tableName, bool exclusive)
@@ -416,8 +434,11 @@ TableHandle Database::acquireTable(const QString& tableName, bool exclusive)
     if (auto pending = m_pendingDetach.find(key); pending != m_pendingDetach.end()) {
         auto table = std::make_shared<AttachedTable>(*this, pending->second.alias, pending->second.def,
                                                      pending->second.path);
+        table->m_columnList = pending->second.columnList;
         table->m_key = key;
         table->m_lock = std::move(pending->second.lock);
+        table->m_encrypted = pending->second.encrypted;
+        table->m_fileIdentity = pending->second.fileIdentity;
         m_pendingDetach.erase(pending);
         m_attached.insert(key, table);
         if (exclusive && !table->exclusive() && !table->m_lock.upgradeToExclusive())
@@ -430,8 +451,12 @@ TableHandle Database::acquireTable(const QString& tableName, bool exclusive)
     // One look for a replacement's journal: a connection made before a restore was
     // cut short must not open a table of the half-replaced set.
     if (os::replacementPending(m_directory)) settleFileReplacement(false);
-    const QString path = dataFilePath(tableName);
-    if (!fileExists(path))
+    // The name as the engine writes it is the usual case: one look at the folder.
+    const QString canonical = canonicalDataFilePath(tableName);
+    QString identity = fileIdentityOf(canonical);
+    const QString path = identity.isEmpty() ? dataFilePath(tableName) : canonical;
+    if (identity.isEmpty() && path != canonical) identity = fileIdentityOf(path);
+    if (identity.isEmpty())
         throw EngineError(TableNotFound, QStringLiteral("Table %1 does not exist in %2").arg(tableName, m_directory));
 
     auto table = std::make_shared<AttachedTable>(*this, uniqueAlias(tableName), TableDef{}, path);
@@ -445,27 +470,35 @@ TableHandle Database::acquireTable(const QString& tableName, bool exclusive)
                                                  .arg(tableName));
     }
     try {
-        attachWithPasswords(path, table->m_alias);
+        table->m_encrypted = attachWithPasswords(path, table->m_alias);
+        table->m_fileIdentity = identity;
     } catch (...) {
         table->m_alias.clear();
         throw;
     }
     const QString schema = quoteIdentifier(table->m_alias);
     try {
-        execPlain(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(schema));
-        execPlain(QStringLiteral("PRAGMA %1.synchronous = FULL").arg(schema));
+        execPlain(QStringLiteral("PRAGMA %1.journal_mode = DELETE; PRAGMA %1.synchronous = FULL").arg(schema));
         Statement statement(m_db, QStringLiteral("SELECT \"value\" FROM %1.\"_engine\" WHERE \"key\" = 'table'").arg(schema));
         Statement::Run run(statement);
         if (!run.step()) throw EngineError(TableDamaged, QStringLiteral("%1 holds no table description").arg(path));
         // Parsing the description costs more than attaching the file: a text parsed
         // before is taken from the cache instead.
-        const QString description = run.value(0).toString();
+        // The stored bytes are looked up as they stand, without a copy.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(run.handle(), 0));
+        const QByteArray description = QByteArray::fromRawData(text, sqlite3_column_bytes(run.handle(), 0));
         auto parsed = m_descriptions.constFind(description);
         if (parsed == m_descriptions.cend()) {
             if (m_descriptions.size() >= 256) m_descriptions.clear();
-            parsed = m_descriptions.insert(description, TableDef::fromJson(description.toUtf8()));
+            const QByteArray kept(description.constData(), description.size());
+            Description parsedDescription{TableDef::fromJson(kept), {}};
+            QStringList columns;
+            for (const auto& f : parsedDescription.def.fields) columns << quoteIdentifier(f.name);
+            parsedDescription.columnList = columns.join(QStringLiteral(", "));
+            parsed = m_descriptions.insert(kept, parsedDescription);
         }
-        table->m_def = *parsed;
+        table->m_def = parsed->def;
+        table->m_columnList = parsed->columnList;
     } catch (const EngineError& e) {
         if (e.code() == SqlError || e.code() == TableDamaged)
             throw EngineError(TableDamaged, QStringLiteral("Table %1 cannot be read: %2").arg(tableName, e.message()));
@@ -488,7 +521,9 @@ void Database::detach(AttachedTable& table)
         else ++it;
     }
     if (inTransaction()) {
-        m_pendingDetach[table.m_key] = PendingDetach{table.m_alias, table.m_def, table.m_path, std::move(table.m_lock)};
+        m_pendingDetach[table.m_key] = PendingDetach{table.m_alias,           table.m_def, table.m_columnList,
+                                                     table.m_path,            std::move(table.m_lock),
+                                                     table.m_encrypted, table.m_fileIdentity};
         table.m_alias.clear();
         return;
     }

@@ -20,6 +20,7 @@ struct sqlite3;
 namespace engine {
 
 class Database;
+class SnapshotCopies;
 
 // One table file attached to the connection, shared by every data set and query
 // that uses it; detached when the last of them lets go.
@@ -31,11 +32,18 @@ public:
     AttachedTable& operator=(const AttachedTable&) = delete;
 
     const TableDef& def() const { return m_def; }
+    // Every field's name quoted, in order, joined by ", ": what a statement of every
+    // column lists.
+    const QString& columnList() const { return m_columnList; }
     const QString& alias() const { return m_alias; }
     const QString& path() const { return m_path; }
     // The table's name as SQL may write it: "alias"."Name".
     QString qualifiedName() const;
     bool exclusive() const { return m_lock.mode() == TableLock::Mode::Exclusive; }
+    bool encrypted() const { return m_encrypted; }
+    // The file the connection has open (device and inode, taken when it was
+    // attached): a file replaced under the same name is another file.
+    const QString& fileIdentity() const { return m_fileIdentity; }
 
 private:
     friend class Database;
@@ -43,8 +51,11 @@ private:
     QString m_key;  // the table's name in lower case
     QString m_alias;
     TableDef m_def;
+    QString m_columnList;
     QString m_path;
     TableLock m_lock;
+    bool m_encrypted = false;
+    QString m_fileIdentity;
 };
 
 using TableHandle = std::shared_ptr<AttachedTable>;
@@ -71,6 +82,13 @@ public:
     void addPassword(const QByteArray& password);
     void clearPasswords() { m_passwords.clear(); }
     void setBusyTimeout(int milliseconds);
+    // A read of many rows outside a transaction (Query, readAll, readEach) runs on the
+    // folder's files while it takes no longer than this; one that needs longer is
+    // stopped and run again on a snapshot of its tables (see Snapshot), so that it
+    // keeps other workstations' commits waiting only for the copy of the files. 0
+    // sends every such read to a snapshot.
+    void setDirectReadLimit(int milliseconds) { m_directReadLimit = milliseconds; }
+    int directReadLimit() const { return m_directReadLimit; }
 
     void open();
     void close();
@@ -124,6 +142,8 @@ public:
     // Cached prepared statement; use through Statement::Run.
     Statement& prepare(const QString& sql);
     sqlite3* handle() const { return m_db; }
+    // The private copies that snapshots of this connection's tables read.
+    SnapshotCopies& snapshotCopies();
     qint64 lastInsertRowId() const;
     int changes() const;
 
@@ -133,9 +153,11 @@ private:
     void requireOpen() const;
     void settleFileReplacement(bool clearAbandoned);
     QString integrityProblem(const AttachedTable& table);
+    QString canonicalDataFilePath(const QString& tableName) const;  // "NAME.DAT" in the folder
     void detach(AttachedTable& table);
     void attachFile(const QString& path, const QString& alias, const QByteArray& key);
-    void attachWithPasswords(const QString& path, const QString& alias);
+    // Returns true when the file took one of the passwords.
+    bool attachWithPasswords(const QString& path, const QString& alias);
     void execPlain(const QString& sql);
     void clearStatementCache();
     QString uniqueAlias(const QString& base) const;
@@ -149,8 +171,11 @@ private:
     struct PendingDetach {
         QString alias;
         TableDef def;
+        QString columnList;
         QString path;
         TableLock lock;
+        bool encrypted = false;
+        QString fileIdentity;
     };
 
     sqlite3* m_db = nullptr;
@@ -158,11 +183,17 @@ private:
     QString m_directory;
     QList<QByteArray> m_passwords;
     int m_busyTimeout = 15000;
+    int m_directReadLimit = 20;
+    std::unique_ptr<SnapshotCopies> m_snapshotCopies;
     QHash<QString, std::weak_ptr<AttachedTable>> m_attached;  // by lower-case table name
     std::map<QString, PendingDetach> m_pendingDetach;          // likewise
     QHash<QString, Statement*> m_statements;
     QList<Statement*> m_statementOrder;
-    QHash<QString, TableDef> m_descriptions;  // parsed table descriptions, by their stored text
+    struct Description {
+        TableDef def;
+        QString columnList;
+    };
+    QHash<QByteArray, Description> m_descriptions;  // parsed table descriptions, by their stored text
     QHash<QString, QStringList> m_tablesNamed;  // the tables each statement text names
     // Held from a write transaction's beginning to its end; also let go when the
     // engine itself ended the transaction (an I/O error rolls back on its own).

@@ -5,6 +5,7 @@
 #include "platform/engine/database.h"
 #include "platform/engine/result_reading.h"
 #include "platform/engine/stored_text.h"
+#include "platform/engine/snapshot.h"
 
 namespace engine {
 
@@ -24,7 +25,19 @@ public:
                       const ResultRowHandler& handler)
     {
         const auto tables = database.acquireTablesOf(sql);
-        Statement::Run run(database.prepare(sql));
+        // Inside a transaction the rows come straight from the files, as they are read.
+        const bool outside = !database.inTransaction();
+        if (outside) {
+            if (const std::optional<ResultStore> rows = readDirectly(database, sql, params, tables)) {
+                ResultRow row(*rows);
+                for (row.m_row = 0; row.m_row < rows->rowCount(); ++row.m_row)
+                    if (!handler(row)) return row.m_row + 1;
+                return rows->rowCount();
+            }
+        }
+        const std::unique_ptr<Snapshot> snapshot = outside ? trySnapshot(database, tables) : nullptr;
+        const std::unique_ptr<Statement> own = prepareOn(snapshot.get(), sql);
+        Statement::Run run(own ? *own : database.prepare(sql));
         run.bindNamed(params);
         const ResultColumns columns = describeColumns(run, tables);
         const ResultRow row(columns, run.handle());
@@ -33,12 +46,13 @@ public:
             ++count;
             if (!handler(row)) break;
         }
-        return count;  // leaving the scope resets the statement: its read locks go
+        return count;
     }
 };
 
 QVariant ResultRow::storedValue(int column) const
 {
+    if (m_store) return m_store->storedValue(m_row, column);
     sqlite3_stmt* stmt = stmtOf(m_statement);
     switch (sqlite3_column_type(stmt, column)) {
         case SQLITE_INTEGER:
@@ -71,6 +85,7 @@ QVariant ResultRow::value(const QString& column) const
 
 bool ResultRow::isNull(int column) const
 {
+    if (m_store) return m_store->isNull(m_row, column);
     return sqlite3_column_type(stmtOf(m_statement), column) == SQLITE_NULL;
 }
 
@@ -78,6 +93,14 @@ QString ResultRow::text(int column) const
 {
     // A text as the file holds it, for a text or computed column, goes straight to the
     // string: the callers of big reads ask for every text of every row.
+    if (m_store) {
+        const QVariant stored = m_store->storedValue(m_row, column);
+        const FieldType type = m_columns->def(column).type;
+        if (stored.typeId() == QMetaType::QString &&
+            (!m_columns->isTableField(column) || type == FieldType::String || type == FieldType::Memo))
+            return stored.toString();
+        return stored.isValid() ? value(column).toString() : QString();
+    }
     sqlite3_stmt* stmt = stmtOf(m_statement);
     const int type = sqlite3_column_type(stmt, column);
     if (type == SQLITE_NULL) return {};
@@ -92,16 +115,19 @@ QString ResultRow::text(int column) const
 
 qint64 ResultRow::integer(int column) const
 {
+    if (m_store) return m_store->integer(m_row, column);
     return sqlite3_column_int64(stmtOf(m_statement), column);
 }
 
 double ResultRow::number(int column) const
 {
+    if (m_store) return m_store->number(m_row, column);
     return sqlite3_column_double(stmtOf(m_statement), column);
 }
 
 bool ResultRow::flag(int column) const
 {
+    if (m_store) return m_store->flag(m_row, column);
     return sqlite3_column_int64(stmtOf(m_statement), column) != 0;
 }
 
@@ -112,17 +138,8 @@ qint64 readEach(Database& database, const QString& sql, const QVariantMap& param
 
 ResultStore readAll(Database& database, const QString& sql, const QVariantMap& params)
 {
-    ResultStore store;
-    {
-        const auto tables = database.acquireTablesOf(sql);
-        Statement::Run run(database.prepare(sql));
-        run.bindNamed(params);
-        store.setColumns(describeColumns(run, tables));
-        collectRows(run, store);
-    }  // the statement is reset here: its read locks go before the store is worked on
-    typeComputedColumns(store);
-    store.squeeze();
-    return store;
+    const auto tables = database.acquireTablesOf(sql);
+    return readStore(database, sql, params, tables);
 }
 
 }  // namespace engine

@@ -13,7 +13,8 @@ namespace engine {
 class Database;
 
 // One row of a one-pass read, handed to the caller's callback. It reads the
-// statement's current row directly and is valid only during the call.
+// statement's current row directly (or a row of a short result already read) and is
+// valid only during the call.
 class ResultRow {
 public:
     const ResultColumns& columns() const { return *m_columns; }
@@ -34,24 +35,31 @@ public:
 private:
     friend class OnePassReader;
     ResultRow(const ResultColumns& columns, void* statement) : m_columns(&columns), m_statement(statement) {}
+    explicit ResultRow(const ResultStore& store) : m_columns(&store.columns()), m_store(&store) {}
     const ResultColumns* m_columns;
-    void* m_statement;  // the running sqlite3_stmt
+    void* m_statement = nullptr;  // the running sqlite3_stmt, or
+    const ResultStore* m_store = nullptr;  // the rows read
+    int m_row = 0;                         // and the one handed now
 };
 
 // The caller's handler of each row; returning false ends the read early.
 using ResultRowHandler = std::function<bool(const ResultRow& row)>;
 
 // One-pass reads for big results (reports, export, archive selection). The statement
-// runs once with its ":name" values bound, stepped straight through, in one read
-// transaction: the rows come from one committed state of every table it reads. The
-// tables it names are attached for the call. Outside an explicit transaction every
-// file lock is released before the function returns, so the caller lays out, shows,
-// writes or waits for a user with nothing held; inside one, the locks stay with it.
+// runs once with its ":name" values bound, stepped straight through: the rows come
+// from one committed state of every table it reads. The tables it names are attached
+// for the call. Outside an explicit transaction a read that takes longer than the
+// database's direct read limit runs on a snapshot of its tables (see Snapshot), so
+// that other workstations' commits wait at most for the copy of the files, and every
+// file lock is released before the function returns: the caller lays out, shows,
+// writes or waits for a user with nothing held. Inside a transaction the statement
+// runs on the files and the locks stay with the transaction.
 // A parameter without a value is refused with SqlError; values no parameter names are ignored.
 
-// Hands each row to `handler` while the statement runs; memory stays flat whatever the
-// size of the result. The handler must not wait on a user or on another workstation:
-// the read locks are held until it returns for the last row. Returns the rows handed.
+// Hands each row to `handler` as the statement runs (a short result once it is read
+// whole); memory stays flat whatever the size of the result. Outside a transaction
+// the handler runs with nothing held in the data folder; inside one it holds up
+// other workstations until it returns for the last row. Returns the rows handed.
 qint64 readEach(Database& database, const QString& sql, const QVariantMap& params,
                 const ResultRowHandler& handler);
 

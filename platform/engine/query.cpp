@@ -48,17 +48,12 @@ void Query::doOpen()
     m_positionsStale = false;
     m_nextRowId = 1;
     try {
-        Statement::Run run(database().prepare(m_sql));
-        bindParams(run);
-        m_store.setColumns(describeColumns(run, m_tables));
-        collectRows(run, m_store);
+        m_store = readStore(database(), m_sql, m_params, m_tables);
     } catch (...) {
         m_tables.clear();
         m_store.clear();
         throw;
     }
-    typeComputedColumns(m_store);
-    m_store.squeeze();
     m_ids.resize(size_t(m_store.rowCount()));
     for (auto& id : m_ids) id = m_nextRowId++;
     QList<FieldDef> defs;

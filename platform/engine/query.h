@@ -10,7 +10,7 @@ namespace engine {
 
 // An SQL query with named parameters (":name"), always bound. Opening reads every
 // result row at once into a compact store and resets the statement, so no read stays
-// open while the rows are on screen; every move and position lookup then costs the
+// open while the rows are on screen (a long read runs on a snapshot, as readAll's); every move and position lookup then costs the
 // same whatever the size of the result. A live query writes its changes back to the
 // one table it selects from; it must select that table's primary key fields. Its
 // refresh reads the current row again from the table (keeping the changes of a

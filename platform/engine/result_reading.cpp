@@ -2,6 +2,11 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QDeadlineTimer>
+
+#include "platform/engine/engine_error.h"
+#include "platform/engine/snapshot.h"
+
 namespace engine {
 
 ResultColumns describeColumns(const Statement::Run& run, const QList<TableHandle>& tables)
@@ -60,6 +65,109 @@ void collectRows(Statement::Run& run, ResultStore& store)
                     break;
             }
         }
+    }
+}
+
+namespace {
+
+constexpr int kStepsBetweenChecks = 1000;  // virtual machine steps: some tens of microseconds
+
+// Stops the connection's statement once the time runs out (SQLITE_INTERRUPT).
+class DirectReadTimer {
+public:
+    DirectReadTimer(sqlite3* db, int milliseconds) : m_db(db), m_deadline(milliseconds)
+    {
+        sqlite3_progress_handler(m_db, kStepsBetweenChecks, &DirectReadTimer::check, this);
+    }
+    ~DirectReadTimer() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
+    DirectReadTimer(const DirectReadTimer&) = delete;
+    DirectReadTimer& operator=(const DirectReadTimer&) = delete;
+    bool ranOut() const { return m_ranOut; }
+
+private:
+    static int check(void* timer)
+    {
+        auto* self = static_cast<DirectReadTimer*>(timer);
+        if (self->m_deadline.hasExpired()) self->m_ranOut = true;
+        return self->m_ranOut ? 1 : 0;
+    }
+    sqlite3* m_db;
+    QDeadlineTimer m_deadline;
+    bool m_ranOut = false;
+};
+
+void finish(ResultStore& store)
+{
+    typeComputedColumns(store);
+    store.squeeze();
+}
+
+}  // namespace
+
+std::optional<ResultStore> readDirectly(Database& database, const QString& sql, const QVariantMap& params,
+                                        const QList<TableHandle>& tables, bool withinLimit)
+{
+    Statement& statement = database.prepare(sql);
+    const bool limited = withinLimit && !database.inTransaction() && statement.readOnly();
+    if (limited && database.directReadLimit() <= 0) return std::nullopt;
+    std::optional<DirectReadTimer> timer;
+    if (limited) timer.emplace(database.handle(), database.directReadLimit());
+    ResultStore store;
+    try {
+        Statement::Run run(statement);
+        run.bindNamed(params);
+        store.setColumns(describeColumns(run, tables));
+        collectRows(run, store);
+    } catch (const EngineError&) {
+        if (timer && timer->ranOut()) return std::nullopt;
+        throw;
+    }  // the statement is reset here: its read locks go before the store is worked on
+    return store;
+}
+
+ResultStore readStore(Database& database, const QString& sql, const QVariantMap& params,
+                      const QList<TableHandle>& tables)
+{
+    std::optional<ResultStore> direct = readDirectly(database, sql, params, tables);
+    if (direct) {
+        finish(*direct);
+        return std::move(*direct);
+    }
+    const std::unique_ptr<Snapshot> snapshot = trySnapshot(database, tables);
+    const std::unique_ptr<Statement> statement = prepareOn(snapshot.get(), sql);
+    if (!statement) {
+        ResultStore all = *readDirectly(database, sql, params, tables, false);
+        finish(all);
+        return all;
+    }
+    ResultStore store;
+    {
+        Statement::Run run(*statement);
+        run.bindNamed(params);
+        store.setColumns(describeColumns(run, tables));
+        collectRows(run, store);
+    }
+    finish(store);
+    return store;
+}
+
+std::unique_ptr<Snapshot> trySnapshot(Database& database, const QList<TableHandle>& tables)
+{
+    try {
+        return std::make_unique<Snapshot>(database, tables);
+    } catch (const EngineError& e) {
+        if (e.code() == IoError) return nullptr;
+        throw;
+    }
+}
+
+std::unique_ptr<Statement> prepareOn(const Snapshot* snapshot, const QString& sql)
+{
+    if (!snapshot) return nullptr;
+    try {
+        return std::make_unique<Statement>(snapshot->handle(), sql);
+    } catch (const EngineError&) {
+        return nullptr;
     }
 }
 

@@ -6,9 +6,16 @@ namespace engine {
 
 QString quoteIdentifier(const QString& identifier)
 {
-    QString quoted = identifier;
-    quoted.replace('"', QStringLiteral("\"\""));
-    return '"' + quoted + '"';
+    // Built in one allocation: every statement text names its columns through here.
+    QString quoted;
+    quoted.reserve(identifier.size() + 2);
+    quoted += u'"';
+    for (const QChar ch : identifier) {
+        if (ch == u'"') quoted += u'"';
+        quoted += ch;
+    }
+    quoted += u'"';
+    return quoted;
 }
 
 QString sqlLiteral(const QVariant& value)

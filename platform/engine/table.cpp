@@ -45,19 +45,17 @@ void Table::doOpen()
         m_handle.reset();
         throw;
     }
-    // Every statement of the table begins with it: built once, not at every move.
-    QStringList columns{QStringLiteral("rowid")};
-    for (const auto& f : def().fields) columns << quoteIdentifier(f.name);
-    m_selectPrefix = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                     m_handle->qualifiedName();
+    // Every statement of the table begins with it: built once, not at every move, and
+    // from the column list the table's description keeps.
+    const QString table = m_handle->qualifiedName();
+    m_selectPrefix = QStringLiteral("SELECT rowid, ") + m_handle->columnList() + QStringLiteral(" FROM ") + table;
     m_rowByIdSql = m_selectPrefix + QStringLiteral(" WHERE rowid = ?");
-    columns.removeFirst();
-    m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(m_handle->qualifiedName(), columns.join(','),
-                           QStringList(columns.size(), QStringLiteral("?")).join(','));
+    const qsizetype fieldCount = def().fields.size();
+    m_insertSql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + m_handle->columnList() +
+                  QStringLiteral(") VALUES (") + QStringLiteral("?,").repeated(fieldCount).chopped(1) + ')';
     const QString counters = quoteIdentifier(m_handle->alias()) + QStringLiteral(".\"_autoinc\"");
-    m_nextNumberSql = QStringLiteral("UPDATE %1 SET \"last\" = \"last\" + 1 WHERE \"field\" = ?").arg(counters);
-    m_lastNumberSql = QStringLiteral("SELECT \"last\" FROM %1 WHERE \"field\" = ?").arg(counters);
+    m_nextNumberSql = QStringLiteral("UPDATE ") + counters + QStringLiteral(" SET \"last\" = \"last\" + 1 WHERE \"field\" = ?");
+    m_lastNumberSql = QStringLiteral("SELECT \"last\" FROM ") + counters + QStringLiteral(" WHERE \"field\" = ?");
 }
 
 void Table::doClose()
@@ -73,6 +71,8 @@ void Table::doClose()
 void Table::rebuildOrder()
 {
     m_order.clear();
+    m_orderBy[0].clear();
+    m_orderBy[1].clear();
     m_orderIsUnique = false;
     if (!m_handle) return;
     const TableDef& d = def();
@@ -174,7 +174,14 @@ QString Table::columnExpression(const OrderColumn& column) const
     return sql;
 }
 
-QString Table::orderBy(bool forward) const
+const QString& Table::orderBy(bool forward) const
+{
+    QString& text = m_orderBy[forward ? 0 : 1];
+    if (text.isEmpty()) text = buildOrderBy(forward);
+    return text;
+}
+
+QString Table::buildOrderBy(bool forward) const
 {
     QStringList items;
     for (const auto& column : m_order)

@@ -64,7 +64,8 @@ private:
     };
 
     QString columnExpression(const OrderColumn& column) const;
-    QString orderBy(bool forward) const;
+    const QString& orderBy(bool forward) const;  // " ORDER BY" the index, then rowid
+    QString buildOrderBy(bool forward) const;
     const QString& selectPrefix() const;  // "SELECT rowid, every field FROM the table"
     void applyFilterTo(QStringList& conditions, QVariantList& params) const;
     std::optional<Row> selectOne(const QString& sql, const QVariantList& params);
@@ -85,6 +86,7 @@ private:
     QStringList m_indexFields;  // set by setIndexFieldNames, else empty
     QVector<OrderColumn> m_order;
     bool m_orderIsUnique = false;
+    mutable QString m_orderBy[2];  // forward and backward, built when first asked for
     QString m_filterText;
     bool m_filtered = false;
     FilterSql m_filterSql;

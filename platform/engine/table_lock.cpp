@@ -1,12 +1,16 @@
 #include "platform/engine/table_lock.h"
 
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "platform/engine/engine_error.h"
 
@@ -65,7 +69,12 @@ bool TableLock::acquire(const QString& lockFilePath, Mode mode)
         if (QFileInfo::exists(lockFilePath)) throw lockFileNotOpened(lockFilePath, reason);
         throw folderNotWritable(QFileInfo(lockFilePath).absolutePath(), reason);
     }
-    os::shareWithFolderWriters(fd, path);
+    // A lock file's rights are set once for each file this process meets: tables are
+    // opened again and again, and a file made anew (same name, new inode) is set again.
+    struct stat file {};
+    static std::set<std::pair<dev_t, ino_t>> shared;
+    if (::fstat(fd, &file) == 0 && shared.insert({file.st_dev, file.st_ino}).second)
+        os::shareWithFolderWriters(fd, path);
     if (!setLock(fd, mode == Mode::Exclusive ? F_WRLCK : F_RDLCK)) {
         ::close(fd);
         return false;

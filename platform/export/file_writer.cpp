@@ -49,6 +49,7 @@ FileSink::FileSink(const QString& path)
 {
     m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (m_fd < 0) throwWriteError(errno);
+    m_buffer.reserve(2 * kFlushBytes);
 }
 
 FileSink::~FileSink()
@@ -56,10 +57,10 @@ FileSink::~FileSink()
     if (m_fd >= 0) ::close(m_fd);
 }
 
-void FileSink::append(const QByteArray& bytes)
+void FileSink::append(const char* data, qsizetype size)
 {
-    m_buffer += bytes;
-    if (m_buffer.size() >= 64 * 1024) flush();
+    m_buffer.append(data, size);
+    if (m_buffer.size() >= kFlushBytes) flush();
 }
 
 void FileSink::flush()
@@ -75,7 +76,7 @@ void FileSink::flush()
         data += written;
         left -= written;
     }
-    m_buffer.clear();
+    m_buffer.resize(0);  // keeps the room it has
 }
 
 void FileSink::close()

@@ -59,10 +59,14 @@ class FileSink {
 public:
     explicit FileSink(const QString& path);
     ~FileSink();
-    void append(const QByteArray& bytes);
+    void append(const QByteArray& bytes) { append(bytes.constData(), bytes.size()); }
+    // Copied straight into the buffer: a writer that hands many small pieces makes
+    // no buffer of its own for each.
+    void append(const char* data, qsizetype size);
     void close();
 
 private:
+    static constexpr qsizetype kFlushBytes = 64 * 1024;
     void flush();
     int m_fd = -1;
     QByteArray m_buffer;

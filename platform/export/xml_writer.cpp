@@ -53,7 +53,7 @@ protected:
     qint64 writeData(const char* data, qint64 size) override
     {
         try {
-            m_sink.append(QByteArray(data, size));
+            m_sink.append(data, size);
             return size;
         } catch (const ExportError& e) {
             m_error = e;

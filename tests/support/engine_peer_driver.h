@@ -53,7 +53,26 @@ public:
     // Sends the steps and collects one answer per step.
     QStringList run(const QStringList& steps)
     {
+        send(steps);
+        return answers(steps);
+    }
+
+    // Sends steps without waiting: the peer works through them while the test goes on.
+    void send(const QStringList& steps)
+    {
         for (const auto& step : steps) m_process.write(step.toUtf8() + '\n');
+        m_process.waitForBytesWritten(kWaitMs);
+    }
+    // True once the peer has answered every step sent so far (each answer one line).
+    bool answered(int steps)
+    {
+        m_process.waitForReadyRead(0);
+        return m_process.bytesAvailable() > 0 && m_process.peek(m_process.bytesAvailable()).count('\n') >= steps;
+    }
+
+    // The answers to steps sent before, one per step.
+    QStringList answers(const QStringList& steps)
+    {
         QStringList answers;
         while (answers.size() < steps.size()) {
             if (m_process.canReadLine()) {

@@ -1,3 +1,6 @@
+#include <QDirIterator>
+#include <QFile>
+
 #include "engine_fixture.h"
 #include "platform/engine/one_pass_read.h"
 
@@ -5,11 +8,14 @@ using namespace enginetest;
 
 namespace {
 
-class OnePassReadTest : public EngineTest {
+// Every read twice: straight from the folder's files, and on a snapshot of the tables
+// (what a read that runs longer than the direct read limit gets).
+class OnePassReadTest : public EngineTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        m_db->setDirectReadLimit(GetParam());
         auto p = table(*m_db, QStringLiteral("Punch"));
         addPunch(*p, QStringLiteral("E1"), 45000.25, true, QStringLiteral("first"));
         addPunch(*p, QStringLiteral("E2"), 45000.5, false);
@@ -23,7 +29,7 @@ const QString OnePassReadTest::kSql =
     QStringLiteral("SELECT \"Employee ID\", \"In Time\", \"Open\", \"Memo\", \"Tiebreaker\", "
                    "length(\"Employee ID\") AS \"Len\" FROM \"Punch\" WHERE \"In Time\" >= :from ORDER BY \"In Time\"");
 
-TEST_F(OnePassReadTest, StoreGivesWhatAQueryGives)
+TEST_P(OnePassReadTest, StoreGivesWhatAQueryGives)
 {
     const QVariantMap params{{QStringLiteral("from"), 45000.5}};
     const engine::ResultStore store = engine::readAll(*m_db, kSql, params);
@@ -48,7 +54,7 @@ TEST_F(OnePassReadTest, StoreGivesWhatAQueryGives)
     EXPECT_EQ(errorCode([&] { engine::readAll(*m_db, kSql); }), engine::SqlError) << "a parameter without value";
 }
 
-TEST_F(OnePassReadTest, AWalkAndACallbackGiveEveryValueAsTheStoreGivesIt)
+TEST_P(OnePassReadTest, AWalkAndACallbackGiveEveryValueAsTheStoreGivesIt)
 {
     // Texts longer, shorter and as long as the row before, not ASCII, empty and NULL,
     // beside every number type: a walk writes each row over the one before.
@@ -100,7 +106,7 @@ TEST_F(OnePassReadTest, AWalkAndACallbackGiveEveryValueAsTheStoreGivesIt)
     for (int c = 0; c < keptRow.size(); ++c) EXPECT_EQ(keptRow[c], store.value(3, c)) << c;
 }
 
-TEST_F(OnePassReadTest, CallbackSeesEveryRowAndMayStop)
+TEST_P(OnePassReadTest, CallbackSeesEveryRowAndMayStop)
 {
     QStringList ids;
     QList<double> times;
@@ -119,7 +125,7 @@ TEST_F(OnePassReadTest, CallbackSeesEveryRowAndMayStop)
     EXPECT_EQ(stopped, 1);
 }
 
-TEST_F(OnePassReadTest, NoLockIsLeftWhenItReturns)
+TEST_P(OnePassReadTest, NoLockIsLeftWhenItReturns)
 {
     engine::ResultStore store;
     engine::readEach(*m_db, kSql, {{QStringLiteral("from"), 0}}, [&](const engine::ResultRow&) { return true; });
@@ -131,6 +137,74 @@ TEST_F(OnePassReadTest, NoLockIsLeftWhenItReturns)
     EXPECT_NO_THROW(addPunch(*p, QStringLiteral("E4"), 45002.0));
     EXPECT_EQ(store.rowCount(), 3);
 }
+
+TEST_P(OnePassReadTest, AnEncryptedTableIsReadBesideAPlainOneAndNeverLandsOnDiskInClear)
+{
+    QTemporaryDir temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    {
+        auto secret = table(*m_db, QStringLiteral("Secret"));
+        addListRow(*secret, QStringLiteral("E1"), QStringLiteral("Zebediah Quill"));
+        addListRow(*secret, QStringLiteral("E3"), QStringLiteral("Ottoline Marsh"));
+    }
+    const QString sql = QStringLiteral("SELECT p.\"Employee ID\", s.\"Description\", p.\"Memo\" FROM \"Punch\" p "
+                                       "JOIN \"Secret\" s ON s.\"ID\" = p.\"Employee ID\" ORDER BY p.\"In Time\"");
+    const engine::ResultStore store = engine::readAll(*m_db, sql);
+    QStringList rows;
+    for (int row = 0; row < store.rowCount(); ++row)
+        rows << store.text(row, 0) + '/' + store.text(row, 1) + '/' + store.text(row, 2);
+    EXPECT_EQ(rows, QStringList({"E1/ZEBEDIAH QUILL/first", "E3/OTTOLINE MARSH/third"}));
+
+    // Whatever was copied went to the temporary folder: the punches' memo may be
+    // there, the employees' names not.
+    QByteArray written;
+    QDirIterator files(temp.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly)) written += file.readAll();
+    }
+    if (GetParam() == 0) {
+        EXPECT_TRUE(written.contains("third")) << "the plain table was copied";
+    }
+    EXPECT_FALSE(written.contains("ZEBEDIAH"));
+    EXPECT_FALSE(written.contains("OTTOLINE"));
+    m_db->close();
+    if (oldTemp.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", oldTemp);
+    EXPECT_TRUE(QDir(temp.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        << "the copies go when the connection closes";
+}
+
+TEST_P(OnePassReadTest, AReadWhoseCopyCannotBeMadeRunsOnTheFolderInstead)
+{
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/proc/self");  // a folder nobody can make anything in
+    QStringList ids;
+    engine::readEach(*m_db, kSql, {{QStringLiteral("from"), 0}}, [&](const engine::ResultRow& row) {
+        ids << row.text(0);
+        return true;
+    });
+    const engine::ResultStore store = engine::readAll(*m_db, kSql, {{QStringLiteral("from"), 0}});
+    if (oldTemp.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", oldTemp);
+    EXPECT_EQ(ids, QStringList({"E1", "E2", "E3"}));
+    EXPECT_EQ(store.rowCount(), 3);
+
+    // A table named by its schema is not copied: such a read runs on the files too.
+    auto punch = table(*m_db, QStringLiteral("Punch"));
+    const QString qualified = QStringLiteral("SELECT count(*) FROM \"Punch\".\"Punch\"");
+    EXPECT_EQ(engine::readAll(*m_db, qualified).integer(0, 0), 3);
+    qint64 counted = 0;
+    engine::readEach(*m_db, qualified, {}, [&](const engine::ResultRow& row) {
+        counted = row.integer(0);
+        return true;
+    });
+    EXPECT_EQ(counted, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, OnePassReadTest, ::testing::Values(60000, 0),
+                         [](const auto& info) { return info.param ? "Direct" : "OnSnapshot"; });
 
 }  // namespace
 

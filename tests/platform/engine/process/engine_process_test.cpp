@@ -12,6 +12,7 @@
 #include <ostream>
 
 #include "../engine_fixture.h"
+#include "platform/engine/one_pass_read.h"
 #include "support/qt_printers.h"
 #include "support/engine_peer_driver.h"
 
@@ -492,6 +493,79 @@ TEST_F(EngineProcessTest, TableInUseElsewhereIsNeitherDroppedNorRepaired) {
     peer->ok({QStringLiteral("close")});
     EXPECT_EQ(m_db->repairTable(QStringLiteral("Dept")), engine::Database::RepairOutcome::Sound);
 }
+
+// ---------------------------------------------------------------------------
+// Big reads beside commits elsewhere: the rows of a read are one moment of its
+// tables, and no commit of another workstation waits while they are handed out.
+
+class ReadBesideCommitsTest : public EngineProcessTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        EngineProcessTest::SetUp();
+        m_db->setDirectReadLimit(GetParam());
+    }
+};
+
+TEST_P(ReadBesideCommitsTest, APeerCommitsWhileTheRowsAreHandedOutAndTheReadDoesNotSeeIt) {
+    addDepts({QStringLiteral("A=alpha"), QStringLiteral("B=bravo"), QStringLiteral("C=charlie")});
+    auto peer = startPeer();
+    peer->ok({QStringLiteral("open Dept")});
+    QStringList ids;
+    QStringList peerAnswers;
+    engine::readEach(*m_db, QStringLiteral("SELECT \"ID\" FROM \"Dept\" ORDER BY \"ID\""), {},
+                     [&](const engine::ResultRow& row) {
+                         if (ids.isEmpty())
+                             peerAnswers = peer->run({QStringLiteral("append"), QStringLiteral("set ID=D"),
+                                                      QStringLiteral("set Description=delta"),
+                                                      QStringLiteral("post")});
+                         ids << row.text(0);
+                         return true;
+                     });
+    EXPECT_EQ(peerAnswers.value(3), QStringLiteral("ok")) << "the peer's commit waited for the read";
+    EXPECT_EQ(ids, QStringList({"A", "B", "C"}));
+    EXPECT_EQ(table(*m_db, QStringLiteral("Dept"))->recordCount(), 4);
+}
+
+TEST_P(ReadBesideCommitsTest, RowsMovedBetweenTwoTablesAreReadOnceByEveryRead) {
+    // The peer moves each row from the plain table to the encrypted one and back, one
+    // transaction a row, while this process reads both tables in one statement.
+    const QStringList all{"A", "B", "C", "D", "E", "F"};
+    QStringList depts;
+    for (const auto& id : all) depts << id + '=' + id;
+    addDepts(depts);
+    auto peer = startPeer();
+    peer->ok({QStringLiteral("open Dept"), QStringLiteral("open Secret")});
+    QStringList moves;
+    for (int round = 0; round < 10; ++round) {
+        const QString from = round % 2 ? QStringLiteral("Secret") : QStringLiteral("Dept");
+        const QString to = round % 2 ? QStringLiteral("Dept") : QStringLiteral("Secret");
+        for (const auto& id : all)
+            moves << QStringLiteral("begin") << QStringLiteral("use ") + from << QStringLiteral("locate ID=") + id
+                  << QStringLiteral("delete") << QStringLiteral("use ") + to << QStringLiteral("append")
+                  << QStringLiteral("set ID=") + id << QStringLiteral("set Description=") + id
+                  << QStringLiteral("post") << QStringLiteral("commit");
+    }
+    peer->send(moves);
+    const QString both = QStringLiteral("SELECT \"ID\" FROM \"Dept\" UNION ALL SELECT \"ID\" FROM \"Secret\"");
+    int reads = 0;
+    do {
+        QStringList ids;
+        engine::readEach(*m_db, both, {}, [&](const engine::ResultRow& row) {
+            ids << row.text(0);
+            return true;
+        });
+        ids.sort();
+        ASSERT_EQ(ids, all) << "read " << reads << " mixed two moments";
+        ++reads;
+    } while (!peer->answered(int(moves.size())));
+    const QStringList answers = peer->answers(moves);
+    for (int i = 0; i < moves.size(); ++i)
+        ASSERT_EQ(codeOf(answers[i]), 0) << moves[i].toStdString() << ": " << answers[i].toStdString();
+    EXPECT_GT(reads, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, ReadBesideCommitsTest, ::testing::Values(60000, 0),
+                         [](const auto& info) { return info.param ? "Direct" : "OnSnapshot"; });
 
 // ---------------------------------------------------------------------------
 // What the peer writes is seen here without reopening.
