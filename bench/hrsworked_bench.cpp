@@ -23,7 +23,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -35,6 +34,7 @@
 #include "data/Timeutilities.h"
 #include "data_modules.h"
 #include "direct_sqlite.h"
+#include "preview_timing.h"
 #include "platform/engine/day_count.h"
 #include "platform/engine/one_pass_read.h"
 #include "platform/report/preview_dialog.h"
@@ -342,29 +342,18 @@ void BM_PreviewFirstPage(benchmark::State& state) {
     for (auto _ : state) {
         bench::PeakMemory memory;
         QElapsedTimer clock;
-        read = firstPage = counted = 0;
+        read = 0;
         const std::function<void()> passStart = r.passStart;
         r.passStart = [&] {
             if (read == 0) read = double(clock.nsecsElapsed()) / 1e9;
             if (passStart) passStart();
         };
-        QTimer poll;
-        poll.setInterval(0);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* preview = qobject_cast<report::PreviewDialog*>(QApplication::activeModalWidget());
-            if (!preview) return;
-            if (firstPage == 0 && !preview->shownPage().isNull())
-                firstPage = double(clock.nsecsElapsed()) / 1e9;
-            if (preview->pagesCounted()) {
-                counted = double(clock.nsecsElapsed()) / 1e9;
-                pages = preview->pagesLaidOut();
-                poll.stop();
-                preview->close();
-            }
-        });
-        poll.start();
-        clock.start();
-        if (r.runPreview() != report::RunOutcome::Previewed) state.SkipWithError("no preview");
+        const bench::PreviewTiming timing = bench::timePreview(
+            clock, [&] { return r.runPreview() == report::RunOutcome::Previewed; });
+        if (!timing.previewed) state.SkipWithError("no preview");
+        firstPage = timing.firstPage;
+        counted = timing.counted;
+        pages = timing.pages;
         r.passStart = passStart;
         peak = std::max(peak, memory.megabytes());
     }

@@ -12,10 +12,10 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "platform/report/preview_dialog.h"
 #include "platform/report/report.h"
+#include "preview_timing.h"
 #include "process_memory.h"
 
 namespace {
@@ -223,24 +223,12 @@ void BM_ReportPreview(benchmark::State& state) {
     for (auto _ : state) {
         bench::PeakMemory memory;
         QElapsedTimer clock;
-        QTimer poll;
-        poll.setInterval(0);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* preview = qobject_cast<report::PreviewDialog*>(QApplication::activeModalWidget());
-            if (!preview) return;
-            if (firstPage == 0 && !preview->shownPage().isNull())
-                firstPage = double(clock.nsecsElapsed()) / 1e9;
-            if (preview->pagesCounted()) {
-                counted = double(clock.nsecsElapsed()) / 1e9;
-                pages = preview->pagesLaidOut();
-                poll.stop();
-                preview->close();
-            }
-        });
-        poll.start();
-        clock.start();
-        if (bench.r.runPreview() != report::RunOutcome::Previewed)
-            state.SkipWithError("no preview");
+        const bench::PreviewTiming timing = bench::timePreview(
+            clock, [&] { return bench.r.runPreview() == report::RunOutcome::Previewed; });
+        if (!timing.previewed) state.SkipWithError("no preview");
+        firstPage = timing.firstPage;
+        counted = timing.counted;
+        pages = timing.pages;
         peak = memory.megabytes();
     }
     state.counters["first_page_s"] = firstPage;
