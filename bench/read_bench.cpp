@@ -59,21 +59,36 @@ void BM_OnePassReadAll(benchmark::State& state) {
     state.counters["peak_MB"] = peak;
 }
 
+// Every row of the statement, copied into a vector, as a direct program keeps them.
+std::vector<CellRow> readEveryRow(Direct& direct) {
+    std::vector<CellRow> kept;
+    DirectStatement& s = *direct.statement;
+    s.bindReal(1, kFrom);
+    CellRow row;
+    while (s.step()) {
+        s.readRow(row);
+        kept.push_back(row);
+    }
+    s.reset();
+    return kept;
+}
+
+// The same rows held by a query of the engine.
+void openHeldResult(engine::Database& db, engine::Query& q) {
+    db.setDirectory(g_folder);
+    db.open();
+    q.setSql(kSql);
+    q.setParam(QStringLiteral("from"), kFrom);
+    q.open();
+}
+
 void BM_DirectReadAll(benchmark::State& state) {
     Direct direct;
     double peak = 0;
     qint64 rows = 0;
     for (auto _ : state) {
         PeakMemory memory;
-        std::vector<CellRow> kept;
-        DirectStatement& s = *direct.statement;
-        s.bindReal(1, kFrom);
-        CellRow row;
-        while (s.step()) {
-            s.readRow(row);
-            kept.push_back(row);
-        }
-        s.reset();
+        const std::vector<CellRow> kept = readEveryRow(direct);
         rows = qint64(kept.size());
         peak = std::max(peak, memory.megabytes());
     }
@@ -130,12 +145,8 @@ void BM_DirectStepEach(benchmark::State& state) {
 // index into the vector of rows it read.
 void BM_QueryMoveByToLast(benchmark::State& state) {
     engine::Database db;
-    db.setDirectory(g_folder);
-    db.open();
     engine::Query q(db);
-    q.setSql(kSql);
-    q.setParam(QStringLiteral("from"), kFrom);
-    q.open();
+    openHeldResult(db, q);
     const int distance = q.rowCount() - 1;
     for (auto _ : state) {
         q.first();
@@ -146,12 +157,8 @@ void BM_QueryMoveByToLast(benchmark::State& state) {
 
 void BM_QueryStepsToLast(benchmark::State& state) {
     engine::Database db;
-    db.setDirectory(g_folder);
-    db.open();
     engine::Query q(db);
-    q.setSql(kSql);
-    q.setParam(QStringLiteral("from"), kFrom);
-    q.open();
+    openHeldResult(db, q);
     for (auto _ : state) {
         q.first();
         for (int i = 1; i < q.rowCount(); ++i) q.next();
@@ -161,15 +168,7 @@ void BM_QueryStepsToLast(benchmark::State& state) {
 
 void BM_DirectIndexToLast(benchmark::State& state) {
     Direct direct;
-    std::vector<CellRow> kept;
-    DirectStatement& s = *direct.statement;
-    s.bindReal(1, kFrom);
-    CellRow row;
-    while (s.step()) {
-        s.readRow(row);
-        kept.push_back(row);
-    }
-    s.reset();
+    const std::vector<CellRow> kept = readEveryRow(direct);
     for (auto _ : state) {
         const CellRow* at = &kept.front();
         at = &kept[kept.size() - 1];
