@@ -9,7 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <set>
+#include <map>
+#include <tuple>
 #include <utility>
 
 #include "platform/engine/engine_error.h"
@@ -69,12 +70,18 @@ bool TableLock::acquire(const QString& lockFilePath, Mode mode)
         if (QFileInfo::exists(lockFilePath)) throw lockFileNotOpened(lockFilePath, reason);
         throw folderNotWritable(QFileInfo(lockFilePath).absolutePath(), reason);
     }
-    // A lock file's rights are set once for each file this process meets: tables are
-    // opened again and again, and a file made anew (same name, new inode) is set again.
+    // A lock file's rights are set once for each file this process meets, since tables
+    // are opened again and again. A file is known by its path and its number, and as
+    // this process left it: one made anew, even under a deleted one's number, is set again.
     struct stat file {};
-    static std::set<std::pair<dev_t, ino_t>> shared;
-    if (::fstat(fd, &file) == 0 && shared.insert({file.st_dev, file.st_ino}).second)
-        os::shareWithFolderWriters(fd, path);
+    static std::map<std::tuple<QByteArray, dev_t, ino_t>, mode_t> shared;
+    if (::fstat(fd, &file) == 0) {
+        const auto known = shared.find({path, file.st_dev, file.st_ino});
+        if (known == shared.end() || known->second != file.st_mode) {
+            os::shareWithFolderWriters(fd, path);
+            if (::fstat(fd, &file) == 0) shared[{path, file.st_dev, file.st_ino}] = file.st_mode;
+        }
+    }
     if (!setLock(fd, mode == Mode::Exclusive ? F_WRLCK : F_RDLCK)) {
         ::close(fd);
         return false;

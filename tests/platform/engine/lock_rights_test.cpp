@@ -52,4 +52,23 @@ TEST(LockRights, TableAndWriteLocksTakeTheRightsOfTheFolderNotTheUmask)
     }
 }
 
+// A lock file removed and made again while the program runs (by hand, or by another
+// workstation's clean-up) gets the folder's rights again, as the first one did.
+TEST(LockRights, ALockFileMadeAgainTakesTheFolderRightsAgain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0770), 0);
+    const UmaskScope strict(077);
+    const QString path = engine::TableLock::lockFileFor(dir.path(), QStringLiteral("TRX.DAT"));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        engine::TableLock table;
+        ASSERT_TRUE(table.acquire(path, engine::TableLock::Mode::Shared));
+        EXPECT_EQ(rightsOf(path), mode_t(0660));
+        table.release();
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
 }  // namespace
