@@ -2,6 +2,7 @@
 // period buttons, the panel checks, the password gate and what OK runs.
 
 #include <QAbstractItemView>
+#include <QScopeGuard>
 #include <QFontInfo>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -663,7 +664,19 @@ TEST_F(PrintSelTest, TypesWithoutTheirFormsStayDisabledAndTheExportIsOffered) {
 
 TEST_F(PrintSelTest, MadeBeforeTheReportFormsItOpensAtTimeSheetsSetUp) {
     setSettings({{"RS", "5"}, {"SR", "1"}});
-    // The start-up makes the selection first and the report forms after it.
+    // The start-up makes the selection first and the report forms after it. The
+    // program's pointers go back as they were when the forms go.
+    const auto restore = qScopeGuard([this] {
+        PrintSelForm = m_form.get();
+        TimeSheetForm = nullptr;
+        HrsWorkedBasicReport = nullptr;
+        EmplClockedInReportForm = nullptr;
+        ExceptionsReportForm = nullptr;
+        ViewTimeForm = nullptr;
+        WorkClassSummaryReportForm = nullptr;
+        ViewEmployeeTimeForm = nullptr;
+        HrsWorkedSummaryReport = nullptr;
+    });
     TPrintSelForm selection;
     PrintSelForm = &selection;
     auto sheets = std::make_unique<TTimeSheetForm>();
