@@ -307,7 +307,7 @@ std::vector<ExtractItem> extractItemsOf(zip_t* zip, const ExtractOptions& option
 class StagedFile {
 public:
     explicit StagedFile(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644))
+        : m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666))
     {
         if (m_fd < 0) m_error = errno;
     }

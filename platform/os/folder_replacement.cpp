@@ -11,6 +11,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -270,6 +271,14 @@ bool FolderReplacement::begin(const QString& folder, QString* reason)
     }
     dir.setAutoRemove(false);
     m_staging = withSlash(dir.path());
+    // The staging folder and its lock take the data folder's rights, so that another
+    // user of a shared folder can settle a replacement this process left behind.
+    const auto shareRights = [this](const QString& path) {
+        struct stat folder {};
+        if (::stat(QFile::encodeName(m_folder).constData(), &folder) == 0)
+            ::chmod(QFile::encodeName(path).constData(), folder.st_mode & 07777);
+    };
+    shareRights(m_staging);
     if (!m_lock.create(m_staging + QLatin1String(kLockName)) || !QDir().mkdir(m_staging + QStringLiteral("new"))) {
         if (reason) *reason = QStringLiteral("No files can be written in %1").arg(m_staging);
         QDir(m_staging).removeRecursively();
@@ -277,6 +286,7 @@ bool FolderReplacement::begin(const QString& folder, QString* reason)
         m_staging.clear();
         return false;
     }
+    shareRights(m_staging + QStringLiteral("new"));
     return true;
 }
 
@@ -295,6 +305,7 @@ bool FolderReplacement::commit(const std::vector<Item>& items, QString* reason)
         }
     }
     syncFolder(stagingFolder());
+    syncFolder(m_staging);  // the entry of "new" itself
     stepDone(QStringLiteral("staged"));
 
     // The journal is written whole beside the staged files, then takes its name in
@@ -312,7 +323,12 @@ bool FolderReplacement::commit(const std::vector<Item>& items, QString* reason)
     m_journalKept = true;
     stepDone(QStringLiteral("journal"));
 
-    if (!carryOut(m_folder, m_staging, items, reason) || !finishJournal(m_folder, reason)) return false;
+    if (!carryOut(m_folder, m_staging, items, reason) || !finishJournal(m_folder, reason)) {
+        // Past the journal there is no way back: the folder's next opening completes it.
+        if (reason)
+            *reason += QStringLiteral(". The replacement will be completed the next time the files are opened");
+        return false;
+    }
     m_journalKept = false;
     stepDone(QStringLiteral("finished"));
     discardStaging();
