@@ -120,9 +120,9 @@ void PreviewDialog::runPasses() {
         runPass();
         if (m_printWanted && !m_closing) {
             m_printWanted = false;
-            if (ui::pickPrinter(m_printer, m_report.title(), this))
-                m_report.printTo(m_printer, this);
-            m_passWanted = !m_counted && !m_countStopped && !cached(m_current);
+            printNow();
+            // The count goes on, and the page asked for is drawn, as before the print.
+            m_passWanted = m_passWanted || passNeeded();
         }
     }
     updateControls();
@@ -180,8 +180,12 @@ bool PreviewDialog::pageDone(int page) {
     // The user may page, stop or close while the pages are laid out.
     QCoreApplication::processEvents();
     if (m_closing || m_endPass) return false;
-    const bool counting = !m_counted && !m_countStopped;
-    return counting || !cached(m_current);
+    return passNeeded();
+}
+
+// A pass is needed while the pages are still counted or the page shown is not drawn.
+bool PreviewDialog::passNeeded() const {
+    return (!m_counted && !m_countStopped) || !cached(m_current);
 }
 
 const QImage* PreviewDialog::cached(int page) const {
@@ -225,6 +229,10 @@ void PreviewDialog::print() {
         m_endPass = true;
         return;
     }
+    printNow();
+}
+
+void PreviewDialog::printNow() {
     if (ui::pickPrinter(m_printer, m_report.title(), this)) m_report.printTo(m_printer, this);
 }
 

@@ -60,6 +60,8 @@ private:
     void display(const QImage& image);
     void updateControls();
     void print();
+    void printNow();
+    bool passNeeded() const;
     void zoom(int step);
     void setDpi(int dpi);
     void sizeForReading();

@@ -16,6 +16,7 @@
 #include "platform/ui/prompts.h"
 #include "support/modal_dialog_driver.h"
 #include "support/real_dialogs.h"
+#include "support/scripted_responder.h"
 #include "support/widget_geometry.h"
 
 namespace {
@@ -149,6 +150,29 @@ TEST(RealReportPreviewTest, EscapeStopsTheCountAndPagesAreStillReached) {
     EXPECT_FALSE(preview.pagesCounted());
     QTest::keyClick(&preview, Qt::Key_Escape);
     EXPECT_FALSE(preview.isVisible());
+}
+
+// Print pressed while the pages are counted, the page shown already drawn: once the
+// printer is chosen (here: cancelled) the count goes on to the last page.
+TEST(RealReportPreviewTest, PrintWhileThePagesAreCountedLetsTheCountGoOn) {
+    LinesReport lines(2000);
+    qctest::ScriptedResponder responder;
+    responder.expectPrinter(false);
+    QPrinter printer(QPrinter::HighResolution);
+    report::PreviewDialog preview(lines.r, printer);
+    QPushButton* print = buttonNamed(&preview, QStringLiteral("Print..."));
+    ASSERT_NE(print, nullptr);
+    bool pressed = false;
+    lines.r.detail.beforePrint = [&] {
+        if (pressed || lines.r.currentRow() != 300) return;
+        pressed = true;
+        QMetaObject::invokeMethod(print, "click", Qt::QueuedConnection);
+    };
+    preview.show();
+    ASSERT_TRUE(waitFor([&] { return preview.pagesCounted() && !preview.passRunning(); }))
+        << "the count stopped at " << preview.pagesLaidOut() << " pages";
+    EXPECT_EQ(preview.pagesLaidOut(), 106);
+    EXPECT_EQ(preview.currentPage(), 1);
 }
 
 // The preview opens with the page's width across the window, large enough to read a
