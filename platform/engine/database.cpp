@@ -195,7 +195,9 @@ QString fileIdentityOf(const QString& path)
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
     if (!S_ISREG(info.st_mode)) return {};
-    return QString::number(quint64(info.st_dev)) + u':' + QString::number(quint64(info.st_ino));
+    // The change time too: a file made anew (a restore) may take a deleted one's number.
+    return QString::number(quint64(info.st_dev)) + u':' + QString::number(quint64(info.st_ino)) + u':' +
+           QString::number(qint64(info.st_ctim.tv_sec)) + u'.' + QString::number(qint64(info.st_ctim.tv_nsec));
 }
 
 // An encrypted table file begins with random bytes, a plain one with this text.

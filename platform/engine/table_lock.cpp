@@ -1,17 +1,12 @@
 #include "platform/engine/table_lock.h"
 
-
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
-#include <map>
-#include <tuple>
-#include <utility>
 
 #include "platform/engine/engine_error.h"
 
@@ -70,18 +65,7 @@ bool TableLock::acquire(const QString& lockFilePath, Mode mode)
         if (QFileInfo::exists(lockFilePath)) throw lockFileNotOpened(lockFilePath, reason);
         throw folderNotWritable(QFileInfo(lockFilePath).absolutePath(), reason);
     }
-    // A lock file's rights are set once for each file this process meets, since tables
-    // are opened again and again. A file is known by its path and its number, and as
-    // this process left it: one made anew, even under a deleted one's number, is set again.
-    struct stat file {};
-    static std::map<std::tuple<QByteArray, dev_t, ino_t>, mode_t> shared;
-    if (::fstat(fd, &file) == 0) {
-        const auto known = shared.find({path, file.st_dev, file.st_ino});
-        if (known == shared.end() || known->second != file.st_mode) {
-            os::shareWithFolderWriters(fd, path);
-            if (::fstat(fd, &file) == 0) shared[{path, file.st_dev, file.st_ino}] = file.st_mode;
-        }
-    }
+    os::shareWithFolderWriters(fd, path);
     if (!setLock(fd, mode == Mode::Exclusive ? F_WRLCK : F_RDLCK)) {
         ::close(fd);
         return false;

@@ -138,6 +138,44 @@ TEST_P(OnePassReadTest, NoLockIsLeftWhenItReturns)
     EXPECT_EQ(store.rowCount(), 3);
 }
 
+// A read that runs past its time on the folder's files is stopped and read again on
+// a private copy: the same rows, each once, and no lock left behind.
+TEST_P(OnePassReadTest, AReadPastItsTimeIsReadAgainOnACopyWithTheSameRows)
+{
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400000) "
+        "SELECT p.\"Employee ID\", count(*) AS c FROM \"Punch\" p, n GROUP BY p.\"Employee ID\" ORDER BY 1");
+    m_db->setDirectReadLimit(60000);
+    const engine::ResultStore direct = engine::readAll(*m_db, sql);
+
+    QTemporaryDir temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    m_db->setDirectReadLimit(1);
+    const engine::ResultStore again = engine::readAll(*m_db, sql);
+    QStringList handed;
+    engine::readEach(*m_db, sql, {}, [&](const engine::ResultRow& row) {
+        handed << row.text(0) + u'=' + QString::number(row.number(1));
+        return true;
+    });
+    const QStringList copies = QDir(temp.path()).entryList({QStringLiteral("qc-tables-*")}, QDir::Dirs);
+    if (oldTemp.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", oldTemp);
+
+    EXPECT_FALSE(copies.isEmpty()) << "the read ran out of its time and took a copy";
+    ASSERT_EQ(direct.rowCount(), 3);
+    ASSERT_EQ(again.rowCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(again.value(r, 0), direct.value(r, 0)) << r;
+        EXPECT_EQ(again.value(r, 1), QVariant(400000)) << r;
+    }
+    EXPECT_EQ(handed, QStringList({"E1=400000", "E2=400000", "E3=400000"}));
+    auto other = openDatabase();
+    other->setBusyTimeout(0);
+    auto p = table(*other, QStringLiteral("Punch"));
+    EXPECT_NO_THROW(addPunch(*p, QStringLiteral("E4"), 45002.0)) << "no lock is left";
+}
+
 TEST_P(OnePassReadTest, AnEncryptedTableIsReadBesideAPlainOneAndNeverLandsOnDiskInClear)
 {
     QTemporaryDir temp;
