@@ -545,10 +545,9 @@ void TSettingsForm::SettingsToControls()
 
 void TSettingsForm::ApplyActivationEnabling()
 {
-    // As the click rule has it: a disabled memo lookup is unticked, also when the
-    // stored settings hold it on while memos are off (no click runs then).
-    ui->MemoLookup->setEnabled(ui->MemosOnEntries->isChecked());
-    if (!ui->MemosOnEntries->isChecked()) ui->MemoLookup->setChecked(false);
+    // The click rule: a disabled memo lookup is unticked, also when the stored
+    // settings hold it on while memos are off (no click runs then).
+    MemosOnEntriesClick();
     ui->UseStaticLocation->setEnabled(ui->UseLocations->isChecked());
     ui->Location->setEnabled(ui->UseLocations->isChecked() && ui->UseStaticLocation->isChecked());
     ui->DaysLogHistory->setEnabled(ui->TrxLogging->isChecked());

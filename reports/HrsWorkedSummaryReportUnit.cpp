@@ -144,7 +144,6 @@ THrsWorkedSummaryReport::THrsWorkedSummaryReport(QObject* parent) : TListPrototy
     Report.beforePrint = [this] { ReportBeforePrint(); };
     Report.afterPrint = [this] { ReportAfterPrint(); };
 
-    Rows.AddRoundedVariables();
     Rows.AddLocDeptGroups(LocationGroup, DeptGroup);
     EmployeeGroup = &Report.addGroup(QStringLiteral("EmployeeGroup"),
                                      [this] { return QVariant(Rows.Text(Rows.Col.EmployeeID)); });

@@ -59,7 +59,11 @@ DateTimePicker::DateTimePicker(QWidget* parent) : QDateTimeEdit(parent), m_gate(
         refreshText();
     };
     connect(this, &QDateTimeEdit::dateTimeChanged, this, filled);
-    if (QCalendarWidget* calendar = calendarWidget()) connect(calendar, &QCalendarWidget::clicked, this, filled);
+    // Picked with the mouse or with Enter on the day already shown.
+    if (QCalendarWidget* calendar = calendarWidget()) {
+        connect(calendar, &QCalendarWidget::clicked, this, filled);
+        connect(calendar, &QCalendarWidget::activated, this, filled);
+    }
 }
 
 DateTimePicker::~DateTimePicker() = default;
@@ -317,11 +321,7 @@ void DateTimePicker::hideEvent(QHideEvent* event)
 {
     // A picker put away (its dialog closed, its grid cell left) keeps no typing
     // for the next time it is shown.
-    if (m_typing) {
-        m_typing.reset();
-        m_refusedOnLeaving = false;
-        refreshText();
-    }
+    discardInput();
     QDateTimeEdit::hideEvent(event);
 }
 

@@ -222,6 +222,33 @@ TEST_F(DateTimePickerTest, CtrlFOpensTheCalendarAndChangesNothingElse)
     }
 }
 
+// An emptied picker is filled by a day picked from its calendar, by Enter on the day
+// the calendar opens at as well as by a click.
+TEST_F(DateTimePickerTest, EnterOnTheCalendarsDayFillsAnEmptiedPicker)
+{
+    picker()->setLookupKey([](int& key, QObject* sender) {
+        key = 0;
+        return ui::openCalendarPopup(qobject_cast<QDateTimeEdit*>(sender));
+    });
+    picker()->setAllowEmpty(true);
+    enter();
+    QTest::keyClick(picker(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(picker(), Qt::Key_Delete);
+    m_form.after->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(picker()->isEmpty());
+
+    enter();
+    QTest::keyClick(picker(), Qt::Key_F, Qt::ControlModifier);
+    QCalendarWidget* calendar = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (calendar = shownCalendar(picker())) != nullptr; }));
+    QWidget* days = calendar->focusWidget() ? calendar->focusWidget() : calendar;
+    QTest::keyClick(days, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(picker()->isEmpty());
+    EXPECT_FALSE(picker()->text().isEmpty());
+    EXPECT_EQ(picker()->date(), kStart.date());
+}
+
 TEST_F(DateTimePickerTest, TwoDigitYearsAreReadFrom1950)
 {
     const struct {
