@@ -83,6 +83,28 @@ QVariant ResultRow::value(const QString& column) const
     return value(m_columns->require(column));
 }
 
+int ResultRow::storedType(int column) const
+{
+    if (m_store) return m_store->storedType(m_row, column);
+    return sqlite3_column_type(stmtOf(m_statement), column);
+}
+
+QByteArrayView ResultRow::storedBytes(int column) const
+{
+    if (m_store) return m_store->storedBytes(m_row, column);
+    sqlite3_stmt* stmt = stmtOf(m_statement);
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_TEXT:
+            return {reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                    qsizetype(sqlite3_column_bytes(stmt, column))};
+        case SQLITE_BLOB:
+            return {static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                    qsizetype(sqlite3_column_bytes(stmt, column))};
+        default:
+            return {};
+    }
+}
+
 bool ResultRow::isNull(int column) const
 {
     if (m_store) return m_store->isNull(m_row, column);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -31,6 +32,13 @@ public:
     double number(int column) const;   // 0 for NULL; date-times as day counts
     bool flag(int column) const;       // false for NULL
     QVariant storedValue(int column) const;  // as the file holds it
+
+    // The value's storage class (SQLITE_INTEGER, _FLOAT, _TEXT, _BLOB or _NULL) and,
+    // for a text or blob, its bytes as the file holds them (UTF-8 for a text), valid
+    // only during the call: for keys compared and hashed without making a string of
+    // every value of every row.
+    int storedType(int column) const;
+    QByteArrayView storedBytes(int column) const;  // empty for other classes
 
 private:
     friend class OnePassReader;
