@@ -11,6 +11,8 @@
 // and out, and its longest wait is reported. The data folder is made by the real
 // creation script and kept for later runs ($QC_BENCH_DATA or the build folder).
 //   hrsworked_bench --benchmark_filter=read   (the read alone)
+//   hrsworked_bench --benchmark_filter=summary/whole-run, then =summary/sqlite: each in a
+//   process of its own, so that each peak is its own
 
 #include <benchmark/benchmark.h>
 #include <sqlcipher/sqlite3.h>
@@ -27,6 +29,7 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <string_view>
 
 #include "clock_in_peer.h"
 #include "data/DatabaseScript.h"
@@ -334,7 +337,7 @@ void BM_SummaryDirect(benchmark::State& state) {
         employees = hours.size();
         peak = std::max(peak, memory.megabytes());
     }
-    state.counters["employees"] = double(employees);  // lines: employee in a department
+    state.counters["employees"] = double(employees);  // employee lines (one per department here)
     state.counters["peak_MB"] = peak;
     state.counters["peer_wait_ms"] = double(peer.longestWaitMs());
     g_program->chooseType(TPrintSelForm::HoursWorked);
