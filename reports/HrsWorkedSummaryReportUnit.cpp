@@ -226,23 +226,22 @@ private:
         if (entry.transactions > 0 && inTime < entry.lastInTime) return true;
         entry.lastInTime = inTime;
         for (Kept& kept : entry.kept) {
-            kept.type = row.storedType(kept.column);
+            const QByteArrayView bytes = row.storedBytes(kept.column, &kept.type);
             if (kept.type != SQLITE_NULL && kept.type != SQLITE_TEXT) return false;
-            const QByteArrayView bytes = row.storedBytes(kept.column);
-            kept.bytes.assign(bytes.data(), size_t(bytes.size()));
+            kept.bytes.assign(bytes.begin(), bytes.end());
         }
         return true;
     }
 
     // Each key part: a rank (0 NULL, 1 text), the byte count, the bytes.
     bool appendKeyPart(const engine::ResultRow& row, int column) {
-        const int type = row.storedType(column);
+        int type = SQLITE_NULL;
+        const QByteArrayView bytes = row.storedBytes(column, &type);
         if (type != SQLITE_NULL && type != SQLITE_TEXT) return false;
-        const QByteArrayView bytes = type == SQLITE_TEXT ? row.storedBytes(column) : QByteArrayView();
         const auto size = quint32(bytes.size());
         m_key.push_back(type == SQLITE_TEXT ? '\1' : '\0');
         m_key.append(reinterpret_cast<const char*>(&size), sizeof size);
-        m_key.append(bytes.data(), size_t(bytes.size()));
+        m_key.append(bytes.begin(), bytes.end());
         return true;
     }
 

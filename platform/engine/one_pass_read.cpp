@@ -83,17 +83,16 @@ QVariant ResultRow::value(const QString& column) const
     return value(m_columns->require(column));
 }
 
-int ResultRow::storedType(int column) const
+QByteArrayView ResultRow::storedBytes(int column, int* type) const
 {
-    if (m_store) return m_store->storedType(m_row, column);
-    return sqlite3_column_type(stmtOf(m_statement), column);
-}
-
-QByteArrayView ResultRow::storedBytes(int column) const
-{
-    if (m_store) return m_store->storedBytes(m_row, column);
+    if (m_store) {
+        if (type) *type = m_store->storedType(m_row, column);
+        return m_store->storedBytes(m_row, column);
+    }
     sqlite3_stmt* stmt = stmtOf(m_statement);
-    switch (sqlite3_column_type(stmt, column)) {
+    const int storage = sqlite3_column_type(stmt, column);
+    if (type) *type = storage;
+    switch (storage) {
         case SQLITE_TEXT:
             return {reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
                     qsizetype(sqlite3_column_bytes(stmt, column))};

@@ -33,12 +33,11 @@ public:
     bool flag(int column) const;       // false for NULL
     QVariant storedValue(int column) const;  // as the file holds it
 
-    // The value's storage class (SQLITE_INTEGER, _FLOAT, _TEXT, _BLOB or _NULL) and,
-    // for a text or blob, its bytes as the file holds them (UTF-8 for a text), valid
-    // only during the call: for keys compared and hashed without making a string of
-    // every value of every row.
-    int storedType(int column) const;
-    QByteArrayView storedBytes(int column) const;  // empty for other classes
+    // For a text or blob, its bytes as the file holds them (UTF-8 for a text), valid
+    // only during the call; empty for other values. `type`, when given, receives the
+    // value's storage class (SQLITE_INTEGER, _FLOAT, _TEXT, _BLOB or _NULL). For keys
+    // compared and hashed without making a string of every value of every row.
+    QByteArrayView storedBytes(int column, int* type = nullptr) const;
 
 private:
     friend class OnePassReader;
