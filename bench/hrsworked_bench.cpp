@@ -11,6 +11,8 @@
 // and out, and its longest wait is reported. The data folder is made by the real
 // creation script and kept for later runs ($QC_BENCH_DATA or the build folder).
 //   hrsworked_bench --benchmark_filter=read   (the read alone)
+//   hrsworked_bench --benchmark_filter=summary/whole-run, then =summary/sqlite: each in a
+//   process of its own, so that each peak is its own
 
 #include <benchmark/benchmark.h>
 #include <sqlcipher/sqlite3.h>
@@ -27,6 +29,7 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <string_view>
 
 #include "clock_in_peer.h"
 #include "data/DatabaseScript.h"
@@ -196,7 +199,7 @@ struct Direct {
     std::unique_ptr<bench::DirectStatement> statement;
     std::vector<std::string> texts;
 
-    Direct() {
+    explicit Direct(const QString& sql = g_program->sql()) {
         connection.attach((g_folder + QStringLiteral("/TRX.DAT")).toStdString(), "Trx");
         bench::DirectStatement attach(connection.handle(), "ATTACH DATABASE ?1 AS \"Empl\" KEY ?2");
         const std::string path = (g_folder + QStringLiteral("/EMPL.DAT")).toStdString();
@@ -204,8 +207,7 @@ struct Direct {
         attach.bindText(1, path);
         attach.bindText(2, key);
         attach.step();
-        statement = std::make_unique<bench::DirectStatement>(connection.handle(),
-                                                             g_program->sql().toStdString());
+        statement = std::make_unique<bench::DirectStatement>(connection.handle(), sql.toStdString());
     }
 
     void bind() {
@@ -275,8 +277,10 @@ void BM_ReportPdf(benchmark::State& state) {
     state.counters["peak_MB"] = peak;
 }
 
-// The Hours Worked Summary (rounding on) over every row to PDF, beside the same
-// statement stepped through the SQLite API, rounded and summed per employee.
+// The Hours Worked Summary (rounding on) over every row to PDF, beside the same work
+// through the SQLite API: the selection's statement without its ORDER BY (the summary
+// sorts its group keys, not the rows) stepped, rounded and summed per location,
+// department and employee in a map.
 void BM_SummaryPdf(benchmark::State& state) {
     g_program->chooseType(TPrintSelForm::HoursWorkedSummary);
     QTemporaryDir dir;
@@ -298,15 +302,21 @@ void BM_SummaryPdf(benchmark::State& state) {
 
 void BM_SummaryDirect(benchmark::State& state) {
     g_program->chooseType(TPrintSelForm::HoursWorkedSummary);
-    Direct direct;
+    Direct direct(g_program->selection->ReportSQLUnordered());
     sqlite3_stmt* s = direct.statement->get();
-    int employee = -1, in = -1, out = -1;
+    int location = -1, department = -1, employee = -1, in = -1, out = -1;
     for (int i = 0; i < sqlite3_column_count(s); ++i) {
         const std::string name = sqlite3_column_name(s, i);
+        if (name == "Location") location = i;
+        if (name == "Department") department = i;
         if (name == "Employee ID") employee = i;
         if (name == "In Time") in = i;
         if (name == "Out Time") out = i;
     }
+    auto text = [s](int column) {
+        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        return std::string_view(value ? value : "", size_t(sqlite3_column_bytes(s, column)));
+    };
     const qint8 rounding = SettingsForm->RoundingIndex;
     double peak = 0;
     size_t employees = 0;
@@ -314,17 +324,20 @@ void BM_SummaryDirect(benchmark::State& state) {
     for (auto _ : state) {
         bench::PeakMemory memory;
         std::map<std::string, double> hours;
+        std::string key;
         direct.bind();
         while (direct.statement->step()) {
-            const auto* id = reinterpret_cast<const char*>(sqlite3_column_text(s, employee));
-            hours[id ? id : ""] += RoundTime(sqlite3_column_double(s, out), rounding) -
-                                   RoundTime(sqlite3_column_double(s, in), rounding);
+            key.clear();
+            for (int column : {location, department, employee})
+                key.append(text(column)).push_back('\0');
+            hours[key] += RoundTime(sqlite3_column_double(s, out), rounding) -
+                          RoundTime(sqlite3_column_double(s, in), rounding);
         }
         direct.statement->reset();
         employees = hours.size();
         peak = std::max(peak, memory.megabytes());
     }
-    state.counters["employees"] = double(employees);
+    state.counters["employees"] = double(employees);  // employee lines (one per department here)
     state.counters["peak_MB"] = peak;
     state.counters["peer_wait_ms"] = double(peer.longestWaitMs());
     g_program->chooseType(TPrintSelForm::HoursWorked);

@@ -716,6 +716,36 @@ void TPrintSelForm::BuildOrderBy() {
     }
 }
 
+namespace {
+
+const QString kOrderBy = QStringLiteral("ORDER BY");
+
+// The line of the SQL where its ORDER BY starts, or the number of lines.
+qsizetype OrderByLine(const QStringList& sql) {
+    for (qsizetype i = 0; i < sql.size(); ++i)
+        if (sql[i].trimmed().startsWith(kOrderBy)) return i;
+    return sql.size();
+}
+
+}  // namespace
+
+QString TPrintSelForm::ReportSQLUnordered() const {
+    return ReportSQL.mid(0, OrderByLine(ReportSQL)).join(QLatin1Char('\n'));
+}
+
+QStringList TPrintSelForm::ReportOrderColumns() const {
+    QString order = ReportSQL.mid(OrderByLine(ReportSQL)).join(QLatin1Char(' ')).trimmed();
+    if (!order.startsWith(kOrderBy)) return {};
+    QStringList columns;
+    for (const QString& item : order.mid(kOrderBy.size()).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QString column = item.trimmed();
+        if (column.size() >= 2 && column.startsWith(QLatin1Char('"')) && column.endsWith(QLatin1Char('"')))
+            column = column.mid(1, column.size() - 2);
+        if (!column.isEmpty()) columns << column;
+    }
+    return columns;
+}
+
 // ---------------------------------------------------------------------------
 // Title and captions
 

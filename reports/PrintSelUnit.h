@@ -89,6 +89,10 @@ public:
     void BuildWhereClause();
     void AddSelectionCriteria(const QString& payPeriodCode, QChar openClosedCode);
     void BuildOrderBy();
+    // The run's SELECT without its ORDER BY, for a report that puts what it reads in
+    // order itself, and the columns of that ORDER BY in order, as ReportSQL names them.
+    QString ReportSQLUnordered() const;
+    QStringList ReportOrderColumns() const;
     void SetReportTitle();
     void SetDateCaption();
     // The export (type 7) and the archive after the report come with their own forms.

@@ -83,6 +83,27 @@ QVariant ResultRow::value(const QString& column) const
     return value(m_columns->require(column));
 }
 
+QByteArrayView ResultRow::storedBytes(int column, int* type) const
+{
+    if (m_store) {
+        if (type) *type = m_store->storedType(m_row, column);
+        return m_store->storedBytes(m_row, column);
+    }
+    sqlite3_stmt* stmt = stmtOf(m_statement);
+    const int storage = sqlite3_column_type(stmt, column);
+    if (type) *type = storage;
+    switch (storage) {
+        case SQLITE_TEXT:
+            return {reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                    qsizetype(sqlite3_column_bytes(stmt, column))};
+        case SQLITE_BLOB:
+            return {static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                    qsizetype(sqlite3_column_bytes(stmt, column))};
+        default:
+            return {};
+    }
+}
+
 bool ResultRow::isNull(int column) const
 {
     if (m_store) return m_store->isNull(m_row, column);

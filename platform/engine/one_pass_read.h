@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -31,6 +32,12 @@ public:
     double number(int column) const;   // 0 for NULL; date-times as day counts
     bool flag(int column) const;       // false for NULL
     QVariant storedValue(int column) const;  // as the file holds it
+
+    // For a text or blob, its bytes as the file holds them (UTF-8 for a text), valid
+    // only during the call; empty for other values. `type`, when given, receives the
+    // value's storage class (SQLITE_INTEGER, _FLOAT, _TEXT, _BLOB or _NULL). For keys
+    // compared and hashed without making a string of every value of every row.
+    QByteArrayView storedBytes(int column, int* type = nullptr) const;
 
 private:
     friend class OnePassReader;

@@ -1,5 +1,7 @@
 #include "platform/engine/result_store.h"
 
+#include <sqlcipher/sqlite3.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -192,6 +194,22 @@ QVariant ResultStore::storedValue(int row, int column) const
 {
     const char* p = seek(row, column);
     return decodeValue(p);
+}
+
+int ResultStore::storedType(int row, int column) const
+{
+    // The tags follow SQLite's classes, but in another order.
+    static constexpr int kClass[] = {SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB};
+    return kClass[int(*seek(row, column))];
+}
+
+QByteArrayView ResultStore::storedBytes(int row, int column) const
+{
+    const char* p = seek(row, column);
+    if (*p != TextTag && *p != BlobTag) return {};
+    ++p;
+    const auto size = qsizetype(getVarint(p));
+    return {p, size};
 }
 
 QVector<QVariant> ResultStore::storedRow(int row) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -42,6 +43,11 @@ public:
     // decode (no stored form in between): what a walk over a query's rows reads.
     void fieldRow(int row, QVector<QVariant>& values) const;
     QVariant storedValue(int row, int column) const;
+    // The value's storage class as SQLite numbers them (SQLITE_INTEGER ... SQLITE_NULL)
+    // and a text's or blob's bytes as stored (UTF-8 for a text; empty for others),
+    // valid while the store is unchanged.
+    int storedType(int row, int column) const;
+    QByteArrayView storedBytes(int row, int column) const;
 
     // Bytes held for the rows (buffer and row index), for measuring.
     qint64 memoryBytes() const;

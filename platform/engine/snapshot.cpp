@@ -26,7 +26,9 @@ QString readOfAll(const QList<TableHandle>& tables)
 
 Snapshot::Snapshot(Database& database, const QList<TableHandle>& tables)
 {
-    const int rc = sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Only the reading thread uses the private connection: no mutex around each call.
+    const int rc = sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(m_db);
         m_db = nullptr;

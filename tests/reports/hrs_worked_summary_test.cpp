@@ -2,7 +2,12 @@
 // back from the PDF: heading rows, repeated group headers, per-department lines, totals
 // that agree with the Hours Worked report, and the empty selection.
 
+#include <sqlcipher/sqlite3.h>
+
+#include <QRegularExpression>
+
 #include "hrs_worked_fixture.h"
+#include "platform/engine/day_count.h"
 #include "reports/HrsWorkedSummaryReportUnit.h"
 #include "reports/TimeSheetUnit.h"
 #include "reports/TrxListBands.h"
@@ -254,4 +259,100 @@ TEST_F(HrsWorkedSummaryTest, DepartmentAndLocationTotalsAgreeWithTheDetailedRepo
         EXPECT_EQ(totals(allLines(runToPreview())), summary);
         WorkClassSummaryReportForm = nullptr;
     }
+}
+
+// The summary reads its transactions in whatever order the file holds them and puts
+// the employee lines in the report's order itself: one employee's rows scattered
+// through the table, across departments and locations, IDs whose text order is not
+// their number order (E10 before E9, E1 before E10) and two employees of one name
+// still give the lines, hours and totals of the detailed report, read straight from
+// the files or from a private copy.
+TEST_F(HrsWorkedSummaryTest, RowsScatteredThroughTheTableAddUpAsTheDetailedReportGroupsThem) {
+    setSettings({{"RS", "5"}});
+    addLists();
+    addEmployee(QStringLiteral("E9"), QStringLiteral("ALICE ADAMS"));
+    addEmployee(QStringLiteral("E10"), QStringLiteral("CARL COOK"));
+    const char* const employees[] = {"E10", "E2", "E9", "E1"};
+    const char* const locations[] = {"L2", "L1"};
+    const char* const departments[] = {"D1", "D2", "D1"};
+    int n = 0;
+    for (int day = 20; day >= 2; day -= 3)  // the days backwards, as after an import
+        for (const char* employee : employees) {
+            const int minutes = 7 * n % 50;
+            addLine("x", employee, at(3, day, 8, minutes), at(3, day, 12 + n % 5, 3 + minutes),
+                    locations[(n + n / 4) % 2], departments[n % 3]);
+            ++n;
+        }
+    // The employee lines (ID and hours) and the group totals, in print order.
+    auto summaryLines = [](const QStringList& lines) {
+        QStringList out;
+        for (const QString& line : squeezedLines(lines))
+            if (QRegularExpression(QStringLiteral("^E\\d+ ")).match(line).hasMatch())
+                out << line.section(' ', 0, 0) + ' ' + line.section(' ', -1);
+            else if (line.contains(QLatin1String("Total")))
+                out << line.section(' ', 0, 0) + ' ' + line.section(' ', -1);
+        return out;
+    };
+    auto detailLines = [](const QStringList& lines) {
+        QStringList out;
+        static const QRegularExpression employee(QStringLiteral("^Employee \\((E\\d+)\\) Total (\\S+)$"));
+        for (const QString& line : squeezedLines(lines))
+            if (const auto m = employee.match(line); m.hasMatch())
+                out << m.captured(1) + ' ' + m.captured(2);
+            else if (line.contains(QLatin1String("Total")) && !line.startsWith(QLatin1String("Date")))
+                out << line.section(' ', 0, 0) + ' ' + line.section(' ', -1);
+        return out;
+    };
+    struct Case {
+        const char* groupBy;
+        int directReadLimit;  // 0: every read on a private copy
+    };
+    for (const Case& c : {Case{"EMPLOYEE ID", 20}, Case{"EMPLOYEE ID", 0}, Case{"EMPLOYEE NAME", 0},
+                          Case{"EMPLOYEE NAME (NO DEPT/LOC)", 0}, Case{"EMPLOYEE ID (NO DEPT/LOC)", 20}}) {
+        SCOPED_TRACE(std::string(c.groupBy) + (c.directReadLimit ? " direct" : " on a copy"));
+        DM->DB.setDirectReadLimit(c.directReadLimit);
+        openSummary();
+        chooseGroupBy(QString::fromLatin1(c.groupBy));
+        tick(sel()->RoundingCheckbox, true);
+        const QStringList summary = summaryLines(allLines(runToPreview()));
+
+        openHoursWorked();
+        chooseGroupBy(QString::fromLatin1(c.groupBy));
+        tick(sel()->RoundingCheckbox, true);
+        const QStringList detail = detailLines(allLines(runToPreview()));
+        EXPECT_EQ(summary, detail);
+        EXPECT_GE(summary.filter(QRegularExpression(QStringLiteral("^E\\d+ "))).size(), 4);
+    }
+    DM->DB.setDirectReadLimit(20);
+}
+
+// A summary's memory does not grow with its transactions: SQLite keeps no sort of the
+// selected rows (its temporary store is in memory, so a sort of a year's transactions
+// would hold them all there), and the run keeps one sum per group key.
+TEST_F(HrsWorkedSummaryTest, SqliteHoldsNoSortOfTheTransactionsWhileTheSummaryReads) {
+    addLists();
+    constexpr int kRows = 60000;
+    const double first = engine::toDays(at(1, 2, 8, 0));
+    DM->DB.execute(QStringLiteral(
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :rows) "
+                       "INSERT INTO \"TRX\" (\"Employee ID\", \"In Time\", \"Tiebreaker\", \"Out Time\", "
+                       "\"Elapsed\", \"In TimeZone\", \"Out TimeZone\", \"Pay Period\", \"Location\", "
+                       "\"Department\", \"Work Class\", \"Memo\", \"Trx Open\") "
+                       "SELECT CASE i % 2 WHEN 0 THEN 'E1' ELSE 'E2' END, :first + i / 200.0, i, "
+                       ":first + i / 200.0 + 1 / 288.0, 1 / 288.0, 5, 5, 'W', 'L1', "
+                       "CASE i % 3 WHEN 0 THEN 'D2' ELSE 'D1' END, 'WC', "
+                       "'a memo long enough to weigh in a sort of the rows', 0 FROM n"),
+                   {{QStringLiteral("rows"), kRows}, {QStringLiteral("first"), first}});
+    DM->DB.setDirectReadLimit(0);
+    openSummary();
+    sqlite3_int64 before = 0, highest = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &before, &highest, 1);
+    const QStringList lines = squeezedLines(allLines(runToPreview()));
+    sqlite3_int64 now = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &highest, 0);
+    DM->DB.setDirectReadLimit(20);
+    // 60,000 rows of five minutes each.
+    EXPECT_TRUE(lines.contains(QStringLiteral("Report Total 5,000.00"))) << lines.join('\n').toStdString();
+    // A sort of the rows takes some 12 MB; the connections' page caches a few.
+    EXPECT_LT(highest - before, 6 << 20) << "SQLite's memory grew by " << (highest - before) << " bytes";
 }
