@@ -532,6 +532,19 @@ bool EditGrid::moveToRow(int row)
 
 void EditGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
+    // Leaving a cell by any means (a click, Alt or Ctrl with a key that moves)
+    // asks its open editor first, as Tab does: a refused text stays in the
+    // editor, which keeps the cell and the focus.
+    if (!m_syncing && previous.isValid() && current != previous) {
+        if (QWidget* editor = indexWidget(previous); editor && !m_delegate->acceptEditor(editor, false)) {
+            m_syncing = true;
+            setCurrentIndex(previous);
+            m_syncing = false;
+            m_moveRefused = true;
+            editor->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     QTableView::currentChanged(current, previous);
     if (m_syncing || !current.isValid() || current.row() == m_model->currentRow()) return;
     m_ownerColumn = -1;
