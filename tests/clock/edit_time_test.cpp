@@ -779,6 +779,9 @@ TEST_F(EditTimeTest, EveryWayOfLeavingACellAsksItsEditorFirst)
         {"click on another cell of the row", [&](QWidget*) {
              QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(1, "Work Class"));
          }},
+        {"double click on another row", [&](QWidget*) {
+             QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(2, "Out Time"));
+         }},
         {"click on a column title", [&](QWidget*) { clickTitle("Work Class"); }},
         {"click on a row's indicator", [&](QWidget*) {
              QHeaderView* rows = grid()->verticalHeader();
@@ -793,6 +796,7 @@ TEST_F(EditTimeTest, EveryWayOfLeavingACellAsksItsEditorFirst)
         {"Ctrl+Home", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Home, Qt::ControlModifier); }},
         {"Ctrl+End", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_End, Qt::ControlModifier); }},
         {"Ctrl+Right", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Right, Qt::ControlModifier); }},
+        {"Ctrl+Tab", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Tab, Qt::ControlModifier); }},
         {"Ctrl+PageDown", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_PageDown, Qt::ControlModifier); }},
     };
     const QString invalid = QStringLiteral("is not a valid date and time.");
