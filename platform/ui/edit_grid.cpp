@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <utility>
 
 #include "platform/engine/day_count.h"
 #include "platform/ui/date_time_picker.h"
@@ -621,7 +622,22 @@ void EditGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
 void EditGrid::mousePressEvent(QMouseEvent* event)
 {
     QTableView::mousePressEvent(event);
+    // A press whose move was refused ends there: no drag goes on to select
+    // (and ask again) cell after cell.
+    m_pressRefused = m_moveRefused;
     keepRefusedRowSelected();
+}
+
+void EditGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressRefused) return;
+    QTableView::mouseMoveEvent(event);
+}
+
+void EditGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (std::exchange(m_pressRefused, false)) return;
+    QTableView::mouseReleaseEvent(event);
 }
 
 void EditGrid::keepRefusedRowSelected()

@@ -779,6 +779,12 @@ TEST_F(EditTimeTest, EveryWayOfLeavingACellAsksItsEditorFirst)
         {"click on another cell of the row", [&](QWidget*) {
              QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(1, "Work Class"));
          }},
+        {"drag over other cells", [&](QWidget*) {
+             QTest::mousePress(grid()->viewport(), Qt::LeftButton, {}, cellCentre(0, "Out Time"));
+             QTest::mouseMove(grid()->viewport(), cellCentre(0, "Work Class"));
+             QTest::mouseMove(grid()->viewport(), cellCentre(2, "Work Class"));
+             QTest::mouseRelease(grid()->viewport(), Qt::LeftButton, {}, cellCentre(2, "Work Class"));
+         }},
         {"double click on another row", [&](QWidget*) {
              QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(2, "Out Time"));
          }},
@@ -827,6 +833,13 @@ TEST_F(EditTimeTest, EveryWayOfLeavingACellAsksItsEditorFirst)
         EXPECT_EQ(query().currentPosition(), 1);
         EXPECT_EQ(grid()->selectionModel()->selectedIndexes(), QModelIndexList{cell});
         EXPECT_EQ(stored(), before);
+        // Still the grid's open editor: a post asks it again (after a key, as a
+        // refusal made on leaving is told once).
+        QTest::keyClick(picker, Qt::Key_End);
+        EXPECT_EQ(picker->text(), typed);
+        m_responder.expectMessage(invalid, ui::IDOK);
+        EXPECT_FALSE(grid()->postRow());
+        m_responder.verifyAndClear();
 
         // Mended, the same way takes it.
         QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
@@ -838,7 +851,7 @@ TEST_F(EditTimeTest, EveryWayOfLeavingACellAsksItsEditorFirst)
         }
         EXPECT_DOUBLE_EQ(stored().at(1).value("Out Time").toDouble(), at(23, 30));
         m_responder.verifyAndClear();
-        EXPECT_EQ(told(), toldBefore + 1);
+        EXPECT_EQ(told(), toldBefore + 2);
 
         // Put back for the next way.
         if (m_form.isVisible()) m_form.QDialog::done(0);
