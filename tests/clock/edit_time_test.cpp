@@ -863,6 +863,22 @@ TEST_F(EditTimeTest, EveryWayOfLeavingACellAsksItsEditorFirst)
             trx.post();
         }
     }
+    // A list cell's refusal holds the same way.
+    open();
+    load(QStringLiteral("A100"));
+    grid()->setFocus();
+    grid()->setCurrentIndex(grid()->gridModel()->index(1, 0));
+    auto* combo = qobject_cast<QComboBox*>(editCell(QStringLiteral("Department")));
+    ASSERT_NE(combo, nullptr);
+    QTest::keyClicks(combo, QStringLiteral("NOSUCH"));
+    m_responder.expectMessage(QStringLiteral("\"NOSUCH\" is not on file."), ui::IDOK);
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(0, "Department"));
+    m_responder.verifyAndClear();
+    EXPECT_EQ(focus(), combo);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("NOSUCH"));
+    EXPECT_EQ(query().currentPosition(), 1);
+    QTest::keyClick(combo, Qt::Key_Escape);
+    EXPECT_EQ(stored().at(1).value("Department").toString(), QStringLiteral("D1"));
 }
 
 TEST_F(EditTimeTest, TheTimeCellsShowTheirWholeTextAndAnOpenRowsOutTimeIsBlank)
