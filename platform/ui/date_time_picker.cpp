@@ -212,6 +212,7 @@ bool DateTimePicker::wholeTextSelected() const
 
 void DateTimePicker::type(const QString& text)
 {
+    if (text.isEmpty()) return;  // nothing pasted leaves an empty picker empty
     const int caret = lineEdit()->hasSelectedText() ? lineEdit()->selectionStart() : lineEdit()->cursorPosition();
     if (!m_typing) {
         m_typing = std::make_unique<DateTimeTyping>(displayFormat(), locale(), dateTime());

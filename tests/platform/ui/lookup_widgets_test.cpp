@@ -497,6 +497,22 @@ TEST_F(DateTimePickerTest, TextPastedFromTheMenuIsTypedAsKeysAreAndADropIsRefuse
     }
 }
 
+// Pasting nothing changes nothing: an emptied picker stays empty.
+TEST_F(DateTimePickerTest, AnEmptyPasteLeavesAnEmptiedPickerEmpty)
+{
+    picker()->setAllowEmpty(true);
+    enter();
+    QTest::keyClick(picker(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(picker(), Qt::Key_Delete);
+    ASSERT_TRUE(picker()->isEmpty());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(picker(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(picker()->text(), QString());
+    m_form.after->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(picker()->isEmpty());
+    EXPECT_EQ(picker()->text(), QString());
+}
+
 // A middle click pastes the selection clipboard where it was made, as typed.
 TEST_F(DateTimePickerTest, AMiddleClickPastesTheSelectionAsTyped)
 {
