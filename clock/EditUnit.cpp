@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QStatusTipEvent>
 #include <memory>
+#include <utility>
 
 #include "data/DMUnit.h"
 #include "data/DeptDMUnit.h"
@@ -713,6 +714,7 @@ bool TEditForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    if (watched == ui->EmployeeID && event->type() == QEvent::FocusIn) m_idHasFocus = true;
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         // Another window or a drop-down taking the focus is no entering or leaving.
@@ -723,6 +725,9 @@ bool TEditForm::eventFilter(QObject* watched, QEvent* event)
             } else if (watched == ui->EmployeeID && in) {
                 if (!m_keepFocus) EmployeeIDEnter();
             } else if (watched == ui->EmployeeID) {
+                // A grid editor that refused its text takes the focus back before
+                // the ID was given it: the ID was never entered, so is not left.
+                if (!std::exchange(m_idHasFocus, false)) return QDialog::eventFilter(watched, event);
                 QWidget* next = QApplication::focusWidget();
                 if (next && next->window() == this && next != ui->EmployeeID) EmployeeIDExit(next);
             }

@@ -108,6 +108,7 @@ private:
     bool m_postInTimeEdited = false;
     bool m_postOutTimeEdited = false;
     bool m_keepFocus = false;
+    bool m_idHasFocus = false;  // the employee ID was given the focus and has not lost it
 };
 
 extern TEditForm* EditForm;

@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -51,6 +54,9 @@ bool openCalendarPopup(QDateTimeEdit* edit)
 DateTimePicker::DateTimePicker(QWidget* parent) : QDateTimeEdit(parent), m_gate(new ControlGate(this))
 {
     setCalendarPopup(true);
+    // A middle click's paste into the line edit is typed (watched after the
+    // gate, which refuses it first when closed). Qt's spin boxes take no drops.
+    lineEdit()->installEventFilter(this);
     m_gate->watch(lineEdit());
     // A value set or picked ends an empty one.
     const auto filled = [this] {
@@ -206,6 +212,7 @@ bool DateTimePicker::wholeTextSelected() const
 
 void DateTimePicker::type(const QString& text)
 {
+    if (text.isEmpty()) return;  // nothing pasted leaves an empty picker empty
     const int caret = lineEdit()->hasSelectedText() ? lineEdit()->selectionStart() : lineEdit()->cursorPosition();
     if (!m_typing) {
         m_typing = std::make_unique<DateTimeTyping>(displayFormat(), locale(), dateTime());
@@ -271,7 +278,7 @@ void DateTimePicker::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->matches(QKeySequence::Paste)) {
-        type(QGuiApplication::clipboard()->text());
+        pasteClipboard();
         event->accept();
         return;
     }
@@ -287,6 +294,63 @@ void DateTimePicker::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDateTimeEdit::keyPressEvent(event);
+}
+
+bool DateTimePicker::eventFilter(QObject* watched, QEvent* event)
+{
+    // A middle click pastes the selection where it was made.
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease && !isReadOnly()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        if (mouse->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+            typeAt(lineEdit()->cursorPositionAt(mouse->position().toPoint()), clipboard->text(QClipboard::Selection));
+            return true;
+        }
+    }
+    return QDateTimeEdit::eventFilter(watched, event);
+}
+
+void DateTimePicker::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The line edit's own menu would write into the text past the typing: this
+    // one offers what the keys do, each as its key does it.
+    QPointer<QMenu> menu = new QMenu(this);
+    QLineEdit* line = lineEdit();
+    const bool editable = !isReadOnly();
+    QAction* copy = menu->addAction(QLineEdit::tr("&Copy") + QLatin1Char('\t') +
+                                    QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));
+    copy->setEnabled(line->hasSelectedText());
+    connect(copy, &QAction::triggered, line, &QLineEdit::copy);
+    QAction* paste = menu->addAction(QLineEdit::tr("&Paste") + QLatin1Char('\t') +
+                                     QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText));
+    paste->setEnabled(editable && !QGuiApplication::clipboard()->text().isEmpty());
+    connect(paste, &QAction::triggered, this, [this] { pasteClipboard(); });
+    QAction* remove = menu->addAction(QLineEdit::tr("Delete"));
+    remove->setEnabled(editable && m_allowEmpty && line->hasSelectedText() && wholeTextSelected());
+    connect(remove, &QAction::triggered, this, [this] { setEmpty(true); });
+    menu->addSeparator();
+    QAction* all = menu->addAction(QLineEdit::tr("Select All") + QLatin1Char('\t') +
+                                   QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText));
+    all->setEnabled(!line->text().isEmpty());
+    connect(all, &QAction::triggered, line, &QLineEdit::selectAll);
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                   : mapToGlobal(rect().center());
+    menu->exec(at);
+    delete menu.data();
+    event->accept();
+}
+
+void DateTimePicker::pasteClipboard()
+{
+    m_refusedOnLeaving = false;
+    type(QGuiApplication::clipboard()->text());
+}
+
+void DateTimePicker::typeAt(int caret, const QString& text)
+{
+    m_refusedOnLeaving = false;
+    lineEdit()->setCursorPosition(caret);
+    type(text);
 }
 
 void DateTimePicker::wheelEvent(QWheelEvent* event)

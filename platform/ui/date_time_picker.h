@@ -20,7 +20,9 @@ bool openCalendarPopup(QDateTimeEdit* edit);
 // picker is left is the text it shows; a text that names no date and time is
 // refused with a message and the picker keeps the focus. Two-digit years are
 // read in the window 1950..2049. A picker may allow an empty value, which
-// Delete or Backspace on its whole text gives. Ctrl+F goes to the owner's
+// Delete or Backspace on its whole text gives. Text pasted (by key, menu or
+// middle click) is typed as keys are, and nothing is taken from a drop, so the
+// text shown is always the text taken. Ctrl+F goes to the owner's
 // lookup key hook (as key code 6) and is dropped when it answers true. The
 // owner's entry gate is asked when the picker is entered; refused, no input
 // path changes its value.
@@ -68,6 +70,8 @@ protected:
     void fixup(QString& input) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -78,6 +82,9 @@ private:
     bool hasTwoDigitYear() const;
     bool wholeTextSelected() const;
     void type(const QString& text);
+    // Types text as if the caret had been put at the character position first.
+    void typeAt(int caret, const QString& text);
+    void pasteClipboard();
     void showTyping();
     void refreshText();
 

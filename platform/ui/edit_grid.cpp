@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <utility>
 
 #include "platform/engine/day_count.h"
 #include "platform/ui/date_time_picker.h"
@@ -532,6 +533,19 @@ bool EditGrid::moveToRow(int row)
 
 void EditGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
+    // Leaving a cell by any means (a click, Alt or Ctrl with a key that moves)
+    // asks its open editor first, as Tab does: a refused text stays in the
+    // editor, which keeps the cell and the focus.
+    if (!m_syncing && previous.isValid() && current != previous) {
+        if (QWidget* editor = indexWidget(previous); editor && !m_delegate->acceptEditor(editor, false)) {
+            m_syncing = true;
+            setCurrentIndex(previous);
+            m_syncing = false;
+            m_moveRefused = true;
+            editor->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     QTableView::currentChanged(current, previous);
     if (m_syncing || !current.isValid() || current.row() == m_model->currentRow()) return;
     m_ownerColumn = -1;
@@ -608,7 +622,22 @@ void EditGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
 void EditGrid::mousePressEvent(QMouseEvent* event)
 {
     QTableView::mousePressEvent(event);
+    // A press whose move was refused ends there: no drag goes on to select
+    // (and ask again) cell after cell.
+    m_pressRefused = m_moveRefused;
     keepRefusedRowSelected();
+}
+
+void EditGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressRefused) return;
+    QTableView::mouseMoveEvent(event);
+}
+
+void EditGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (std::exchange(m_pressRefused, false)) return;
+    QTableView::mouseReleaseEvent(event);
 }
 
 void EditGrid::keepRefusedRowSelected()

@@ -132,6 +132,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
@@ -150,6 +152,7 @@ private:
     bool m_syncing = false;
     int m_ownerColumn = -1;
     bool m_moveRefused = false;  // the column an owner chose while a move was refused
+    bool m_pressRefused = false;  // the mouse button held since a refused press
     QPointer<QWidget> m_newRowDroppedFor;
 };
 

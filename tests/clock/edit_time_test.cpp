@@ -1,6 +1,7 @@
 // The supervisor's time editing, through the real dialog: keyboard first.
 
 #include <QCalendarWidget>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -747,6 +748,137 @@ TEST_F(EditTimeTest, TheRealRefusalMessageLeavesTheTypedTextInItsEditor)
     QTest::keyClick(picker, Qt::Key_Tab);
     EXPECT_TRUE(grid()->postRow());
     EXPECT_DOUBLE_EQ(stored().at(0).value("Out Time").toDouble(), at(17, 15));
+}
+
+// Every way of leaving a cell asks its editor first, as Tab does: a refused text
+// stays in the open editor with the focus and one message; an accepted one is
+// taken.
+TEST_F(EditTimeTest, EveryWayOfLeavingACellAsksItsEditorFirst)
+{
+    addRow({.in = at(8, 0, kDay.addDays(-1)), .out = at(16, 0, kDay.addDays(-1))});
+    addRow({.in = at(8, 0), .out = at(16, 0)});
+    addRow({.in = at(8, 0, kDay.addDays(1)), .out = at(16, 0, kDay.addDays(1))});
+    const auto cellCentre = [&](int row, const char* field) {
+        const int column = grid()->gridModel()->columnOfField(QString::fromLatin1(field));
+        return grid()->visualRect(grid()->gridModel()->index(row, column)).center();
+    };
+    const auto clickTitle = [&](const char* field) {
+        QHeaderView* header = grid()->horizontalHeader();
+        const int column = grid()->gridModel()->columnOfField(QString::fromLatin1(field));
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    const struct {
+        const char* way;
+        std::function<void(QWidget* editor)> leave;
+        bool closesTheDialog = false;
+    } ways[] = {
+        {"click on another row", [&](QWidget*) {
+             QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(0, "Out Time"));
+         }},
+        {"click on another cell of the row", [&](QWidget*) {
+             QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(1, "Work Class"));
+         }},
+        {"drag over other cells", [&](QWidget*) {
+             QTest::mousePress(grid()->viewport(), Qt::LeftButton, {}, cellCentre(0, "Out Time"));
+             QTest::mouseMove(grid()->viewport(), cellCentre(0, "Work Class"));
+             QTest::mouseMove(grid()->viewport(), cellCentre(2, "Work Class"));
+             QTest::mouseRelease(grid()->viewport(), Qt::LeftButton, {}, cellCentre(2, "Work Class"));
+         }},
+        {"double click on another row", [&](QWidget*) {
+             QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(2, "Out Time"));
+         }},
+        {"click on a column title", [&](QWidget*) { clickTitle("Work Class"); }},
+        {"click on a row's indicator", [&](QWidget*) {
+             QHeaderView* rows = grid()->verticalHeader();
+             QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(rows->width() / 2, rows->sectionViewportPosition(0) + 2));
+         }},
+        {"click outside the grid", [&](QWidget*) { QTest::mouseClick(idBox(), Qt::LeftButton); }},
+        {"click on OK", [&](QWidget*) { QTest::mouseClick(part<QPushButton>("OKButton"), Qt::LeftButton); }, true},
+        {"Alt+Down", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier); }},
+        {"Alt+Up", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Up, Qt::AltModifier); }},
+        {"Ctrl+Down", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Down, Qt::ControlModifier); }},
+        {"Ctrl+Up", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Up, Qt::ControlModifier); }},
+        {"Ctrl+Home", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Home, Qt::ControlModifier); }},
+        {"Ctrl+End", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_End, Qt::ControlModifier); }},
+        {"Ctrl+Right", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Right, Qt::ControlModifier); }},
+        {"Ctrl+Tab", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Tab, Qt::ControlModifier); }},
+        {"Ctrl+PageDown", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_PageDown, Qt::ControlModifier); }},
+    };
+    const QString invalid = QStringLiteral("is not a valid date and time.");
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        const QList<QVariantMap> before = stored();
+        open();
+        load(QStringLiteral("A100"));
+        grid()->setFocus();
+        grid()->setCurrentIndex(grid()->gridModel()->index(1, 0));
+        auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+        ASSERT_NE(picker, nullptr);
+        const QModelIndex cell = grid()->currentIndex();
+        const auto told = [&] { return m_responder.messages().filter(invalid).size(); };
+        const auto toldBefore = told();
+
+        QTest::keyClicks(picker, QStringLiteral("02/31/26 11:30 P"));
+        const QString typed = picker->text();
+        m_responder.expectMessage(invalid, ui::IDOK);
+        w.leave(picker);
+        m_responder.verifyAndClear();
+        EXPECT_EQ(told(), toldBefore + 1);
+        EXPECT_TRUE(m_form.isVisible());
+        EXPECT_EQ(focus(), picker);
+        EXPECT_TRUE(picker->isVisible());
+        EXPECT_EQ(picker->text(), typed);
+        EXPECT_EQ(grid()->currentIndex(), cell);
+        EXPECT_EQ(query().currentPosition(), 1);
+        EXPECT_EQ(grid()->selectionModel()->selectedIndexes(), QModelIndexList{cell});
+        EXPECT_EQ(stored(), before);
+        // Still the grid's open editor: a post asks it again (after a key, as a
+        // refusal made on leaving is told once).
+        QTest::keyClick(picker, Qt::Key_End);
+        EXPECT_EQ(picker->text(), typed);
+        m_responder.expectMessage(invalid, ui::IDOK);
+        EXPECT_FALSE(grid()->postRow());
+        m_responder.verifyAndClear();
+
+        // Mended, the same way takes it.
+        QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(picker, QStringLiteral("06/10/26 11:30 P"));
+        if (w.closesTheDialog) m_responder.expectMessage(kUnposted, ui::IDYES);
+        w.leave(picker);
+        if (query().isActive() && query().isEditing()) {
+            EXPECT_TRUE(grid()->postRow());
+        }
+        EXPECT_DOUBLE_EQ(stored().at(1).value("Out Time").toDouble(), at(23, 30));
+        m_responder.verifyAndClear();
+        EXPECT_EQ(told(), toldBefore + 2);
+
+        // Put back for the next way.
+        if (m_form.isVisible()) m_form.QDialog::done(0);
+        engine::Table& trx = TrxDM->Trx;
+        for (trx.first(); !trx.eof(); trx.next()) {
+            if (trx.fieldByName(QStringLiteral("In Time")).asFloat() != at(8, 0)) continue;
+            trx.edit();
+            trx.fieldByName(QStringLiteral("Out Time")).setValue(at(16, 0));
+            trx.post();
+        }
+    }
+    // A list cell's refusal holds the same way.
+    open();
+    load(QStringLiteral("A100"));
+    grid()->setFocus();
+    grid()->setCurrentIndex(grid()->gridModel()->index(1, 0));
+    auto* combo = qobject_cast<QComboBox*>(editCell(QStringLiteral("Department")));
+    ASSERT_NE(combo, nullptr);
+    QTest::keyClicks(combo, QStringLiteral("NOSUCH"));
+    m_responder.expectMessage(QStringLiteral("\"NOSUCH\" is not on file."), ui::IDOK);
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(0, "Department"));
+    m_responder.verifyAndClear();
+    EXPECT_EQ(focus(), combo);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("NOSUCH"));
+    EXPECT_EQ(query().currentPosition(), 1);
+    QTest::keyClick(combo, Qt::Key_Escape);
+    EXPECT_EQ(stored().at(1).value("Department").toString(), QStringLiteral("D1"));
 }
 
 TEST_F(EditTimeTest, TheTimeCellsShowTheirWholeTextAndAnOpenRowsOutTimeIsBlank)

@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "platform/ui/date_time_picker.h"
@@ -399,6 +403,135 @@ TEST_F(DateTimePickerTest, AnUnreadableTextKeepsTheFocusAndAnEmptyValueIsOnlyWhe
     m_form.after->setFocus(Qt::TabFocusReason);
     EXPECT_FALSE(picker()->isEmpty());
     EXPECT_EQ(picker()->dateTime(), QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+}
+
+// Where a click or a drop puts the caret at the character position.
+QPoint pointAt(QLineEdit* line, int position)
+{
+    for (int x = 0; x < line->width(); ++x)
+        if (line->cursorPositionAt(QPoint(x, line->height() / 2)) == position) return {x, line->height() / 2};
+    ADD_FAILURE() << "no point puts the caret at " << position;
+    return {};
+}
+
+// Right-clicks the control and clicks the entry of the menu that opens whose
+// text begins with entry; false when the entry was missing or disabled.
+bool chooseFromContextMenu(QWidget* control, const QString& entry)
+{
+    bool chosen = false;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        poll.stop();
+        for (QAction* action : menu->actions()) {
+            if (!action->text().startsWith(entry) || !action->isEnabled()) continue;
+            chosen = true;
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            break;
+        }
+        if (menu->isVisible()) menu->close();
+    });
+    poll.start();
+    // The event a right click gives (QTest's synthetic click gives none).
+    const QPoint at = control->rect().center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, control->mapToGlobal(at));
+    QApplication::sendEvent(control, &click);
+    // The window manager gives the window back the focus the menu took.
+    control->window()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(control->window()));
+    return chosen;
+}
+
+// Text pasted from the context menu is typed as keys are, and a drop is refused: the text shown is the text taken, both over the
+// whole text and going on from a half-typed one.
+TEST_F(DateTimePickerTest, TextPastedFromTheMenuIsTypedAsKeysAreAndADropIsRefused)
+{
+    QLineEdit* line = picker()->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    const QString whole = QStringLiteral("12/25/26 07:45 PM");
+    const QString rest = QStringLiteral("26 07:45 PM");
+    const auto drop = [&](const QString& text, int position) {
+        QMimeData data;
+        data.setText(text);
+        const QPoint at = pointAt(line, position);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(line, &enter);
+        QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(line, &dropped);
+        EXPECT_FALSE(enter.isAccepted());
+        EXPECT_FALSE(dropped.isAccepted());
+    };
+    const struct {
+        const char* way;
+        std::function<void(const QString& text, int position)> put;
+        bool typed;  // else refused
+    } ways[] = {
+        {"context menu paste", [&](const QString& text, int) {
+             QApplication::clipboard()->setText(text);
+             EXPECT_TRUE(chooseFromContextMenu(line, QStringLiteral("&Paste")));
+         }, true},
+        {"drop", drop, false},
+    };
+    const QDateTime typed(QDate(2026, 12, 25), QTime(19, 45));
+    for (const auto& w : ways) {
+        for (const bool halfTyped : {false, true}) {
+            SCOPED_TRACE(std::string(w.way) + (halfTyped ? " after 12/25/" : " over the whole text"));
+            picker()->setDateTime(kStart);
+            enter();
+            if (halfTyped) {
+                QTest::keyClicks(picker(), QStringLiteral("12/25/"));
+                w.put(rest, 7);  // in the year's section
+            } else {
+                QTest::keyClick(picker(), Qt::Key_A, Qt::ControlModifier);
+                w.put(whole, 0);
+            }
+            const QDateTime expected = w.typed ? typed : halfTyped ? QDateTime(QDate(2026, 12, 25), kStart.time()) : kStart;
+            const QString shown = QLocale().toString(expected, QStringLiteral("MM/dd/yy hh:mm AP"));
+            EXPECT_EQ(picker()->text(), shown);
+            m_form.after->setFocus(Qt::TabFocusReason);
+            EXPECT_EQ(picker()->dateTime(), expected);
+            EXPECT_EQ(picker()->text(), shown);
+        }
+    }
+}
+
+// Pasting nothing changes nothing: an emptied picker stays empty.
+TEST_F(DateTimePickerTest, AnEmptyPasteLeavesAnEmptiedPickerEmpty)
+{
+    picker()->setAllowEmpty(true);
+    enter();
+    QTest::keyClick(picker(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(picker(), Qt::Key_Delete);
+    ASSERT_TRUE(picker()->isEmpty());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(picker(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(picker()->text(), QString());
+    m_form.after->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(picker()->isEmpty());
+    EXPECT_EQ(picker()->text(), QString());
+}
+
+// A middle click pastes the selection clipboard where it was made, as typed.
+TEST_F(DateTimePickerTest, AMiddleClickPastesTheSelectionAsTyped)
+{
+    if (!QApplication::clipboard()->supportsSelection()) GTEST_SKIP() << "the platform has no selection clipboard";
+    QLineEdit* line = picker()->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    for (const bool halfTyped : {false, true}) {
+        SCOPED_TRACE(halfTyped ? "after 12/25/" : "at the start");
+        picker()->setDateTime(kStart);
+        enter();
+        if (halfTyped) QTest::keyClicks(picker(), QStringLiteral("12/25/"));
+        QApplication::clipboard()->setText(halfTyped ? QStringLiteral("26 07:45 PM") : QStringLiteral("12/25/26 07:45 PM"),
+                                           QClipboard::Selection);
+        QTest::mouseClick(line, Qt::MiddleButton, {}, pointAt(line, halfTyped ? 7 : 0));
+        EXPECT_EQ(picker()->text(), QStringLiteral("12/25/26 07:45 PM"));
+        m_form.after->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(picker()->dateTime(), QDateTime(QDate(2026, 12, 25), QTime(19, 45)));
+        EXPECT_EQ(picker()->text(), QStringLiteral("12/25/26 07:45 PM"));
+    }
 }
 
 }  // namespace
