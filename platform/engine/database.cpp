@@ -403,7 +403,7 @@ bool Database::tableExists(const QString& tableName) const
 
 void Database::attachFile(const QString& path, const QString& alias, const QByteArray& key)
 {
-    Statement statement(m_db, QStringLiteral("ATTACH DATABASE ?1 AS %1 KEY ?2").arg(quoteIdentifier(alias)));
+    Statement statement(m_db, aliasTexts(alias).attach);
     Statement::Run run(statement);
     run.bind(1, path);
     run.bind(2, key.isEmpty() ? QVariant(QByteArray("")) : QVariant(key));
@@ -429,6 +429,22 @@ bool Database::attachWithPasswords(const QString& path, const QString& alias)
     throw EngineError(WrongPassword, QStringLiteral("The table file %1 is encrypted and the password is missing "
                                                     "or wrong, or the file is damaged")
                                          .arg(QFileInfo(path).fileName()));
+}
+
+const Database::AliasTexts& Database::aliasTexts(const QString& alias)
+{
+    auto texts = m_aliasTexts.constFind(alias);
+    if (texts == m_aliasTexts.cend()) {
+        if (m_aliasTexts.size() >= 256) m_aliasTexts.clear();
+        const QString schema = quoteIdentifier(alias);
+        // The folder is shared between machines: a rollback journal, never WAL.
+        texts = m_aliasTexts.insert(
+            alias, {QStringLiteral("ATTACH DATABASE ?1 AS %1 KEY ?2").arg(schema),
+                    QStringLiteral("PRAGMA %1.journal_mode = DELETE; PRAGMA %1.synchronous = FULL").arg(schema),
+                    QStringLiteral("SELECT \"value\" FROM %1.\"_engine\" WHERE \"key\" = 'table'").arg(schema),
+                    QStringLiteral("DETACH DATABASE %1").arg(schema).toUtf8()});
+    }
+    return *texts;
 }
 
 QString Database::uniqueAlias(const QString& base) const
@@ -502,11 +518,10 @@ TableHandle Database::acquireTable(const QString& tableName, bool exclusive, Des
         table->m_alias.clear();
         throw;
     }
-    const QString schema = quoteIdentifier(table->m_alias);
+    const AliasTexts& texts = aliasTexts(table->m_alias);
     try {
-        execPlain(QStringLiteral("PRAGMA %1.journal_mode = DELETE; PRAGMA %1.synchronous = FULL").arg(schema));
-        auto statement = std::make_unique<Statement>(
-            m_db, QStringLiteral("SELECT \"value\" FROM %1.\"_engine\" WHERE \"key\" = 'table'").arg(schema));
+        execPlain(texts.setUp);
+        auto statement = std::make_unique<Statement>(m_db, texts.description);
         statement->setBusyTimeout(m_busyTimeout);
         Statement::Run run(*statement);
         if (!run.step()) throw EngineError(TableDamaged, QStringLiteral("%1 holds no table description").arg(path));
@@ -560,8 +575,7 @@ void Database::detach(AttachedTable& table)
         return;
     }
     clearStatementCache();
-    const QByteArray sql = QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(table.m_alias)).toUtf8();
-    sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(m_db, aliasTexts(table.m_alias).detach.constData(), nullptr, nullptr, nullptr);
     table.m_alias.clear();
 }
 
@@ -570,8 +584,7 @@ void Database::detachPending()
     if (m_pendingDetach.empty() || inTransaction()) return;
     clearStatementCache();
     for (const auto& [key, pending] : m_pendingDetach) {
-        const QByteArray sql = QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(pending.alias)).toUtf8();
-        sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, aliasTexts(pending.alias).detach.constData(), nullptr, nullptr, nullptr);
     }
     m_pendingDetach.clear();  // releases their locks
 }

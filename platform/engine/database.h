@@ -180,6 +180,15 @@ private:
     void execPlain(const QString& sql);
     void clearStatementCache();
     QString uniqueAlias(const QString& base) const;
+    // The statement texts that attach a table file under an alias, set it up, read
+    // its description and detach it: the same alias comes back at every opening.
+    struct AliasTexts {
+        QString attach;  // ?1 the path, ?2 the key
+        QString setUp;
+        QString description;
+        QByteArray detach;
+    };
+    const AliasTexts& aliasTexts(const QString& alias);
     void detachPending();
     void beginWrite();
     void endWrite();
@@ -203,6 +212,7 @@ private:
     QByteArray m_encodedDirectory;         // as the file system takes it
     QByteArray m_replacementJournalName;   // see os::replacementJournalName
     mutable QHash<QString, TableFileNames> m_tableFileNames;  // by table name as given
+    QHash<QString, AliasTexts> m_aliasTexts;
     QList<QByteArray> m_passwords;
     int m_busyTimeout = 15000;
     int m_directReadLimit = 20;
