@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlcipher/sqlite3.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDate>
@@ -29,6 +30,7 @@
 #include "platform/engine/day_count.h"
 #include "platform/engine/engine_error.h"
 #include "platform/engine/table.h"
+#include "platform/engine/table_lock.h"
 #include "punch_data.h"
 
 namespace bench {
@@ -129,9 +131,21 @@ public:
 };
 
 // Open: attach the file, read the first row in primary key order, let go again.
+//
+// The direct side does what a program written straight on SQLite would need for the
+// same guarantee. That includes the table lock: a table stands open for as long as a
+// form shows it, and another workstation's exclusive use (repair, restore) must fail
+// while it does, and the other way round; SQLite's own locks last one transaction
+// only, so a direct program needs a lock of its own beside the file, held from open
+// to close (here the same lock file, opened and locked shared, closed at the end).
+// What only the layer needs is left out of the direct side: the look for a restore's
+// journal, the stat for the file check and its identity, the rights of a lock file
+// made anew, the stored description, and the journal-mode pragma. "open-bare" is the
+// same with no table lock on the direct side either: the bare SQLite open, for scale.
 class OpenWork : public Work {
 public:
-    OpenWork(const PunchData& data, int sides) : m_sql(data)
+    OpenWork(const PunchData& data, int sides, bool directTableLock = true)
+        : m_sql(data), m_directTableLock(directTableLock)
     {
         if (sides & kLayer) m_layer = std::make_unique<LayerSession>(data, false);
         if (sides & kDirect) m_direct = std::make_unique<DirectConnection>(utf8(g_folder));
@@ -141,6 +155,7 @@ public:
         m_durability = "PRAGMA " + quoted(m_sql.alias) + ".synchronous = FULL";
         m_first = m_sql.select + m_sql.order + " LIMIT 1";
         m_detach = "DETACH DATABASE " + quoted(m_sql.alias);
+        m_lockFile = utf8(engine::TableLock::lockFileFor(g_folder, data.path.section('/', -1)));
     }
     void layer() override
     {
@@ -150,6 +165,7 @@ public:
     }
     void direct() override
     {
+        const int lock = m_directTableLock ? lockShared() : -1;
         m_direct->exec(m_attach);
         m_direct->exec(m_durability);
         {
@@ -158,13 +174,29 @@ public:
             statement.readRow(m_row);
         }
         m_direct->exec(m_detach);
+        if (lock >= 0) ::close(lock);
     }
 
 private:
+    int lockShared() const
+    {
+        const int fd = ::open(m_lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) throw std::runtime_error("cannot open " + m_lockFile);
+        struct flock shared {};
+        shared.l_type = F_RDLCK;
+        shared.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_OFD_SETLK, &shared) != 0) {
+            ::close(fd);
+            throw std::runtime_error("table in exclusive use: " + m_lockFile);
+        }
+        return fd;
+    }
+
     DirectSql m_sql;
+    bool m_directTableLock;
     std::unique_ptr<LayerSession> m_layer;
     std::unique_ptr<DirectConnection> m_direct;
-    std::string m_attach, m_durability, m_first, m_detach;
+    std::string m_attach, m_durability, m_first, m_detach, m_lockFile;
     CellRow m_row;
 };
 
@@ -783,7 +815,10 @@ struct Operation {
 const std::vector<Operation>& operations()
 {
     static const std::vector<Operation> list = {
-        {"open", factory<OpenWork>(), false},     {"locate", factory<LocateWork>(), false},
+        {"open", factory<OpenWork>(), false},
+        {"open-bare",
+         [](const PunchData& data, int sides) { return std::make_unique<OpenWork>(data, sides, false); }, false},
+        {"locate", factory<LocateWork>(), false},
         {"append", factory<AppendWork>(), true},  {"edit", factory<EditWork>(), true},
         {"next", walkFactory(true), false},       {"prior", walkFactory(false), false},
         {"find-open", factory<FindOpenWork>(), false},

@@ -189,15 +189,19 @@ void removeStaleSuperJournals(const QString& directory)
     }
 }
 
-// The device and inode of the file at `path`; empty when no file is there.
-QString fileIdentityOf(const QString& path)
+// The device and inode of the file at `path` (as the file system takes it); empty
+// when no file is there.
+QString fileIdentityOf(const QByteArray& path)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+    if (::stat(path.constData(), &info) != 0) return {};
     if (!S_ISREG(info.st_mode)) return {};
     // The change time too: a file made anew (a restore) may take a deleted one's number.
-    return QString::number(quint64(info.st_dev)) + u':' + QString::number(quint64(info.st_ino)) + u':' +
-           QString::number(qint64(info.st_ctim.tv_sec)) + u'.' + QString::number(qint64(info.st_ctim.tv_nsec));
+    char text[96];
+    const int length = std::snprintf(text, sizeof text, "%llu:%llu:%lld.%ld", static_cast<unsigned long long>(info.st_dev),
+                                     static_cast<unsigned long long>(info.st_ino),
+                                     static_cast<long long>(info.st_ctim.tv_sec), static_cast<long>(info.st_ctim.tv_nsec));
+    return QString::fromLatin1(text, length);
 }
 
 // An encrypted table file begins with random bytes, a plain one with this text.
@@ -222,6 +226,7 @@ AttachedTable::AttachedTable(Database& database, QString alias, TableDef def, QS
 
 AttachedTable::~AttachedTable()
 {
+    m_openingRead.reset();  // a file is detached only with no statement on it
     m_database.detach(*this);
 }
 
@@ -263,6 +268,9 @@ void Database::setDirectory(const QString& directory)
 {
     m_directory = directory;
     if (!m_directory.isEmpty() && !m_directory.endsWith('/')) m_directory += '/';
+    m_encodedDirectory = QFile::encodeName(m_directory);
+    m_replacementJournalName = m_directory.isEmpty() ? QByteArray() : os::replacementJournalName(m_directory);
+    m_tableFileNames.clear();
 }
 
 void Database::addPassword(const QByteArray& password)
@@ -362,6 +370,19 @@ QString Database::canonicalDataFilePath(const QString& tableName) const
     return m_directory + (tableName.contains('.') ? tableName : tableName + QStringLiteral(".DAT")).toUpper();
 }
 
+const Database::TableFileNames& Database::tableFileNames(const QString& tableName) const
+{
+    auto names = m_tableFileNames.constFind(tableName);
+    if (names == m_tableFileNames.cend()) {
+        if (m_tableFileNames.size() >= 256) m_tableFileNames.clear();
+        const QString dataFile = canonicalDataFilePath(tableName);
+        const QString lockFile = TableLock::lockFileFor(m_directory, QFileInfo(dataFile).fileName());
+        names = m_tableFileNames.insert(tableName,
+                                        {dataFile, QFile::encodeName(dataFile), QFile::encodeName(lockFile)});
+    }
+    return *names;
+}
+
 QString Database::dataFilePath(const QString& tableName) const
 {
     const QString wanted = tableName.contains('.') ? tableName : tableName + QStringLiteral(".DAT");
@@ -382,7 +403,7 @@ bool Database::tableExists(const QString& tableName) const
 
 void Database::attachFile(const QString& path, const QString& alias, const QByteArray& key)
 {
-    Statement statement(m_db, QStringLiteral("ATTACH DATABASE ?1 AS %1 KEY ?2").arg(quoteIdentifier(alias)));
+    Statement statement(m_db, aliasTexts(alias).attach);
     Statement::Run run(statement);
     run.bind(1, path);
     run.bind(2, key.isEmpty() ? QVariant(QByteArray("")) : QVariant(key));
@@ -410,6 +431,22 @@ bool Database::attachWithPasswords(const QString& path, const QString& alias)
                                          .arg(QFileInfo(path).fileName()));
 }
 
+const Database::AliasTexts& Database::aliasTexts(const QString& alias)
+{
+    auto texts = m_aliasTexts.constFind(alias);
+    if (texts == m_aliasTexts.cend()) {
+        if (m_aliasTexts.size() >= 256) m_aliasTexts.clear();
+        const QString schema = quoteIdentifier(alias);
+        // The folder is shared between machines: a rollback journal, never WAL.
+        texts = m_aliasTexts.insert(
+            alias, {QStringLiteral("ATTACH DATABASE ?1 AS %1 KEY ?2").arg(schema),
+                    QStringLiteral("PRAGMA %1.journal_mode = DELETE; PRAGMA %1.synchronous = FULL").arg(schema),
+                    QStringLiteral("SELECT \"value\" FROM %1.\"_engine\" WHERE \"key\" = 'table'").arg(schema),
+                    QStringLiteral("DETACH DATABASE %1").arg(schema).toUtf8()});
+    }
+    return *texts;
+}
+
 QString Database::uniqueAlias(const QString& base) const
 {
     // SQLite finds a schema by name without regard to case, as it compares aliases;
@@ -424,7 +461,7 @@ QString Database::uniqueAlias(const QString& base) const
     return alias;
 }
 
-TableHandle Database::acquireTable(const QString& tableName, bool exclusive)
+TableHandle Database::acquireTable(const QString& tableName, bool exclusive, DescriptionRead descriptionRead)
 {
     requireOpen();
     const QString key = tableName.toLower();
@@ -452,19 +489,22 @@ TableHandle Database::acquireTable(const QString& tableName, bool exclusive)
                           QStringLiteral("Table %1 must be opened before a transaction starts").arg(tableName));
     // One look for a replacement's journal: a connection made before a restore was
     // cut short must not open a table of the half-replaced set.
-    if (os::replacementPending(m_directory)) settleFileReplacement(false);
+    if (os::replacementPendingAt(m_replacementJournalName)) settleFileReplacement(false);
     // The name as the engine writes it is the usual case: one look at the folder.
-    const QString canonical = canonicalDataFilePath(tableName);
-    QString identity = fileIdentityOf(canonical);
-    const QString path = identity.isEmpty() ? dataFilePath(tableName) : canonical;
-    if (identity.isEmpty() && path != canonical) identity = fileIdentityOf(path);
+    const TableFileNames& canonical = tableFileNames(tableName);
+    QString identity = fileIdentityOf(canonical.encodedDataFile);
+    const QString path = identity.isEmpty() ? dataFilePath(tableName) : canonical.dataFile;
+    if (identity.isEmpty() && path != canonical.dataFile) identity = fileIdentityOf(QFile::encodeName(path));
     if (identity.isEmpty())
         throw EngineError(TableNotFound, QStringLiteral("Table %1 does not exist in %2").arg(tableName, m_directory));
 
     auto table = std::make_shared<AttachedTable>(*this, uniqueAlias(tableName), TableDef{}, path);
     table->m_key = key;
     const auto mode = exclusive ? TableLock::Mode::Exclusive : TableLock::Mode::Shared;
-    if (!table->m_lock.acquire(TableLock::lockFileFor(m_directory, QFileInfo(path).fileName()), mode)) {
+    const QByteArray lockFile = path == canonical.dataFile
+                                    ? canonical.encodedLockFile
+                                    : QFile::encodeName(TableLock::lockFileFor(m_directory, QFileInfo(path).fileName()));
+    if (!table->m_lock.acquire(lockFile, m_encodedDirectory, mode)) {
         table->m_alias.clear();  // nothing attached yet
         throw EngineError(TableLocked, exclusive
                                            ? QStringLiteral("Table %1 is in use by another workstation").arg(tableName)
@@ -478,11 +518,12 @@ TableHandle Database::acquireTable(const QString& tableName, bool exclusive)
         table->m_alias.clear();
         throw;
     }
-    const QString schema = quoteIdentifier(table->m_alias);
+    const AliasTexts& texts = aliasTexts(table->m_alias);
     try {
-        execPlain(QStringLiteral("PRAGMA %1.journal_mode = DELETE; PRAGMA %1.synchronous = FULL").arg(schema));
-        Statement statement(m_db, QStringLiteral("SELECT \"value\" FROM %1.\"_engine\" WHERE \"key\" = 'table'").arg(schema));
-        Statement::Run run(statement);
+        execPlain(texts.setUp);
+        auto statement = std::make_unique<Statement>(m_db, texts.description);
+        statement->setBusyTimeout(m_busyTimeout);
+        Statement::Run run(*statement);
         if (!run.step()) throw EngineError(TableDamaged, QStringLiteral("%1 holds no table description").arg(path));
         // Parsing the description costs more than attaching the file: a text parsed
         // before is taken from the cache instead.
@@ -501,6 +542,10 @@ TableHandle Database::acquireTable(const QString& tableName, bool exclusive)
         }
         table->m_def = parsed->def;
         table->m_columnList = parsed->columnList;
+        if (descriptionRead == DescriptionRead::KeepForFirstRows) {
+            run.keepRead();
+            table->m_openingRead = std::move(statement);
+        }
     } catch (const EngineError& e) {
         if (e.code() == SqlError || e.code() == TableDamaged)
             throw EngineError(TableDamaged, QStringLiteral("Table %1 cannot be read: %2").arg(tableName, e.message()));
@@ -530,8 +575,7 @@ void Database::detach(AttachedTable& table)
         return;
     }
     clearStatementCache();
-    const QByteArray sql = QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(table.m_alias)).toUtf8();
-    sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(m_db, aliasTexts(table.m_alias).detach.constData(), nullptr, nullptr, nullptr);
     table.m_alias.clear();
 }
 
@@ -540,8 +584,7 @@ void Database::detachPending()
     if (m_pendingDetach.empty() || inTransaction()) return;
     clearStatementCache();
     for (const auto& [key, pending] : m_pendingDetach) {
-        const QByteArray sql = QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(pending.alias)).toUtf8();
-        sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, aliasTexts(pending.alias).detach.constData(), nullptr, nullptr, nullptr);
     }
     m_pendingDetach.clear();  // releases their locks
 }

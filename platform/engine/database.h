@@ -44,6 +44,9 @@ public:
     // The file the connection has open (device and inode, taken when it was
     // attached): a file replaced under the same name is another file.
     const QString& fileIdentity() const { return m_fileIdentity; }
+    // Ends the read in which the table's description was read, when its opener kept
+    // it for reading its first rows (see Database::acquireTable).
+    void endOpeningRead() { m_openingRead.reset(); }
 
 private:
     friend class Database;
@@ -56,6 +59,7 @@ private:
     TableLock m_lock;
     bool m_encrypted = false;
     QString m_fileIdentity;
+    std::unique_ptr<Statement> m_openingRead;  // the description's statement, still on its row
 };
 
 using TableHandle = std::shared_ptr<AttachedTable>;
@@ -105,7 +109,14 @@ public:
     void dropTable(const QString& tableName);
     TableDef tableDef(const QString& tableName);
 
-    TableHandle acquireTable(const QString& tableName, bool exclusive);
+    // What becomes of the read of the stored description of a table attached anew:
+    // ended at once, or kept for the first rows, which an opener then reads in the
+    // same read of the file (one read instead of two); it ends with
+    // AttachedTable::endOpeningRead. Kept, it holds the file's read lock: the opener
+    // must end it before anything else runs.
+    enum class DescriptionRead { End, KeepForFirstRows };
+    TableHandle acquireTable(const QString& tableName, bool exclusive,
+                             DescriptionRead descriptionRead = DescriptionRead::End);
     bool isAttached(const QString& tableName) const;
 
     // Explicit transaction across any number of tables. It begins by taking the data
@@ -154,6 +165,14 @@ private:
     void settleFileReplacement(bool clearAbandoned);
     QString integrityProblem(const AttachedTable& table);
     QString canonicalDataFilePath(const QString& tableName) const;  // "NAME.DAT" in the folder
+    // The names of a table's canonical data file and of its lock file, worked out
+    // once per folder: every opening of the table looks at both.
+    struct TableFileNames {
+        QString dataFile;        // canonicalDataFilePath
+        QByteArray encodedDataFile;
+        QByteArray encodedLockFile;
+    };
+    const TableFileNames& tableFileNames(const QString& tableName) const;
     void detach(AttachedTable& table);
     void attachFile(const QString& path, const QString& alias, const QByteArray& key);
     // Returns true when the file took one of the passwords.
@@ -161,6 +180,15 @@ private:
     void execPlain(const QString& sql);
     void clearStatementCache();
     QString uniqueAlias(const QString& base) const;
+    // The statement texts that attach a table file under an alias, set it up, read
+    // its description and detach it: the same alias comes back at every opening.
+    struct AliasTexts {
+        QString attach;  // ?1 the path, ?2 the key
+        QString setUp;
+        QString description;
+        QByteArray detach;
+    };
+    const AliasTexts& aliasTexts(const QString& alias);
     void detachPending();
     void beginWrite();
     void endWrite();
@@ -181,6 +209,10 @@ private:
     sqlite3* m_db = nullptr;
     QString m_name;
     QString m_directory;
+    QByteArray m_encodedDirectory;         // as the file system takes it
+    QByteArray m_replacementJournalName;   // see os::replacementJournalName
+    mutable QHash<QString, TableFileNames> m_tableFileNames;  // by table name as given
+    QHash<QString, AliasTexts> m_aliasTexts;
     QList<QByteArray> m_passwords;
     int m_busyTimeout = 15000;
     int m_directReadLimit = 20;

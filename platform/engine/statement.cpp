@@ -143,6 +143,7 @@ Statement::Run::Run(Statement& statement) : m_statement(statement), m_stmt(state
 
 Statement::Run::~Run()
 {
+    if (m_keepRead) return;  // still in use: its row holds the read
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
     m_statement.m_inUse = false;

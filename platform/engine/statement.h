@@ -56,12 +56,16 @@ public:
         int parameterCount() const;
         QString parameterName(int position) const;
         sqlite3_stmt* handle() const { return m_stmt; }
+        // Leaves the statement on its row when this run ends: its read of the files
+        // stays open, for the statements that follow, until the statement is finalized.
+        void keepRead() { m_keepRead = true; }
 
     private:
         int stepOnce(bool restartable);
         Statement& m_statement;
         sqlite3_stmt* m_stmt;
         bool m_stepped = false;
+        bool m_keepRead = false;
     };
 
 private:

@@ -1,6 +1,8 @@
 #include "platform/engine/table.h"
 
+#include <QScopeGuard>
 #include <algorithm>
+#include <exception>
 
 #include "platform/engine/engine_error.h"
 #include "platform/engine/sql_text.h"
@@ -36,15 +38,24 @@ const TableDef& Table::def() const
 
 void Table::doOpen()
 {
-    m_handle = database().acquireTable(m_tableName, m_exclusive);
+    m_handle = database().acquireTable(m_tableName, m_exclusive, Database::DescriptionRead::KeepForFirstRows);
+    // A table opened again on the same description under the same alias, the usual
+    // case, keeps the statement texts built at its last opening.
+    const bool sameTexts = m_handle->alias() == m_textsAlias && m_handle->def().name == m_textsTableName &&
+                           m_handle->columnList() == m_textsColumns;
     try {
         setFieldDefs(m_handle->def().fields);
-        rebuildOrder();
+        rebuildOrder(sameTexts);
         m_filterSql = m_filtered ? compileFilter(m_filterText, def()) : FilterSql{};
     } catch (...) {
         m_handle.reset();
         throw;
     }
+    if (!sameTexts) buildStatementTexts();
+}
+
+void Table::buildStatementTexts()
+{
     // Every statement of the table begins with it: built once, not at every move, and
     // from the column list the table's description keeps.
     const QString table = m_handle->qualifiedName();
@@ -56,25 +67,39 @@ void Table::doOpen()
     const QString counters = quoteIdentifier(m_handle->alias()) + QStringLiteral(".\"_autoinc\"");
     m_nextNumberSql = QStringLiteral("UPDATE ") + counters + QStringLiteral(" SET \"last\" = \"last\" + 1 WHERE \"field\" = ?");
     m_lastNumberSql = QStringLiteral("SELECT \"last\" FROM ") + counters + QStringLiteral(" WHERE \"field\" = ?");
+    m_textsAlias = m_handle->alias();
+    m_textsTableName = m_handle->def().name;
+    m_textsColumns = m_handle->columnList();
 }
 
 void Table::doClose()
 {
-    m_handle.reset();
-    m_selectPrefix.clear();
-    m_rowByIdSql.clear();
-    m_insertSql.clear();
-    m_nextNumberSql.clear();
-    m_lastNumberSql.clear();
+    m_handle.reset();  // the statement texts stay for the next opening
 }
 
-void Table::rebuildOrder()
+void Table::rebuildOrder(bool sameColumns)
 {
-    m_order.clear();
-    m_orderBy[0].clear();
-    m_orderBy[1].clear();
-    m_orderIsUnique = false;
-    if (!m_handle) return;
+    QVector<OrderColumn> order;
+    bool unique = false;
+    std::exception_ptr failure;
+    try {
+        unique = findOrder(order);
+    } catch (...) {
+        failure = std::current_exception();  // an index that cannot be used leaves the order found so far
+    }
+    // The ORDER BY texts name the columns: kept while the order and its columns are the same.
+    if (failure || !sameColumns || order != m_order) {
+        m_orderBy[0].clear();
+        m_orderBy[1].clear();
+    }
+    m_order = std::move(order);
+    m_orderIsUnique = unique;
+    if (failure) std::rethrow_exception(failure);
+}
+
+bool Table::findOrder(QVector<OrderColumn>& order) const
+{
+    if (!m_handle) return false;
     const TableDef& d = def();
     const IndexDef* index = nullptr;
     QStringList fields;
@@ -99,9 +124,9 @@ void Table::rebuildOrder()
         const int i = d.fieldIndex(name);
         if (i < 0) throw EngineError(FieldNotFound, QStringLiteral("Field '%1' not found").arg(name));
         const bool text = isTextType(d.fields[i].type);
-        m_order.push_back({i, index && index->caseInsensitive && text, index && index->descending});
+        order.push_back({i, index && index->caseInsensitive && text, index && index->descending});
     }
-    m_orderIsUnique = index == &d.primaryKey && fields.size() == d.primaryKey.fields.size();
+    return index == &d.primaryKey && fields.size() == d.primaryKey.fields.size();
 }
 
 void Table::setIndexName(const QString& indexName)
@@ -310,6 +335,11 @@ std::optional<Row> Table::selectOne(const QString& sql, const QVariantList& para
 
 std::optional<Row> Table::fetchFirst(bool fromEnd)
 {
+    // The first rows after the opening are read in the read that read the table's
+    // description; it ends here, whatever the reading gives.
+    const auto endOpeningRead = qScopeGuard([this] {
+        if (m_handle) m_handle->endOpeningRead();
+    });
     QStringList conditions;
     QVariantList params;
     applyFilterTo(conditions, params);

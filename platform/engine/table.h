@@ -61,6 +61,7 @@ private:
         int field;
         bool caseInsensitive;
         bool descending;
+        bool operator==(const OrderColumn&) const = default;
     };
 
     QString columnExpression(const OrderColumn& column) const;
@@ -70,7 +71,12 @@ private:
     void applyFilterTo(QStringList& conditions, QVariantList& params) const;
     std::optional<Row> selectOne(const QString& sql, const QVariantList& params);
     std::vector<Row> selectRows(const QString& sql, const QVariantList& params);
-    void rebuildOrder();
+    // The order of the current index or field list; `sameColumns` says the ORDER BY
+    // texts built before still name the right columns, if the order is the same.
+    void rebuildOrder(bool sameColumns = true);
+    // Fills `order` from the index or field list; true when it is the whole primary key.
+    bool findOrder(QVector<OrderColumn>& order) const;
+    void buildStatementTexts();
     void repositionAfterReorder();
     void matchAll(QStringList& conditions, QVariantList& params, const Row& stored) const;
     qint64 nextAutoIncrement(const FieldDef& field);
@@ -90,12 +96,16 @@ private:
     QString m_filterText;
     bool m_filtered = false;
     FilterSql m_filterSql;
-    QString m_selectPrefix;  // set while open
+    QString m_selectPrefix;  // built at an opening, kept for the next one
     // Statements of every insert and update, built with the select prefix.
     QString m_rowByIdSql;  // the row written, read back
     QString m_insertSql;
     QString m_nextNumberSql;  // counts a numbered field on
     QString m_lastNumberSql;  // reads the number just counted
+    // What the texts above were built from.
+    QString m_textsAlias;
+    QString m_textsTableName;
+    QString m_textsColumns;
 };
 
 }  // namespace engine

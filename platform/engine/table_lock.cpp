@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -51,21 +52,28 @@ QString TableLock::lockFileFor(const QString& directory, const QString& dataFile
 
 bool TableLock::acquire(const QString& lockFilePath, Mode mode)
 {
+    return acquire(QFile::encodeName(lockFilePath), QFile::encodeName(QFileInfo(lockFilePath).absolutePath()), mode);
+}
+
+bool TableLock::acquire(const QByteArray& lockFileName, const QByteArray& folderName, Mode mode)
+{
     release();
-    const QByteArray path = lockFilePath.toLocal8Bit();
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int fd = ::open(lockFileName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     const int createError = errno;
-    if (fd < 0 && mode == Mode::Shared) fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && mode == Mode::Shared) fd = ::open(lockFileName.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         // No lock can be taken, so nobody's use is known: the system says why, which
         // is no other workstation's doing.
         const int error = errno == ENOENT ? createError : errno;
         const QString reason = QString::fromLocal8Bit(std::strerror(error)).toLower();
+        const QString lockFilePath = QFile::decodeName(lockFileName);
         if (error == ENOSPC) throw diskFull(QFileInfo(lockFilePath).absolutePath());
         if (QFileInfo::exists(lockFilePath)) throw lockFileNotOpened(lockFilePath, reason);
         throw folderNotWritable(QFileInfo(lockFilePath).absolutePath(), reason);
     }
-    os::shareWithFolderWriters(fd, path);
+    // At every opening: a lock file made anew (deleted by hand, a restored folder)
+    // gets the folder's rights again.
+    os::shareWithWritersOfFolder(fd, folderName);
     if (!setLock(fd, mode == Mode::Exclusive ? F_WRLCK : F_RDLCK)) {
         ::close(fd);
         return false;

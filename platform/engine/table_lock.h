@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace engine {
@@ -33,6 +34,9 @@ public:
     // False when the other kind of use is held elsewhere. A lock file that cannot be
     // made or opened throws IoError with the system's reason.
     bool acquire(const QString& lockFilePath, Mode mode);
+    // The same with the lock file's and its folder's names as the file system takes
+    // them, for callers that keep them.
+    bool acquire(const QByteArray& lockFileName, const QByteArray& folderName, Mode mode);
     bool upgradeToExclusive();
     void release();
     bool held() const { return m_fd >= 0; }

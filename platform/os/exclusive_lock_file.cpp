@@ -61,10 +61,14 @@ int openFile(const QByteArray& path, int flags)
 
 void shareWithFolderWriters(int fd, const QByteArray& path)
 {
+    shareWithWritersOfFolder(fd, QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath()));
+}
+
+void shareWithWritersOfFolder(int fd, const QByteArray& dir)
+{
     struct stat file {};
     struct stat folder {};
     if (::fstat(fd, &file) != 0 || file.st_uid != ::geteuid()) return;
-    const QByteArray dir = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
     if (::stat(dir.constData(), &folder) != 0) return;
     // Those who may read the folder may read the file (a shared table lock needs
     // no more); those who may write it may write the file.

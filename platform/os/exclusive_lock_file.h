@@ -11,6 +11,8 @@ namespace os {
 // process owns read rights for the folder's readers and write rights for its
 // writers, whatever the creator's umask; leaves files of other owners alone.
 void shareWithFolderWriters(int fd, const QByteArray& path);
+// The same with the folder's name as the file system takes it, given by the caller.
+void shareWithWritersOfFolder(int fd, const QByteArray& folder);
 
 // A lock file that exists exactly as long as its holder keeps it: the program's
 // equivalent of a Windows file created without sharing and deleted on close.

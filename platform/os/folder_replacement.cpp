@@ -229,7 +229,17 @@ ReplacementState settleReplacement(const QString& folder, bool clearAbandonedSta
 
 bool replacementPending(const QString& folder)
 {
-    return QFileInfo::exists(journalPath(withSlash(folder)));
+    return replacementPendingAt(replacementJournalName(folder));
+}
+
+QByteArray replacementJournalName(const QString& folder)
+{
+    return QFile::encodeName(journalPath(withSlash(folder)));
+}
+
+bool replacementPendingAt(const QByteArray& journalName)
+{
+    return ::access(journalName.constData(), F_OK) == 0;
 }
 
 void FolderReplacement::setStepHook(std::function<void(const QString& step)> hook)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -70,5 +71,9 @@ ReplacementState settleReplacement(const QString& folder, bool clearAbandoned, Q
 // Whether a replacement journal is in the folder: one look, for callers that cannot
 // afford settleReplacement's listing of the folder every time.
 bool replacementPending(const QString& folder);
+// The same look by the journal's name as the file system takes it, worked out once
+// by replacementJournalName: for callers that look at every opening of a table.
+QByteArray replacementJournalName(const QString& folder);
+bool replacementPendingAt(const QByteArray& journalName);
 
 }  // namespace os

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/engine/database.h"
+#include "platform/engine/table.h"
 #include "platform/engine/table_lock.h"
 #include "platform/engine/write_lock.h"
 
@@ -68,6 +70,38 @@ TEST(LockRights, ALockFileMadeAgainTakesTheFolderRightsAgain)
         EXPECT_EQ(rightsOf(path), mode_t(0660));
         table.release();
         ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
+// The same through the openings of a table, which keep the lock file's name from
+// one opening to the next.
+TEST(LockRights, ATableOpenedAgainGivesItsNewLockFileTheFolderRights)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0770), 0);
+    const UmaskScope strict(077);
+    engine::Database db;
+    db.setDirectory(dir.path());
+    db.open();
+    engine::TableDef def;
+    def.name = QStringLiteral("Trx");
+    engine::FieldDef id;
+    id.name = QStringLiteral("ID");
+    id.type = engine::FieldType::String;
+    id.size = 12;
+    def.fields = {id};
+    def.primaryKey.fields = {id.name};
+    db.createTable(def);
+    const QString path = engine::TableLock::lockFileFor(dir.path(), def.dataFileName());
+    engine::Table table(db);
+    table.setTableName(def.name);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(path);
+        table.open();
+        EXPECT_EQ(rightsOf(path), mode_t(0660));
+        table.close();
     }
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 
 #include <QDateTime>
 #include <QDir>
@@ -449,6 +450,47 @@ TEST_F(TableTest, RefreshSeesRowsOfAnotherConnection)
     mine->refresh();
     EXPECT_FALSE(mine->isEmpty());
     EXPECT_TRUE(mine->locate(QStringLiteral("Employee ID;Open"), {QStringLiteral("E7"), true}));
+}
+
+// Opening reads the table's description and its first rows in one read of the file;
+// that read ends with the opening, also when the opening fails between the two, so
+// that another workstation's post never waits for a table that merely stands open.
+TEST_F(TableTest, AnOpeningLeavesNoReadOfTheFileBehind)
+{
+    auto other = openDatabase();
+    other->setBusyTimeout(50);
+    auto theirs = table(*other, QStringLiteral("Punch"));
+    double inTime = 45010;
+    auto theyPost = [&] { addPunch(*theirs, QStringLiteral("E7"), inTime++); };
+
+    auto opened = table(*m_db, QStringLiteral("Punch"));
+    EXPECT_NO_THROW(theyPost()) << "beside a table standing open";
+    opened->close();
+    opened->open();
+    EXPECT_NO_THROW(theyPost()) << "beside a table opened again";
+    opened.reset();  // each failing opening below attaches the file anew
+
+    struct Failure {
+        const char* what;
+        std::function<void(engine::Table&)> prepare;
+    };
+    const Failure failures[] = {
+        {"an index that is not there", [](engine::Table& t) { t.setIndexName(QStringLiteral("NO SUCH INDEX")); }},
+        {"a filter that cannot be read",
+         [](engine::Table& t) {
+             t.setFilter(QStringLiteral("Memo = "));
+             t.setFiltered(true);
+         }},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.what);
+        engine::Table failing(*m_db);
+        failing.setTableName(QStringLiteral("Punch"));
+        failure.prepare(failing);
+        EXPECT_THROW(failing.open(), EngineError);
+        EXPECT_NO_THROW(theyPost());
+    }
+    EXPECT_EQ(theirs->recordCount(), 4);
 }
 
 TEST_F(TableTest, TransactionsSpanTablesAllOrNothing)
