@@ -17,8 +17,8 @@ public:
     void add(double value) {
         const double sum = m_sum + value;
         // The part of the smaller term that the rounded sum lost.
-        m_error += std::fabs(m_sum) >= std::fabs(value) ? (m_sum - sum) + value
-                                                        : (value - sum) + m_sum;
+        m_error +=
+            std::fabs(m_sum) >= std::fabs(value) ? (m_sum - sum) + value : (value - sum) + m_sum;
         m_sum = sum;
     }
     // Adds another sum, its kept error included.

@@ -333,20 +333,22 @@ TEST_F(HrsWorkedSummaryTest, AHundredThousandFourHourLinesMakeFourHundredThousan
     setSettings({{"H1", "0"}});
     addLists();
     const double first = engine::toDays(at(1, 2, 8, 0));
-    DM->DB.execute(QStringLiteral(
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                       "INSERT INTO \"TRX\" (\"Employee ID\", \"In Time\", \"Tiebreaker\", \"Out Time\", "
-                       "\"Elapsed\", \"In TimeZone\", \"Out TimeZone\", \"Pay Period\", \"Location\", "
-                       "\"Department\", \"Work Class\", \"Memo\", \"Trx Open\") "
-                       "SELECT 'E1', :first + i % 300 / 1000.0, i, :first + i % 300 / 1000.0 + 240 / 1440.0, "
-                       "240 / 1440.0, 5, 5, 'W', 'L1', 'D1', 'WC', '', 0 FROM n"),
-                   {{QStringLiteral("first"), first}});
+    DM->DB.execute(
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+            "INSERT INTO \"TRX\" (\"Employee ID\", \"In Time\", \"Tiebreaker\", \"Out Time\", "
+            "\"Elapsed\", \"In TimeZone\", \"Out TimeZone\", \"Pay Period\", \"Location\", "
+            "\"Department\", \"Work Class\", \"Memo\", \"Trx Open\") "
+            "SELECT 'E1', :first + i % 300 / 1000.0, i, :first + i % 300 / 1000.0 + 240 / 1440.0, "
+            "240 / 1440.0, 5, 5, 'W', 'L1', 'D1', 'WC', '', 0 FROM n"),
+        {{QStringLiteral("first"), first}});
     openSummary();
     const QStringList lines = squeezedLines(allLines(runToPreview()));
     const QStringList employee = lines.filter(QRegularExpression(QStringLiteral("^E1 ")));
     ASSERT_EQ(employee.size(), 1) << lines.join('\n').toStdString();
     EXPECT_TRUE(employee[0].endsWith(QLatin1String(" 400000:00"))) << employee[0].toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("Report Total 400000:00"))) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Report Total 400000:00")))
+        << lines.join('\n').toStdString();
 }
 
 // A summary's memory does not grow with its transactions: SQLite keeps no sort of the

@@ -749,8 +749,9 @@ TEST_F(ReportTest, TotalsOfAHundredThousandLinesAreRightToTheMinute) {
     r.addTotal(QStringLiteral("Days"), [&r] { return r.fieldNumber(QStringLiteral("Hours")); });
     auto hoursMinutes = [](double days) {
         const long long ms = std::llround(days * 86400000.0);
-        return QStringLiteral("%1:%2").arg(ms / 3600000).arg(ms / 60000 % 60, 2, 10,
-                                                              QLatin1Char('0'));
+        return QStringLiteral("%1:%2")
+            .arg(ms / 3600000)
+            .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'));
     };
     Group& dept = r.addGroup(QStringLiteral("DeptGroup"), QStringLiteral("Dept"));
     dept.footer.height = 20;
@@ -766,8 +767,7 @@ TEST_F(ReportTest, TotalsOfAHundredThousandLinesAreRightToTheMinute) {
     };
     const QStringList pages = writeAndRead(r);
     ASSERT_EQ(pages.size(), 1);
-    EXPECT_EQ(pageLines(pages[0]),
-              QStringList({QStringLiteral("DEPT TOTAL D1 200000:00"),
-                           QStringLiteral("DEPT TOTAL D2 200000:00"),
-                           QStringLiteral("REPORT TOTAL 400000:00")}));
+    EXPECT_EQ(pageLines(pages[0]), QStringList({QStringLiteral("DEPT TOTAL D1 200000:00"),
+                                                QStringLiteral("DEPT TOTAL D2 200000:00"),
+                                                QStringLiteral("REPORT TOTAL 400000:00")}));
 }
