@@ -1,6 +1,7 @@
 // The report layer beside raw QPainter drawing of the same texts on a QPdfWriter:
 // 100,000 detail lines of six texts, shaded alternately, in two group levels.
-// Also the print preview of the same report, with its peak memory.
+// Also the print preview of the same report, with its peak memory, and the cost of
+// the totals' compensated sums beside plain doubles.
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +13,9 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <vector>
 
+#include "platform/report/compensated_sum.h"
 #include "platform/report/preview_dialog.h"
 #include "platform/report/report.h"
 #include "preview_timing.h"
@@ -237,11 +240,45 @@ void BM_ReportPreview(benchmark::State& state) {
     state.counters["peak_MB_over_start"] = peak;
 }
 
+// A report's totals: a million whole-minute elapsed times added at four levels (three
+// groups and the report), as the layout pass adds each line, beside plain doubles.
+const std::vector<double>& elapsedLines() {
+    static const std::vector<double> lines = [] {
+        std::vector<double> v(1000000);
+        for (size_t i = 0; i < v.size(); ++i) v[i] = double(240 + i * 37 % 480) / 1440;
+        return v;
+    }();
+    return lines;
+}
+
+template <typename Sum, typename Add>
+void addAtFourLevels(benchmark::State& state, Add add) {
+    const std::vector<double>& lines = elapsedLines();
+    for (auto _ : state) {
+        Sum sums[4] = {};
+        for (double line : lines)
+            for (Sum& sum : sums) add(sum, line);
+        benchmark::DoNotOptimize(sums);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(lines.size()));
+}
+
+void BM_TotalsCompensated(benchmark::State& state) {
+    addAtFourLevels<report::CompensatedSum>(state,
+                                            [](report::CompensatedSum& s, double v) { s.add(v); });
+}
+
+void BM_TotalsPlain(benchmark::State& state) {
+    addAtFourLevels<double>(state, [](double& s, double v) { s += v; });
+}
+
 }  // namespace
 
 BENCHMARK(BM_RawQPainterPdf)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ReportPdf)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ReportPreview)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TotalsCompensated)->Name("totals/compensated")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TotalsPlain)->Name("totals/plain")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

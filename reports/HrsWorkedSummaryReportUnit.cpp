@@ -15,6 +15,7 @@
 #include "platform/engine/one_pass_read.h"
 #include "platform/engine/result_store.h"
 #include "platform/engine/stored_text.h"
+#include "platform/report/compensated_sum.h"
 #include "reports/PrintSelUnit.h"
 
 THrsWorkedSummaryReport* HrsWorkedSummaryReport = nullptr;
@@ -104,15 +105,21 @@ public:
 
     // The next transactions in report order, of one group key: their values (the
     // last one's) and the sum of their elapsed times.
-    void add(LineValues& values, double hours, qint64 transactions) {
+    void add(LineValues& values, const report::CompensatedSum& hours, qint64 transactions) {
         const int level = breakLevel(values);
         if (m_transactions > 0 && level >= 0) {
             closeLine();
-            for (int g = level; g < kGroups; ++g) m_sums[g] = 0;
+            for (int g = level; g < kGroups; ++g) m_sums[g] = {};
         }
         for (int c = 0; c < FirstSum; ++c) m_last[c] = std::move(values[c]);
-        for (double& sum : m_sums) sum += hours;
+        for (report::CompensatedSum& sum : m_sums) sum.add(hours);
         m_transactions += transactions;
+    }
+    // One transaction.
+    void add(LineValues& values, double hours) {
+        report::CompensatedSum line;
+        line.add(hours);
+        add(values, line, 1);
     }
 
     qint64 transactions() const { return m_transactions; }
@@ -142,13 +149,13 @@ private:
             const QByteArray utf8 = value.toUtf8();
             m_lines.addText(utf8.constData(), utf8.size());
         }
-        for (double sum : m_sums) m_lines.addReal(sum);
+        for (const report::CompensatedSum& sum : m_sums) m_lines.addReal(sum.value());
     }
 
     const std::vector<std::unique_ptr<report::Group>>& m_groups;
     engine::ResultStore m_lines;
     LineValues m_last;
-    double m_sums[kGroups + 1] = {0, 0, 0, 0};  // per group level, then the report's
+    report::CompensatedSum m_sums[kGroups + 1];  // per group level, then the report's
     qint64 m_transactions = 0;
 };
 
@@ -170,7 +177,7 @@ public:
             if (!appendKeyPart(row, column)) return false;
         Entry& entry = find(row);
         if (!entry.kept.empty() && !keepLast(entry, row)) return false;
-        entry.hours += m_source.lineElapsed(row, rows);
+        entry.hours.add(m_source.lineElapsed(row, rows));
         ++entry.transactions;
         return true;
     }
@@ -205,7 +212,7 @@ private:
         LineValues values;
         std::vector<Kept> kept;
         double lastInTime = 0;
-        double hours = 0;
+        report::CompensatedSum hours;
         qint64 transactions = 0;
     };
 
@@ -428,7 +435,7 @@ void THrsWorkedSummaryReport::ReadEmployeeLines() {
                          LineValues values;
                          for (int c = 0; c < SourceColumns::Count; ++c)
                              if (source.text[c] >= 0) values[c] = row.text(source.text[c]);
-                         lines.add(values, source.lineElapsed(row, Rows), 1);
+                         lines.add(values, source.lineElapsed(row, Rows));
                          return true;
                      });
     finish();

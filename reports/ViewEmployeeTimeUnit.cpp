@@ -280,7 +280,7 @@ QVector<QVariant> TViewEmployeeTimeForm::ShownRow(int row) const {
 }
 
 void TViewEmployeeTimeForm::ComputeTotals() {
-    TotalElapsed = 0;
+    TotalElapsed = {};
     m_rounded = {};
     const engine::Field* in = TrxQry.findField(kInTime);
     const engine::Field* out = TrxQry.findField(kOutTime);
@@ -289,7 +289,7 @@ void TViewEmployeeTimeForm::ComputeTotals() {
     const engine::ResultStore& held = TrxQry.store();
     const int rows = ShownRowCount();
     if (!ShowRounded) {
-        for (int r = 0; r < rows; ++r) TotalElapsed += held.number(r, elapsed->index());
+        for (int r = 0; r < rows; ++r) TotalElapsed.add(held.number(r, elapsed->index()));
         return;
     }
     // The copy only: the stored rows keep their times.
@@ -303,12 +303,12 @@ void TViewEmployeeTimeForm::ComputeTotals() {
         const double outTime = RoundTime(held.number(r, out->index()), rounding);
         const double rowElapsed = outTime > kNoTime ? outTime - inTime : 0.0;
         m_rounded.times.push_back({inTime, outTime, rowElapsed});
-        TotalElapsed += rowElapsed;
+        TotalElapsed.add(rowElapsed);
     }
 }
 
 void TViewEmployeeTimeForm::TrxGridUpdateFooter() {
-    ui->TrxGrid->setFooterText(kElapsed, FormatElapsed(TotalElapsed));
+    ui->TrxGrid->setFooterText(kElapsed, FormatElapsed(TotalElapsed.value()));
 }
 
 QString TViewEmployeeTimeForm::TrxQryOutTimeGetText(double outTime) {

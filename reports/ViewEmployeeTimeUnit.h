@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/query.h"
+#include "platform/report/compensated_sum.h"
 
 namespace Ui {
 class TViewEmployeeTimeForm;
@@ -72,7 +73,7 @@ public:
     ui::FilterDialog* FilterDialog = nullptr;
 
     bool ShowRounded = false;
-    double TotalElapsed = 0;
+    report::CompensatedSum TotalElapsed;  // of the shown elapsed times
     QString QueryEmployeeID;
     QString OrderColumn;
     bool HistoryMode = false;

@@ -61,9 +61,9 @@ double Report::total(const QString& name, int level) const {
     int i = m_totalIndex.value(name, -1);
     if (i < 0) i = m_totalIndex.value(name.toLower(), -1);
     if (i < 0) return 0;
-    const std::vector<double>& sums = m_totals[size_t(i)].sums;
+    const std::vector<CompensatedSum>& sums = m_totals[size_t(i)].sums;
     const size_t slot = level == kReportLevel ? m_groups.size() : size_t(level);
-    return slot < sums.size() ? sums[slot] : 0;
+    return slot < sums.size() ? sums[slot].value() : 0;
 }
 
 void Report::forEachBand(const std::function<void(Band&)>& visit) {
@@ -111,7 +111,7 @@ void Report::startPass() {
     m_row = -1;
     m_context = 0;
     for (auto& values : m_values) values.assign(m_variables.size(), QVariant());
-    for (Total& t : m_totals) t.sums.assign(m_groups.size() + 1, 0.0);
+    for (Total& t : m_totals) t.sums.assign(m_groups.size() + 1, CompensatedSum());
     for (auto& group : m_groups) group->m_previousKey = QVariant();
     if (passStart) passStart();
 }
@@ -134,12 +134,12 @@ void Report::accumulateTotals() {
     for (Total& t : m_totals) {
         if (!t.perRow) continue;
         const double value = t.perRow();
-        for (double& sum : t.sums) sum += value;
+        for (CompensatedSum& sum : t.sums) sum.add(value);
     }
 }
 
 void Report::resetTotals(int level) {
-    for (Total& t : m_totals) t.sums[size_t(level)] = 0;
+    for (Total& t : m_totals) t.sums[size_t(level)] = CompensatedSum();
 }
 
 }  // namespace report

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/report/band.h"
+#include "platform/report/compensated_sum.h"
 #include "platform/report/group.h"
 #include "platform/report/page_setup.h"
 #include "platform/report/row_store.h"
@@ -101,7 +102,7 @@ public:
     void addVariable(const QString& name, std::function<QVariant()> compute);
     QVariant variable(const QString& name) const;
     // A sum of a per-row value at every group level and for the report; a level's
-    // sum restarts after that level's footer.
+    // sum restarts after that level's footer. Sums do not drift over long runs.
     void addTotal(const QString& name, std::function<double()> perRow);
     double total(const QString& name, int level = kReportLevel) const;
     double total(const QString& name, const Group& group) const {
@@ -152,7 +153,7 @@ private:
     struct Total {
         QString name;
         std::function<double()> perRow;
-        std::vector<double> sums;  // per group level, then the report's
+        std::vector<CompensatedSum> sums;  // per group level, then the report's
     };
 
     bool prepareRun(RunOutcome& outcome);

@@ -326,6 +326,31 @@ TEST_F(HrsWorkedSummaryTest, RowsScatteredThroughTheTableAddUpAsTheDetailedRepor
     DM->DB.setDirectReadLimit(20);
 }
 
+// A long run's totals do not drift: a hundred thousand four-hour transactions of one
+// employee make 400,000 hours to the minute on the employee's line and at the foot,
+// where a plain running sum of the lines prints "399999:59".
+TEST_F(HrsWorkedSummaryTest, AHundredThousandFourHourLinesMakeFourHundredThousandHours) {
+    setSettings({{"H1", "0"}});
+    addLists();
+    const double first = engine::toDays(at(1, 2, 8, 0));
+    DM->DB.execute(
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+            "INSERT INTO \"TRX\" (\"Employee ID\", \"In Time\", \"Tiebreaker\", \"Out Time\", "
+            "\"Elapsed\", \"In TimeZone\", \"Out TimeZone\", \"Pay Period\", \"Location\", "
+            "\"Department\", \"Work Class\", \"Memo\", \"Trx Open\") "
+            "SELECT 'E1', :first + i % 300 / 1000.0, i, :first + i % 300 / 1000.0 + 240 / 1440.0, "
+            "240 / 1440.0, 5, 5, 'W', 'L1', 'D1', 'WC', '', 0 FROM n"),
+        {{QStringLiteral("first"), first}});
+    openSummary();
+    const QStringList lines = squeezedLines(allLines(runToPreview()));
+    const QStringList employee = lines.filter(QRegularExpression(QStringLiteral("^E1 ")));
+    ASSERT_EQ(employee.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(employee[0].endsWith(QLatin1String(" 400000:00"))) << employee[0].toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Report Total 400000:00")))
+        << lines.join('\n').toStdString();
+}
+
 // A summary's memory does not grow with its transactions: SQLite keeps no sort of the
 // selected rows (its temporary store is in memory, so a sort of a year's transactions
 // would hold them all there), and the run keeps one sum per group key.

@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include "platform/engine/day_count.h"
 #include "platform/report/pdf_reader.h"
 #include "platform/report/shade.h"
 #include "platform/ui/filter_dialog.h"
@@ -259,6 +260,30 @@ TEST_F(ViewEmployeeTimeTest, EmptyViewShowsAZeroFooter) {
     EXPECT_TRUE(shown.memos.isEmpty());
     EXPECT_EQ(shown.footer, QStringLiteral("0.00"));
     EXPECT_FALSE(shown.datesVisible);
+}
+
+// The footer of a long view does not drift: a hundred thousand four-hour lines show
+// 400,000 hours to the minute, where a plain running sum shows "399999:59".
+TEST_F(ViewEmployeeTimeTest, TheFooterOfAHundredThousandFourHourLinesIsRightToTheMinute) {
+    setSettings({{"RS", "0"}, {"H1", "0"}});
+    DM->DB.execute(
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+            "INSERT INTO \"TRX\" (\"Employee ID\", \"In Time\", \"Tiebreaker\", \"Out Time\", "
+            "\"Elapsed\", \"In TimeZone\", \"Out TimeZone\", \"Pay Period\", \"Location\", "
+            "\"Department\", \"Work Class\", \"Memo\", \"Trx Open\") "
+            "SELECT 'E1', :first + i % 300 / 1000.0, i, :first + i % 300 / 1000.0 + 240 / 1440.0, "
+            "240 / 1440.0, 5, 5, 'W', '', '', '', '', 0 FROM n"),
+        {{QStringLiteral("first"), engine::toDays(at(3, 2, 8, 0))}});
+    QString footer;
+    qctest::ModalDialogDriver driver([&](QWidget*) {
+        footer = v()->TrxGrid->footerText(QStringLiteral("Elapsed"));
+        v()->CloseButton->click();
+    });
+    m_view->ShowCurrentPeriod(QStringLiteral("E1"), QStringLiteral("ANN SMITH"),
+                              QStringLiteral("W"));
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(footer, QStringLiteral("400000:00"));
 }
 
 TEST_F(ViewEmployeeTimeTest, HistoryKeepsToTheMinutesOfItsBounds) {

@@ -734,3 +734,40 @@ TEST_F(ReportTest, RunStartTimeIsTheMomentTheRunStarts) {
                         .hasMatch())
             << pageLines(page).at(1).toStdString();
 }
+
+// A long run's totals do not drift: a hundred thousand four-hour lines (details not
+// printed) total 400,000 hours to the minute at the report's foot and 200,000 in each
+// half, the figure a plain running sum of the lines misses by two milliseconds.
+TEST_F(ReportTest, TotalsOfAHundredThousandLinesAreRightToTheMinute) {
+    constexpr int kLines = 100000;
+    ResultStore rows = staffColumns();
+    for (int i = 0; i < kLines; ++i)
+        rows.appendRow({i < kLines / 2 ? QStringLiteral("D1") : QStringLiteral("D2"),
+                        QStringLiteral("E1"), i, 240.0 / 1440});
+    Report r(QStringLiteral("Long"));
+    r.setRows(std::move(rows));
+    r.addTotal(QStringLiteral("Days"), [&r] { return r.fieldNumber(QStringLiteral("Hours")); });
+    auto hoursMinutes = [](double days) {
+        const long long ms = std::llround(days * 86400000.0);
+        return QStringLiteral("%1:%2")
+            .arg(ms / 3600000)
+            .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'));
+    };
+    Group& dept = r.addGroup(QStringLiteral("DeptGroup"), QStringLiteral("Dept"));
+    dept.footer.height = 20;
+    dept.footer.addLabel(QStringLiteral("DeptTotal"), 0, 2, 500, 14).source = [&] {
+        return QStringLiteral("DEPT TOTAL %1 %2")
+            .arg(r.fieldText(QStringLiteral("Dept")),
+                 hoursMinutes(r.total(QStringLiteral("Days"), dept)));
+    };
+    r.detail.visible = false;
+    r.reportFooter.height = 20;
+    r.reportFooter.addLabel(QStringLiteral("ReportTotal"), 0, 2, 500, 14).source = [&] {
+        return QStringLiteral("REPORT TOTAL %1").arg(hoursMinutes(r.total(QStringLiteral("Days"))));
+    };
+    const QStringList pages = writeAndRead(r);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pageLines(pages[0]), QStringList({QStringLiteral("DEPT TOTAL D1 200000:00"),
+                                                QStringLiteral("DEPT TOTAL D2 200000:00"),
+                                                QStringLiteral("REPORT TOTAL 400000:00")}));
+}
