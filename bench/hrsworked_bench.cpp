@@ -4,13 +4,17 @@
 //            stepping the same statement with the same values through the SQLite API
 //            (goal: at most 1.5 times);
 //   report   the whole run to PDF (the read, the groups, totals and lookups, the
-//            pages), beside the same read plus raw QPainter drawing of the same
-//            lines on a QPdfWriter (goal: at most 2 times).
+//            pages), beside the same read plus the same pages drawn with plain
+//            QPainter calls on a QPdfWriter (hrsworked_raw.cpp: the same page breaks,
+//            texts, places, fonts and shading; goal: at most 1.2 times).
 //
 // Peak memory of each run; all through the summary's run a second process clocks in
 // and out, and its longest wait is reported. The data folder is made by the real
 // creation script and kept for later runs ($QC_BENCH_DATA or the build folder).
-//   hrsworked_bench --benchmark_filter=read   (the read alone)
+//   hrsworked_bench --benchmark_filter=read      (the read alone)
+//   hrsworked_bench --benchmark_filter='report/' (the report and its raw drawing)
+// That the raw drawing prints the report's pages: with QC_BENCH_REPORT_DAYS=2 and
+// QC_BENCH_PDF_DIR=<folder>, then bench/compare_report_pdfs.sh <folder>.
 
 #include <benchmark/benchmark.h>
 #include <sqlcipher/sqlite3.h>
@@ -37,11 +41,11 @@
 #include "data_modules.h"
 #include "direct_sqlite.h"
 #include "hrsworked_raw.h"
-#include "preview_timing.h"
 #include "platform/engine/day_count.h"
 #include "platform/engine/one_pass_read.h"
 #include "platform/report/preview_dialog.h"
 #include "platform/ui/classic_format.h"
+#include "preview_timing.h"
 #include "process_memory.h"
 #include "reports/HrsWorkedBasicUnit.h"
 #include "reports/HrsWorkedSummaryReportUnit.h"
@@ -392,8 +396,8 @@ void BM_ReadAndRawQPainter(benchmark::State& state) {
     heading.user = QStringLiteral("USER: ") + TDM::GetUserID();
     heading.dateCaption = selection.DateCaption;
     heading.legend = selection.GetReportLegend();
-    heading.rounding = g_program->report->GetRoundingCaption(
-        selection.Controls()->RoundingCheckbox->isChecked());
+    heading.rounding =
+        g_program->report->GetRoundingCaption(selection.Controls()->RoundingCheckbox->isChecked());
     if (SettingsForm->PrinterFont) {
         heading.printerFamily = SettingsForm->PrinterFont->Name;
         heading.printerColour = ToQColor(SettingsForm->PrinterFont->Color);

@@ -119,8 +119,8 @@ public:
         }
         if (count > 0) printFooters(0);
         ensureRoom(kReportFooter);
-        totalLine(m_bold16, m_valueBold16, QStringLiteral("Report Total"), 8, {0, 280}, Align::Right,
-                  m_sums[4]);
+        totalLine(m_bold16, m_valueBold16, QStringLiteral("Report Total"), 8, {0, 280},
+                  Align::Right, m_sums[4]);
         advance(kReportFooter);
         if (!m_pageOpen) startPage();
         endPage();
@@ -137,9 +137,10 @@ private:
 
     // The text in its box at `top` of the band: cut with an ellipsis where it does not fit.
     void draw(Face& face, double top, Box box, Align align, const QString& value) {
-        const QString shown = face.width(value) <= box.width + 0.01
-                                  ? value
-                                  : face.metrics.elidedText(value, Qt::ElideRight, box.width + 0.01);
+        const QString shown =
+            face.width(value) <= box.width + 0.01
+                ? value
+                : face.metrics.elidedText(value, Qt::ElideRight, box.width + 0.01);
         if (shown.isEmpty()) return;
         const double advance = align == Align::Left ? 0 : face.width(shown);
         double x = box.left;
@@ -290,9 +291,9 @@ private:
         m_painter.fillRect(QRectF(0, m_y + 4, kBandWidth, 16), kShade);
         draw(m_bold12, 4, {0, kBandWidth}, Align::Left,
              text(m_employee) + QStringLiteral(" - ") + text(m_name));
-        static const QString headings[6] = {QStringLiteral("Start Time"), QStringLiteral("Stop Time"),
-                                            QStringLiteral("Elapsed"),    QStringLiteral("Work Class"),
-                                            QStringLiteral("Code*"),      QStringLiteral("Memo")};
+        static const QString headings[6] = {
+            QStringLiteral("Start Time"), QStringLiteral("Stop Time"), QStringLiteral("Elapsed"),
+            QStringLiteral("Work Class"), QStringLiteral("Code*"),     QStringLiteral("Memo")};
         const Box boxes[6] = {{0, 150}, {152, 126}, {280, 78}, {360, 94}, {456, 60}, {520, 200}};
         for (int i = 0; i < (m_heading.memos ? 6 : 5); ++i)
             draw(m_heading12, 24, boxes[i], Align::Center, headings[i]);
@@ -308,8 +309,9 @@ private:
         if (last.valid && last.id == id) return last.text;
         QString found;
         if (location)
-            found = LocDM->FindLocation(id) ? LocDM->Loc.fieldByName(QStringLiteral("Description")).asString()
-                                            : QStringLiteral("Location Not on File");
+            found = LocDM->FindLocation(id)
+                        ? LocDM->Loc.fieldByName(QStringLiteral("Description")).asString()
+                        : QStringLiteral("Location Not on File");
         else
             found = DeptDM->FindDepartment(id)
                         ? DeptDM->Dept.fieldByName(QStringLiteral("Description")).asString()
@@ -373,15 +375,15 @@ private:
         if (fromLevel > 1) return;
         ensureRoom(kDepartmentFooter);
         totalLine(m_bold12, m_valueBold12,
-                  QStringLiteral("Department (") + text(m_department) + QStringLiteral(") Total"), 8,
-                  {0, 280}, Align::Right, m_sums[1]);
+                  QStringLiteral("Department (") + text(m_department) + QStringLiteral(") Total"),
+                  8, {0, 280}, Align::Right, m_sums[1]);
         advance(kDepartmentFooter);
         m_sums[1] = 0;
         m_open[1] = false;
         if (fromLevel > 0) return;
         ensureRoom(kLocationFooter);
-        totalLine(m_bold15, m_valueBold15, QStringLiteral("Location Total"), 10, {0, 280}, Align::Right,
-                  m_sums[0]);
+        totalLine(m_bold15, m_valueBold15, QStringLiteral("Location Total"), 10, {0, 280},
+                  Align::Right, m_sums[0]);
         advance(kLocationFooter);
         m_sums[0] = 0;
         m_open[0] = false;

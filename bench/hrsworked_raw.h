@@ -22,10 +22,10 @@ struct RawHeading {
     QString organization;
     QString groupCaption;  // "GROUP: ..."
     QString reportName;
-    QString user;          // "USER: ..."
+    QString user;  // "USER: ..."
     QString dateCaption;
     QString legend;
-    QString rounding;      // "ROUNDING: ..."
+    QString rounding;                                       // "ROUNDING: ..."
     QString printerFamily = QStringLiteral("Courier New");  // of the value texts
     QColor printerColour = Qt::black;
     bool memos = true;

@@ -78,7 +78,8 @@ void THrsWorkedBasicReport::BuildDetailBand() {
                           [this] { return QVariant(Rows.Text(Rows.Col.WorkClass)); });
     trxlist::AddDataLabel(detail, QStringLiteral("OverrideCodesLabel"), {"", 456, 62},
                           [this, slot = -1]() mutable {
-                              if (slot < 0) slot = Report.variableSlot(QStringLiteral("OverrideCodesText"));
+                              if (slot < 0)
+                                  slot = Report.variableSlot(QStringLiteral("OverrideCodesText"));
                               return Report.variableAt(slot);
                           });
     MemoLabel = &trxlist::AddDataLabel(detail, QStringLiteral("MemoLabel"), {"", 520, 200},
