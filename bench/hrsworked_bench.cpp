@@ -4,23 +4,27 @@
 //            stepping the same statement with the same values through the SQLite API
 //            (goal: at most 1.5 times);
 //   report   the whole run to PDF (the read, the groups, totals and lookups, the
-//            pages), beside the same read plus raw QPainter drawing of the same
-//            lines on a QPdfWriter (goal: at most 2 times).
+//            pages), beside the same read plus the same pages drawn with plain
+//            QPainter calls on a QPdfWriter (hrsworked_raw.cpp: the same page breaks,
+//            texts, places, fonts and shading; goal: at most 1.2 times).
 //
 // Peak memory of each run; all through the summary's run a second process clocks in
 // and out, and its longest wait is reported. The data folder is made by the real
 // creation script and kept for later runs ($QC_BENCH_DATA or the build folder).
-//   hrsworked_bench --benchmark_filter=read   (the read alone)
+//   hrsworked_bench --benchmark_filter=read      (the read alone)
+//   hrsworked_bench --benchmark_filter='report/' (the report and its raw drawing)
 //   hrsworked_bench --benchmark_filter=summary/whole-run, then =summary/sqlite: each in a
 //   process of its own, so that each peak is its own
+// That the raw drawing prints the report's pages: with QC_BENCH_REPORT_DAYS=2 and
+// QC_BENCH_PDF_DIR=<folder>, then bench/compare_report_pdfs.sh <folder>.
 
 #include <benchmark/benchmark.h>
 #include <sqlcipher/sqlite3.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
@@ -34,14 +38,17 @@
 #include "clock_in_peer.h"
 #include "data/DatabaseScript.h"
 #include "data/PWUnit.h"
+#include "data/Setfonts.h"
+#include "data/SettingsUnit.h"
 #include "data/Timeutilities.h"
 #include "data_modules.h"
 #include "direct_sqlite.h"
-#include "preview_timing.h"
+#include "hrsworked_raw.h"
 #include "platform/engine/day_count.h"
 #include "platform/engine/one_pass_read.h"
 #include "platform/report/preview_dialog.h"
 #include "platform/ui/classic_format.h"
+#include "preview_timing.h"
 #include "process_memory.h"
 #include "reports/HrsWorkedBasicUnit.h"
 #include "reports/HrsWorkedSummaryReportUnit.h"
@@ -55,6 +62,12 @@ constexpr int kWorkdays = 1000;
 const QDate kFirstDay(2021, 1, 4);
 
 QString g_folder;
+// The pair of report runs: over the first $QC_BENCH_REPORT_DAYS workdays (all of them
+// when unset) and, with $QC_BENCH_PDF_DIR, both PDFs kept there as report.pdf and
+// raw.pdf, to be compared page by page (bench/compare_report_pdfs.sh).
+int g_reportDays = kWorkdays;
+QString g_pdfDir;
+int g_reportPages = 0;  // of the last report run, for the raw drawing to match
 
 QString employeeId(int e) {
     return QStringLiteral("E%1").arg(e + 1, 5, 10, QLatin1Char('0'));
@@ -143,7 +156,7 @@ struct Program : bench::DataModules {
         selection->SetupReportType();
         c->CurrentPeriod->setChecked(true);
         c->StartingPicker->setDateTime(QDateTime(kFirstDay, QTime(0, 0)));
-        c->CutoffPicker->setDateTime(QDateTime(kFirstDay.addDays(kWorkdays), QTime(0, 0)));
+        c->CutoffPicker->setDateTime(QDateTime(kFirstDay.addDays(g_reportDays), QTime(0, 0)));
         c->SubtotalByDay->setChecked(true);
         c->ShadeLines->setChecked(true);
         selection->BuildReportSQL();
@@ -264,7 +277,8 @@ void BM_DirectRead(benchmark::State& state) {
 
 void BM_ReportPdf(benchmark::State& state) {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("hours.pdf"));
+    const QString path = g_pdfDir.isEmpty() ? dir.filePath(QStringLiteral("hours.pdf"))
+                                            : g_pdfDir + QStringLiteral("/report.pdf");
     double peak = 0;
     for (auto _ : state) {
         bench::PeakMemory memory;
@@ -272,7 +286,8 @@ void BM_ReportPdf(benchmark::State& state) {
             state.SkipWithError("not written");
         peak = std::max(peak, memory.megabytes());
     }
-    state.counters["pages"] = g_program->report->Report.pageNumber();
+    g_reportPages = g_program->report->Report.pageNumber();
+    state.counters["pages"] = g_reportPages;
     state.counters["pdf_MB"] = double(QFileInfo(path).size()) / 1e6;
     state.counters["peak_MB"] = peak;
 }
@@ -379,101 +394,47 @@ void BM_PreviewFirstPage(benchmark::State& state) {
     g_program->chooseType(TPrintSelForm::HoursWorked);
 }
 
-// The same read, then the same lines drawn straight with QPainter: page breaks by
-// counting lines, employee headers and totals where the employee changes, a gap and a
-// total for each day.
+// The same read, then the same pages drawn straight with QPainter (hrsworked_raw.cpp):
+// the report's page breaks, texts, fonts and shading, without the report layer. Its
+// pages must be as many as the report's (checked when both run in one process).
 void BM_ReadAndRawQPainter(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = g_pdfDir.isEmpty() ? dir.filePath(QStringLiteral("raw.pdf"))
+                                            : g_pdfDir + QStringLiteral("/raw.pdf");
+    const TPrintSelForm& selection = *g_program->selection;
+    bench::RawHeading heading;
+    heading.organization = SettingsForm->OrganizationName;
+    heading.groupCaption = selection.GetGroupCaption();
+    heading.reportName = selection.TitleText;
+    heading.user = QStringLiteral("USER: ") + TDM::GetUserID();
+    heading.dateCaption = selection.DateCaption;
+    heading.legend = selection.GetReportLegend();
+    heading.rounding =
+        g_program->report->GetRoundingCaption(selection.Controls()->RoundingCheckbox->isChecked());
+    if (SettingsForm->PrinterFont) {
+        heading.printerFamily = SettingsForm->PrinterFont->Name;
+        heading.printerColour = ToQColor(SettingsForm->PrinterFont->Color);
+    }
+    heading.memos = SettingsForm->MemosOnEntries;
     double peak = 0;
     int pages = 0;
     for (auto _ : state) {
         bench::PeakMemory memory;
-        const engine::ResultStore s =
-            engine::readAll(DM->DB, g_program->sql(), g_program->selection->ReportParams);
-        QBuffer pdf;
-        pdf.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&pdf);
+        heading.runStart = QDateTime::currentDateTime();
+        const engine::ResultStore rows =
+            engine::readAll(DM->DB, g_program->sql(), selection.ReportParams);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) state.SkipWithError("not written");
+        QPdfWriter writer(&file);
+        writer.setTitle(QStringLiteral("Hours Worked"));
+        writer.setCreator(QCoreApplication::applicationName());
         writer.setResolution(1200);
         writer.setPageLayout(report::PageSetup().layout());
-        QPainter p(&writer);
-        const double scale = writer.logicalDpiX() / 96.0;
-        QFont font(report::printedFamily(QStringLiteral("Courier New")));
-        font.setPixelSize(12);
-        const double ascent = QFontMetricsF(font).ascent();
-        const double pageHeight = report::PageSetup().printableHeight() - 52;
-        const int employee = s.columnIndex(QStringLiteral("Employee ID"));
-        const int name = s.columnIndex(QStringLiteral("Employee Name"));
-        const int in = s.columnIndex(QStringLiteral("In Time"));
-        const int out = s.columnIndex(QStringLiteral("Out Time"));
-        const int elapsed = s.columnIndex(QStringLiteral("Elapsed"));
-        const int workClass = s.columnIndex(QStringLiteral("Work Class"));
-        const int memo = s.columnIndex(QStringLiteral("Memo"));
-        pages = 1;
-        double y = 0;
-        double total = 0;
-        auto newPage = [&] {
-            if (y > 0) {
-                writer.newPage();
-                ++pages;
-            }
-            p.resetTransform();
-            p.scale(scale, scale);
-            p.setFont(font);
-            p.drawText(QPointF(0, ascent), QStringLiteral("PAGE: %1").arg(pages));
-            y = 77;
-        };
-        newPage();
-        QString previous;
-        double day = -1, dayTotal = 0;
-        auto dateTotal = [&] {
-            if (y + 20 > pageHeight) newPage();
-            p.drawText(QPointF(168, y + 2 + ascent), QStringLiteral("Date Total"));
-            p.drawText(QPointF(288, y + 2 + ascent), FormatElapsed(dayTotal));
-            y += 20;
-            dayTotal = 0;
-        };
-        for (int row = 0; row < s.rowCount(); ++row) {
-            const QString id = s.text(row, employee);
-            const double rowDay = std::floor(s.number(row, in));
-            if (row > 0 && (id != previous || rowDay != day)) dateTotal();
-            if (id != previous) {
-                if (row > 0) {
-                    if (y + 33 > pageHeight) newPage();
-                    p.drawText(QPointF(0, y + 8 + ascent),
-                               QStringLiteral("Employee (%1) Total").arg(previous));
-                    p.drawText(QPointF(288, y + 8 + ascent), FormatElapsed(total));
-                    y += 33;
-                    total = 0;
-                }
-                if (y + 43 + 34 > pageHeight) newPage();
-                p.fillRect(QRectF(0, y + 4, 721, 16), QColor(235, 235, 235));
-                p.drawText(QPointF(0, y + 4 + ascent),
-                           id + QStringLiteral(" - ") + s.text(row, name));
-                y += 43;
-                previous = id;
-            }
-            if (rowDay != day) {
-                y += 20;  // the gap of the date header
-                day = rowDay;
-            }
-            if (y + 17 > pageHeight) newPage();
-            if (row % 2) p.fillRect(QRectF(0, y, 720, 17), QColor(235, 235, 235));
-            const double hours = s.number(row, elapsed);
-            total += hours;
-            dayTotal += hours;
-            p.drawText(QPointF(0, y + 2 + ascent),
-                       ui::formatDateTime(engine::fromDays(s.number(row, in)),
-                                          QStringLiteral("MM/DD/YY HH:NNA/P (ddd)")));
-            p.drawText(QPointF(154, y + 2 + ascent),
-                       ui::formatDateTime(engine::fromDays(s.number(row, out)),
-                                          QStringLiteral("MM/DD/YY HH:NNA/P")));
-            p.drawText(QPointF(288, y + 2 + ascent), FormatElapsed(hours));
-            p.drawText(QPointF(365, y + 2 + ascent), s.text(row, workClass));
-            p.drawText(QPointF(520, y + 2 + ascent), s.text(row, memo));
-            y += 17;
-        }
-        p.end();
+        pages = bench::drawHoursWorkedRaw(rows, writer, heading);
         peak = std::max(peak, memory.megabytes());
     }
+    if (g_reportPages > 0 && pages != g_reportPages)
+        state.SkipWithError("the raw drawing's pages are not the report's");
     state.counters["pages"] = pages;
     state.counters["peak_MB"] = peak;
 }
@@ -505,6 +466,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     QTemporaryDir programFolder;  // the workstation file: the default table password
     TSettingsForm::SetWorkstationFileName(programFolder.path() + QStringLiteral("/QVNE.ini"));
+    if (const int days = qEnvironmentVariableIntValue("QC_BENCH_REPORT_DAYS"); days > 0)
+        g_reportDays = std::min(days, kWorkdays);
+    g_pdfDir = qEnvironmentVariable("QC_BENCH_PDF_DIR");
     QString root = qEnvironmentVariable("QC_BENCH_DATA");
     g_folder = (root.isEmpty() ? QStringLiteral(QC_HRS_BENCH_DATA_DIR)
                                : root + QStringLiteral("/hrsworked")) +

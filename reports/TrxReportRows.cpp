@@ -90,7 +90,8 @@ void TrxReportRows::AddRoundedVariables() {
 }
 
 QString TrxReportRows::TotalText(int level) const {
-    return FormatElapsed(m_report.total(QStringLiteral("TotalOfElapsed"), level));
+    if (m_totalSlot < 0) m_totalSlot = m_report.totalSlot(QStringLiteral("TotalOfElapsed"));
+    return FormatElapsed(m_report.totalAt(m_totalSlot, level));
 }
 
 void TrxReportRows::AddLocDeptGroups(report::Group*& location, report::Group*& department) {
@@ -159,9 +160,11 @@ report::Label& TrxReportRows::BuildDetailLine(TListPrototype& form) {
     detail.beforePrint = [this, &form] {
         if (m_shadeLines) form.ShadeDetailBand(m_report.detail);
     };
+    // Each line asks for its variables by their places, found at the first line.
     auto dateTime = [this](const char* name) {
-        return [this, variable = QString::fromLatin1(name)] {
-            return QVariant(report::printedDateTime(m_report.variable(variable).toDouble()));
+        return [this, variable = QString::fromLatin1(name), slot = -1]() mutable {
+            if (slot < 0) slot = m_report.variableSlot(variable);
+            return QVariant(report::printedDateTime(m_report.variableAt(slot).toDouble()));
         };
     };
     AddDataLabel(detail, QStringLiteral("RoundedInTimeLabel"), {"", 0, 152},
@@ -171,9 +174,9 @@ report::Label& TrxReportRows::BuildDetailLine(TListPrototype& form) {
     report::Label& elapsed =
         detail.addLabel(QStringLiteral("DetailLineElapsed"), kElapsed.left, 2, kElapsed.width, 14);
     elapsed.alignment = report::Align::Right;
-    elapsed.beforePrint = [this, &elapsed] {
-        elapsed.text =
-            FormatElapsed(m_report.variable(QStringLiteral("RoundedElapsed")).toDouble());
+    elapsed.beforePrint = [this, &elapsed, slot = -1]() mutable {
+        if (slot < 0) slot = m_report.variableSlot(QStringLiteral("RoundedElapsed"));
+        elapsed.text = FormatElapsed(m_report.variableAt(slot).toDouble());
     };
     return elapsed;
 }

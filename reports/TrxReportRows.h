@@ -110,6 +110,7 @@ private:
     bool m_shadeLines = false;
     qint8 m_roundingIndex = 0;
     double m_roundedElapsed = 0;
+    mutable int m_totalSlot = -1;  // of "TotalOfElapsed", found at the first footer
 };
 
 }  // namespace trxlist

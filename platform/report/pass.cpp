@@ -35,7 +35,7 @@ int Pass::run() {
         }
         if (level >= 0) printHeaders(level);
         for (int g = 0; g < groupCount; ++g)
-            r.m_groups[size_t(g)]->m_previousKey = m_keys[size_t(g)];
+            r.m_groups[size_t(g)]->m_previousKey = std::move(m_keys[size_t(g)]);
         r.accumulateTotals();
         printBand(r.detail, Role::Plain);
     }

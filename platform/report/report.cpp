@@ -43,12 +43,19 @@ void Report::addVariable(const QString& name, std::function<QVariant()> compute)
 }
 
 QVariant Report::variable(const QString& name) const {
+    return variableAt(variableSlot(name));
+}
+
+int Report::variableSlot(const QString& name) const {
     // Lines ask by the name as added: found without lower-casing it each time.
-    int i = m_variableIndex.value(name, -1);
-    if (i < 0) i = m_variableIndex.value(name.toLower(), -1);
+    const int i = m_variableIndex.value(name, -1);
+    return i >= 0 ? i : m_variableIndex.value(name.toLower(), -1);
+}
+
+QVariant Report::variableAt(int slot) const {
     const std::vector<QVariant>& values = m_values[m_context];
-    if (i < 0 || size_t(i) >= values.size()) return {};
-    return values[size_t(i)];
+    if (slot < 0 || size_t(slot) >= values.size()) return {};
+    return values[size_t(slot)];
 }
 
 void Report::addTotal(const QString& name, std::function<double()> perRow) {
@@ -58,12 +65,19 @@ void Report::addTotal(const QString& name, std::function<double()> perRow) {
 }
 
 double Report::total(const QString& name, int level) const {
-    int i = m_totalIndex.value(name, -1);
-    if (i < 0) i = m_totalIndex.value(name.toLower(), -1);
-    if (i < 0) return 0;
-    const std::vector<CompensatedSum>& sums = m_totals[size_t(i)].sums;
-    const size_t slot = level == kReportLevel ? m_groups.size() : size_t(level);
-    return slot < sums.size() ? sums[slot].value() : 0;
+    return totalAt(totalSlot(name), level);
+}
+
+int Report::totalSlot(const QString& name) const {
+    const int i = m_totalIndex.value(name, -1);
+    return i >= 0 ? i : m_totalIndex.value(name.toLower(), -1);
+}
+
+double Report::totalAt(int slot, int level) const {
+    if (slot < 0 || size_t(slot) >= m_totals.size()) return 0;
+    const std::vector<CompensatedSum>& sums = m_totals[size_t(slot)].sums;
+    const size_t sum = level == kReportLevel ? m_groups.size() : size_t(level);
+    return sum < sums.size() ? sums[sum].value() : 0;
 }
 
 void Report::forEachBand(const std::function<void(Band&)>& visit) {
@@ -120,9 +134,9 @@ void Report::enterRow(int row) {
     m_context = 1 - m_context;
     m_row = row;
     std::vector<QVariant>& values = m_values[m_context];
-    values.assign(m_variables.size(), QVariant());
+    values.resize(m_variables.size());
     for (size_t i = 0; i < m_variables.size(); ++i)
-        if (m_variables[i].compute) values[i] = m_variables[i].compute();
+        values[i] = m_variables[i].compute ? m_variables[i].compute() : QVariant();
 }
 
 void Report::showRow(int row, int context) {

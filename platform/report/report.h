@@ -101,10 +101,17 @@ public:
     // A value computed once per row, in the order the variables were added.
     void addVariable(const QString& name, std::function<QVariant()> compute);
     QVariant variable(const QString& name) const;
+    // A variable's place among them (-1 for none) and its value by that place: a line
+    // that asks at every row finds the name once.
+    int variableSlot(const QString& name) const;
+    QVariant variableAt(int slot) const;
     // A sum of a per-row value at every group level and for the report; a level's
     // sum restarts after that level's footer. Sums do not drift over long runs.
     void addTotal(const QString& name, std::function<double()> perRow);
     double total(const QString& name, int level = kReportLevel) const;
+    // The same by the total's place (totalSlot, -1 for none).
+    int totalSlot(const QString& name) const;
+    double totalAt(int slot, int level = kReportLevel) const;
     double total(const QString& name, const Group& group) const {
         return total(name, group.level());
     }
