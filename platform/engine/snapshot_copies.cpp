@@ -96,6 +96,46 @@ struct Closer {
     ~Closer() { ::close(fd); }
 };
 
+// A file mapped into memory, walked from start to end and held in this process a
+// window at a time: each window's cached pages are mapped in with one call (faulting
+// them one by one costs more) and let go again when the walk moves on, so that the
+// process never holds the whole file (its pages stay in the system's cache).
+class MapWindows {
+public:
+    static constexpr qint64 kWindowBytes = 16 * 1024 * 1024;  // a whole number of chunks
+
+    void reset(const char* data, qint64 size)
+    {
+        m_data = data;
+        m_size = size;
+        m_window = -1;
+    }
+    const char* data() const { return m_data; }
+    // The mapped bytes at offset; a chunk never crosses a window.
+    const char* at(qint64 offset)
+    {
+        const qint64 window = offset / kWindowBytes;
+        if (window != m_window) {
+            release();
+            m_window = window;
+            ::madvise(const_cast<char*>(m_data) + window * kWindowBytes, length(window), MADV_POPULATE_READ);
+        }
+        return m_data + offset;
+    }
+    void release()
+    {
+        if (m_window >= 0)
+            ::madvise(const_cast<char*>(m_data) + m_window * kWindowBytes, length(m_window), MADV_DONTNEED);
+        m_window = -1;
+    }
+
+private:
+    size_t length(qint64 window) const { return size_t(std::min(kWindowBytes, m_size - window * kWindowBytes)); }
+    const char* m_data = nullptr;
+    qint64 m_size = 0;
+    qint64 m_window = -1;
+};
+
 // The table's file mapped into memory by SQLite's own handle (its memory-mapped
 // I/O, asked for this file only and for as long as this lives), so that no
 // descriptor of ours touches the file. Null where SQLite cannot map it; only valid
@@ -111,27 +151,26 @@ public:
         if (sqlite3_file_control(m_db, m_schema.constData(), SQLITE_FCNTL_MMAP_SIZE, &limit) != SQLITE_OK) return;
         m_limit = limit;
         void* pages = nullptr;
-        if (file->pMethods->xFetch(file, 0, int(size), &pages) == SQLITE_OK && pages) {
-            m_data = static_cast<const char*>(pages);
-            // One call maps the cached pages in; faulting them one by one costs more.
-            ::madvise(pages, size_t(size), MADV_POPULATE_READ);
-        }
+        if (file->pMethods->xFetch(file, 0, int(size), &pages) == SQLITE_OK && pages)
+            m_windows.reset(static_cast<const char*>(pages), size);
     }
     ~MappedFile()
     {
-        if (m_data) m_file->pMethods->xUnfetch(m_file, 0, const_cast<char*>(m_data));
+        m_windows.release();
+        if (m_windows.data()) m_file->pMethods->xUnfetch(m_file, 0, const_cast<char*>(m_windows.data()));
         if (m_limit >= 0) sqlite3_file_control(m_db, m_schema.constData(), SQLITE_FCNTL_MMAP_SIZE, &m_limit);
     }
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
-    const char* data() const { return m_data; }
+    bool isMapped() const { return m_windows.data() != nullptr; }
+    const char* at(qint64 offset) { return m_windows.at(offset); }
 
 private:
     sqlite3* m_db;
     QByteArray m_schema;
     sqlite3_file* m_file;
     sqlite3_int64 m_limit = -1;
-    const char* m_data = nullptr;
+    MapWindows m_windows;
 };
 
 // The private copy mapped for reading; null where it cannot be.
@@ -140,20 +179,21 @@ public:
     MappedCopy(int fd, qint64 size) : m_size(size)
     {
         if (size <= 0) return;
-        void* pages = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
-        if (pages != MAP_FAILED) m_data = static_cast<const char*>(pages);
+        void* pages = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
+        if (pages != MAP_FAILED) m_windows.reset(static_cast<const char*>(pages), size);
     }
     ~MappedCopy()
     {
-        if (m_data) ::munmap(const_cast<char*>(m_data), size_t(m_size));
+        if (m_windows.data()) ::munmap(const_cast<char*>(m_windows.data()), size_t(m_size));
     }
     MappedCopy(const MappedCopy&) = delete;
     MappedCopy& operator=(const MappedCopy&) = delete;
-    const char* data() const { return m_data; }
+    bool isMapped() const { return m_windows.data() != nullptr; }
+    const char* at(qint64 offset) { return m_windows.at(offset); }
 
 private:
     qint64 m_size;
-    const char* m_data = nullptr;
+    MapWindows m_windows;
 };
 
 }  // namespace
@@ -269,20 +309,20 @@ QString SnapshotCopies::refresh(sqlite3* db, const AttachedTable& table)
     // Both files are compared through memory maps where they can be: the time the
     // file is held is then about one pass over its pages in memory, with no copying.
     // No waiting for the disk here either: the pages written are few.
-    const MappedFile source(db, table, file, size);
-    const MappedCopy copy(fd, size);
-    std::vector<char> wanted(source.data() ? 0 : static_cast<size_t>(kChunkBytes));
-    std::vector<char> held(copy.data() ? 0 : static_cast<size_t>(kChunkBytes));
+    MappedFile source(db, table, file, size);
+    MappedCopy copy(fd, size);
+    std::vector<char> wanted(source.isMapped() ? 0 : static_cast<size_t>(kChunkBytes));
+    std::vector<char> held(copy.isMapped() ? 0 : static_cast<size_t>(kChunkBytes));
     match(
         [&](qint64 offset, qint64 bytes) {
-            if (source.data()) return source.data() + offset;
+            if (source.isMapped()) return source.at(offset);
             readFile(file, table, wanted.data(), bytes, offset);
             return static_cast<const char*>(wanted.data());
         },
         [&](qint64 offset, qint64 bytes, qint64& have) {
-            if (copy.data()) {
+            if (copy.isMapped()) {
                 have = bytes;
-                return copy.data() + offset;
+                return copy.at(offset);
             }
             have = readCopy(fd, table, held.data(), bytes, offset);
             return static_cast<const char*>(held.data());
