@@ -26,6 +26,7 @@ namespace {
 constexpr qint64 kChunkBytes = 256 * 1024;  // stays in the processor's cache between the read and the write
 constexpr qint64 kPageBytes = 4096;       // the unit a copy is mended in
 constexpr int kChangeCounterOffset = 24;
+constexpr quint32 kFewCommits = 64;
 
 [[noreturn]] void copyFailed(const AttachedTable& table, const QString& reason)
 {
@@ -272,7 +273,15 @@ void SnapshotCopies::prepare(sqlite3* db, const AttachedTable& table)
     sqlite3_int64 size = 0;
     if (!file || file->pMethods->xFileSize(file, &size) != SQLITE_OK) return;  // the copy finds out
     const QString path = pathFor(table);
-    if (isCurrent(table, path, changeCounter(file, table, size), size)) return;
+    const quint32 counter = changeCounter(file, table, size);
+    if (isCurrent(table, path, counter, size)) return;
+    // A copy as long as the file and only a few commits behind is mended under the
+    // lock alone: those commits changed a few pages, and comparing the whole file
+    // twice would cost the reader more than writing them costs the lock.
+    const auto known = m_copies.constFind(path);
+    if (known != m_copies.cend() && known->fileIdentity == table.fileIdentity() && known->size == size &&
+        quint32(counter - known->changeCounter) <= kFewCommits)
+        return;
     m_copies.remove(path);  // not to be trusted until it is matched under the lock
     const int fd = openCopy(table, path);
     const Closer closer{fd};
