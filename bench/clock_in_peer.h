@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QProcess>
 #include <QString>
 
@@ -11,11 +13,22 @@ namespace bench {
 class ClockInPeer {
 public:
     explicit ClockInPeer(const QString& folder);
-    // Stops the peer and returns its longest wait in milliseconds.
+    // Stops the peer and returns its longest wait for a clock-in and its clock-out
+    // together, in milliseconds.
     qint64 longestWaitMs();
+    // Stops the peer and puts its figures in the benchmark's counters: peer_wait_ms
+    // (as longestWaitMs), press_median_ms and press_longest_ms (each transaction one
+    // press) and presses.
+    void report(benchmark::State& state);
 
 private:
+    void finish();
     QProcess m_process;
+    bool m_finished = false;
+    qint64 m_longestPairMs = 0;
+    double m_medianPressMs = 0;
+    double m_longestPressMs = 0;
+    qint64 m_presses = 0;
 };
 
 // In main(), before anything else: when this process was started as the peer, runs it

@@ -135,11 +135,11 @@ exporter::ExportSettings settingsFor(exporter::ExportFormat format, const QTempo
     return settings;
 }
 
-void report(benchmark::State& state, qint64 longestWait, qint64 rows) {
+void report(benchmark::State& state, bench::ClockInPeer& peer, qint64 rows) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_MiB"] = double(usage.ru_maxrss) / 1024.0;
-    state.counters["peer_wait_ms"] = double(longestWait);
+    peer.report(state);
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
@@ -166,7 +166,7 @@ void viaEngine(benchmark::State& state, exporter::ExportFormat format) {
         rows = source.rowCount();
         write(state, source, settings);
     }
-    report(state, peer.longestWaitMs(), rows);
+    report(state, peer, rows);
 }
 
 // The same rows stepped with plain SQLite into memory, then the same writer.
@@ -220,7 +220,7 @@ void direct(benchmark::State& state, exporter::ExportFormat format) {
         rows = source.rowCount();
         write(state, source, settings);
     }
-    report(state, peer.longestWaitMs(), rows);
+    report(state, peer, rows);
 }
 
 }  // namespace

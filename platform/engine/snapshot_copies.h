@@ -3,9 +3,15 @@
 #include <QHash>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_file;
+
+namespace os {
+class PacedWriteback;
+}
 
 namespace engine {
 
@@ -22,8 +28,9 @@ public:
     SnapshotCopies(const SnapshotCopies&) = delete;
     SnapshotCopies& operator=(const SnapshotCopies&) = delete;
 
-    // Makes the copy of `table`'s file at least as long as the file is now, before
-    // its read is taken: filling a new file costs more than writing over one.
+    // Brings the copy of `table`'s file close to the file before its read is taken:
+    // what is copied here, written out to disk in steady slices, is what the copy
+    // under the read need not write.
     void prepare(sqlite3* db, const AttachedTable& table);
     // Brings the copy of `table`'s file up to date and returns its path. The caller
     // holds a read of the file on `db`, so that no commit changes it meanwhile.
@@ -31,6 +38,16 @@ public:
 
 private:
     QString pathFor(const AttachedTable& table);
+    static quint32 changeCounter(sqlite3_file* file, const AttachedTable& table, qint64 size);
+    bool isCurrent(const AttachedTable& table, const QString& path, quint32 counter, qint64 size) const;
+    // Where a chunk of the table's file is to be read, and of the copy (with how
+    // many of its bytes the copy holds there).
+    using Bytes = std::function<const char*(qint64 offset, qint64 bytes)>;
+    using HeldBytes = std::function<const char*(qint64 offset, qint64 bytes, qint64& have)>;
+    // Makes the copy (open as fd) hold the file's first `size` bytes, writing only
+    // the pages that differ.
+    static void match(const Bytes& wanted, const HeldBytes& held, int fd, const AttachedTable& table, qint64 size,
+                      os::PacedWriteback* pacing);
     // What a copy was taken of: the same file with the same change counter and size
     // holds the same pages (SQLite trusts the same mark to keep its own page cache).
     struct Copy {

@@ -6,10 +6,12 @@
 #include <QSet>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "platform/engine/day_count.h"
 #include "platform/export/export_error.h"
 #include "platform/export/windows_1252.h"
+#include "platform/os/paced_writeback.h"
 
 namespace exporter {
 
@@ -27,10 +29,25 @@ constexpr int kMaxName = XBASE_FLDNAME_LEN_WRITE;
 // one dBase file is written at a time on the GUI thread.
 thread_local int t_writeError = 0;
 
+// The file being written is sent to disk in steady slices as its records go out
+// (see os::PacedWriteback).
+struct Pacing {
+    FILE* file = nullptr;
+    std::optional<os::PacedWriteback> writeback;
+};
+thread_local Pacing t_pacing;
+
 SAOffset checkedWrite(void* data, SAOffset size, SAOffset count, SAFile file)
 {
-    const SAOffset written = std::fwrite(data, size, count, reinterpret_cast<FILE*>(file));
+    auto* stream = reinterpret_cast<FILE*>(file);
+    const SAOffset written = std::fwrite(data, size, count, stream);
     if (written != count && t_writeError == 0) t_writeError = errno ? errno : EIO;
+    if (t_pacing.file != stream) {
+        t_pacing.file = stream;
+        t_pacing.writeback.emplace(::fileno(stream));
+    }
+    if (const long end = std::ftell(stream); end > 0)
+        if (const int error = t_pacing.writeback->written(end); error && t_writeError == 0) t_writeError = error;
     return written;
 }
 
@@ -51,6 +68,7 @@ int checkedFlush(SAFile file)
 
 int checkedClose(SAFile file)
 {
+    if (t_pacing.file == reinterpret_cast<FILE*>(file)) t_pacing = Pacing{};
     const int result = std::fclose(reinterpret_cast<FILE*>(file));
     if (result != 0 && t_writeError == 0) t_writeError = errno ? errno : EIO;
     return result;

@@ -49,6 +49,7 @@ FileSink::FileSink(const QString& path)
 {
     m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (m_fd < 0) throwWriteError(errno);
+    m_writeback.emplace(m_fd);
     m_buffer.reserve(2 * kFlushBytes);
 }
 
@@ -75,8 +76,10 @@ void FileSink::flush()
         }
         data += written;
         left -= written;
+        m_written += written;
     }
     m_buffer.resize(0);  // keeps the room it has
+    if (const int error = m_writeback->written(m_written)) throwWriteError(error);
 }
 
 void FileSink::close()

@@ -3,10 +3,12 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/export/export_options.h"
 #include "platform/export/row_source.h"
+#include "platform/os/paced_writeback.h"
 
 namespace exporter {
 
@@ -53,8 +55,9 @@ public:
 // ends the message (what the user can choose instead).
 void checkWindows1252(const QString& text, const Column& column, qint64 row, const QString& advice);
 
-// Writes bytes to an open file in large pieces and turns a failed write into an
-// ExportError.
+// Writes bytes to an open file in large pieces, has them written out to disk in
+// steady slices as it goes (see os::PacedWriteback), and turns a failed write into
+// an ExportError.
 class FileSink {
 public:
     explicit FileSink(const QString& path);
@@ -70,6 +73,8 @@ private:
     void flush();
     int m_fd = -1;
     QByteArray m_buffer;
+    qint64 m_written = 0;
+    std::optional<os::PacedWriteback> m_writeback;
 };
 
 [[noreturn]] void throwWriteError(int error);

@@ -1,3 +1,5 @@
+#include <sqlcipher/sqlite3.h>
+
 #include <QDirIterator>
 #include <QFile>
 
@@ -174,6 +176,47 @@ TEST_P(OnePassReadTest, AReadPastItsTimeIsReadAgainOnACopyWithTheSameRows)
     other->setBusyTimeout(0);
     auto p = table(*other, QStringLiteral("Punch"));
     EXPECT_NO_THROW(addPunch(*p, QStringLiteral("E4"), 45002.0)) << "no lock is left";
+}
+
+// The copy kept from one read is brought up to date by the next: the table grows
+// across many pages, one row changes in place, most rows go and the file shrinks.
+// Every read gives what the folder's files give at that moment.
+TEST_P(OnePassReadTest, ACopyKeptFromAnEarlierReadFollowsEveryChangeOfItsTable)
+{
+    const QString sql = QStringLiteral("SELECT \"Employee ID\", \"In Time\", \"Tiebreaker\", \"Memo\" FROM \"Punch\" "
+                                       "ORDER BY \"Tiebreaker\"");
+    auto writer = openDatabase();
+    writer->setDirectReadLimit(60000);
+    const engine::TableHandle punch = writer->acquireTable(QStringLiteral("Punch"), false);
+    const auto rows = [&](engine::Database& db) {
+        QStringList all;
+        engine::readEach(db, sql, {}, [&](const engine::ResultRow& row) {
+            all << row.text(0) + u'|' + QString::number(row.number(1), 'f', 6) + u'|' +
+                       QString::number(row.integer(2)) + u'|' + row.text(3);
+            return true;
+        });
+        return all;
+    };
+    const QStringList changes = {
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                       "INSERT INTO \"Punch\" (\"Employee ID\", \"In Time\", \"Tiebreaker\", \"Open\", \"Memo\") "
+                       "SELECT 'B' || i, 46000 + i, 100 + i, 0, 'MEMO ' || i FROM n"),
+        QStringLiteral("UPDATE \"Punch\" SET \"Memo\" = 'CHANGED' WHERE \"Tiebreaker\" = 3100"),
+        QStringLiteral("DELETE FROM \"Punch\" WHERE \"Tiebreaker\" > 200"),
+        QStringLiteral("VACUUM \"%1\"").arg(punch->alias()),  // outside a transaction: through SQLite itself
+    };
+    ASSERT_TRUE(rows(*m_db) == rows(*writer));
+    for (const auto& change : changes) {
+        if (change.startsWith(QStringLiteral("VACUUM")))
+            ASSERT_EQ(sqlite3_exec(writer->handle(), change.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        else
+            writer->execute(change);
+        const QStringList expected = rows(*writer);
+        const QStringList read = rows(*m_db);
+        EXPECT_TRUE(read == expected) << change.toStdString() << ": " << read.size() << " rows read, "
+                                      << expected.size() << " in the table";
+    }
+    EXPECT_EQ(rows(*m_db).size(), 103);
 }
 
 TEST_P(OnePassReadTest, AnEncryptedTableIsReadBesideAPlainOneAndNeverLandsOnDiskInClear)
