@@ -333,15 +333,8 @@ TEST_F(HrsWorkedSummaryTest, AHundredThousandFourHourLinesMakeFourHundredThousan
     setSettings({{"H1", "0"}});
     addLists();
     const double first = engine::toDays(at(1, 2, 8, 0));
-    DM->DB.execute(
-        QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-            "INSERT INTO \"TRX\" (\"Employee ID\", \"In Time\", \"Tiebreaker\", \"Out Time\", "
-            "\"Elapsed\", \"In TimeZone\", \"Out TimeZone\", \"Pay Period\", \"Location\", "
-            "\"Department\", \"Work Class\", \"Memo\", \"Trx Open\") "
-            "SELECT 'E1', :first + i % 300 / 1000.0, i, :first + i % 300 / 1000.0 + 240 / 1440.0, "
-            "240 / 1440.0, 5, 5, 'W', 'L1', 'D1', 'WC', '', 0 FROM n"),
-        {{QStringLiteral("first"), first}});
+    InsertFourHourLines(QStringLiteral("E1"), 100000, first, QStringLiteral("L1"),
+                        QStringLiteral("D1"), QStringLiteral("WC"));
     openSummary();
     const QStringList lines = squeezedLines(allLines(runToPreview()));
     const QStringList employee = lines.filter(QRegularExpression(QStringLiteral("^E1 ")));

@@ -13,6 +13,27 @@
 #include "reports/PrintSelUnit.h"
 #include "ui_PrintSelUnit.h"
 
+// `count` closed four-hour transactions of one employee, put straight into "TRX"
+// (a long run, made in one statement): the report totals of such a run must not drift.
+inline void InsertFourHourLines(const QString& employeeID, int count, double firstInTime,
+                                const QString& location, const QString& department,
+                                const QString& workClass) {
+    DM->DB.execute(
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :count) "
+            "INSERT INTO \"TRX\" (\"Employee ID\", \"In Time\", \"Tiebreaker\", \"Out Time\", "
+            "\"Elapsed\", \"In TimeZone\", \"Out TimeZone\", \"Pay Period\", \"Location\", "
+            "\"Department\", \"Work Class\", \"Memo\", \"Trx Open\") "
+            "SELECT :id, :first + i % 300 / 1000.0, i, :first + i % 300 / 1000.0 + 240 / 1440.0, "
+            "240 / 1440.0, 5, 5, 'W', :location, :department, :workClass, '', 0 FROM n"),
+        {{QStringLiteral("count"), count},
+         {QStringLiteral("id"), employeeID},
+         {QStringLiteral("first"), firstInTime},
+         {QStringLiteral("location"), location},
+         {QStringLiteral("department"), department},
+         {QStringLiteral("workClass"), workClass}});
+}
+
 // The report selection with every type and the archive available, and stand-ins for
 // what OK runs: a "report" reads its rows through ReportSQL and its values, as the
 // report forms do, and notes what the selection held while it ran.

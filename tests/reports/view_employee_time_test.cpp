@@ -266,15 +266,8 @@ TEST_F(ViewEmployeeTimeTest, EmptyViewShowsAZeroFooter) {
 // 400,000 hours to the minute, where a plain running sum shows "399999:59".
 TEST_F(ViewEmployeeTimeTest, TheFooterOfAHundredThousandFourHourLinesIsRightToTheMinute) {
     setSettings({{"RS", "0"}, {"H1", "0"}});
-    DM->DB.execute(
-        QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-            "INSERT INTO \"TRX\" (\"Employee ID\", \"In Time\", \"Tiebreaker\", \"Out Time\", "
-            "\"Elapsed\", \"In TimeZone\", \"Out TimeZone\", \"Pay Period\", \"Location\", "
-            "\"Department\", \"Work Class\", \"Memo\", \"Trx Open\") "
-            "SELECT 'E1', :first + i % 300 / 1000.0, i, :first + i % 300 / 1000.0 + 240 / 1440.0, "
-            "240 / 1440.0, 5, 5, 'W', '', '', '', '', 0 FROM n"),
-        {{QStringLiteral("first"), engine::toDays(at(3, 2, 8, 0))}});
+    InsertFourHourLines(QStringLiteral("E1"), 100000, engine::toDays(at(3, 2, 8, 0)),
+                        QStringLiteral(""), QStringLiteral(""), QStringLiteral(""));
     QString footer;
     qctest::ModalDialogDriver driver([&](QWidget*) {
         footer = v()->TrxGrid->footerText(QStringLiteral("Elapsed"));
