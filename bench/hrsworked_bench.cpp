@@ -46,6 +46,7 @@
 #include "hrsworked_raw.h"
 #include "platform/engine/day_count.h"
 #include "platform/engine/one_pass_read.h"
+#include "platform/report/compensated_sum.h"
 #include "platform/report/preview_dialog.h"
 #include "platform/ui/classic_format.h"
 #include "preview_timing.h"
@@ -338,7 +339,7 @@ void BM_SummaryDirect(benchmark::State& state) {
     bench::ClockInPeer peer(g_folder);
     for (auto _ : state) {
         bench::PeakMemory memory;
-        std::map<std::string, double> hours;
+        std::map<std::string, report::CompensatedSum> hours;
         std::string key;
         direct.bind();
         while (direct.statement->step()) {

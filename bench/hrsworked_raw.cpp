@@ -11,6 +11,7 @@
 #include "data/DeptDMUnit.h"
 #include "data/LocDMUnit.h"
 #include "data/Timeutilities.h"
+#include "platform/report/compensated_sum.h"
 #include "platform/ui/classic_format.h"
 
 namespace bench {
@@ -114,13 +115,13 @@ public:
             }
             if (level >= 0) printHeaders(level);
             m_lineElapsed = m_rows.number(row, m_elapsed);
-            for (double& sum : m_sums) sum += m_lineElapsed;
+            for (report::CompensatedSum& sum : m_sums) sum += m_lineElapsed;
             printDetail();
         }
         if (count > 0) printFooters(0);
         ensureRoom(kReportFooter);
         totalLine(m_bold16, m_valueBold16, QStringLiteral("Report Total"), 8, {0, 280},
-                  Align::Right, m_sums[4]);
+                  Align::Right, m_sums[4].value());
         advance(kReportFooter);
         if (!m_pageOpen) startPage();
         endPage();
@@ -360,32 +361,32 @@ private:
     void printFooters(int fromLevel) {
         ensureRoom(kDateFooter);
         totalLine(m_bold12, m_valueBold12, QStringLiteral("Date Total"), 2, {168, 110}, Align::Left,
-                  m_sums[3]);
+                  m_sums[3].value());
         advance(kDateFooter);
-        m_sums[3] = 0;
+        m_sums[3] = {};
         m_open[3] = false;
         if (fromLevel > 2) return;
         ensureRoom(kEmployeeFooter);
         totalLine(m_bold12, m_valueBold12,
                   QStringLiteral("Employee (") + text(m_employee) + QStringLiteral(") Total"), 8,
-                  {0, 280}, Align::Right, m_sums[2]);
+                  {0, 280}, Align::Right, m_sums[2].value());
         advance(kEmployeeFooter);
-        m_sums[2] = 0;
+        m_sums[2] = {};
         m_open[2] = false;
         if (fromLevel > 1) return;
         ensureRoom(kDepartmentFooter);
         totalLine(m_bold12, m_valueBold12,
                   QStringLiteral("Department (") + text(m_department) + QStringLiteral(") Total"),
-                  8, {0, 280}, Align::Right, m_sums[1]);
+                  8, {0, 280}, Align::Right, m_sums[1].value());
         advance(kDepartmentFooter);
-        m_sums[1] = 0;
+        m_sums[1] = {};
         m_open[1] = false;
         if (fromLevel > 0) return;
         ensureRoom(kLocationFooter);
         totalLine(m_bold15, m_valueBold15, QStringLiteral("Location Total"), 10, {0, 280},
-                  Align::Right, m_sums[0]);
+                  Align::Right, m_sums[0].value());
         advance(kLocationFooter);
-        m_sums[0] = 0;
+        m_sums[0] = {};
         m_open[0] = false;
     }
 
@@ -412,7 +413,8 @@ private:
         double day = 0;
     } m_keys;
     std::array<bool, 4> m_open{};
-    std::array<double, 5> m_sums{};  // location, department, employee, day, report
+    // Compensated, as a payroll total must be: a plain running sum drifts over a million lines.
+    std::array<report::CompensatedSum, 5> m_sums{};  // location, department, employee, day, report
     double m_lineElapsed = 0;
     Last m_lastLocation, m_lastDepartment;
 };

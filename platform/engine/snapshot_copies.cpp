@@ -5,10 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -174,6 +178,25 @@ private:
     MapWindows m_windows;
 };
 
+// A file on a disk of this machine. A table on a network folder is not mapped: a
+// server gone away mid-compare would be a SIGBUS where a read gives an error, and
+// some mounts keep mapped pages apart from what reads see. statfs opens nothing, so
+// no lock of SQLite's on the file is touched.
+bool isLocalFileSystem(const QString& path)
+{
+    struct statfs system {};
+    if (::statfs(QFile::encodeName(path).constData(), &system) != 0) return false;
+    switch (system.f_type) {
+        case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The private copy mapped for reading; null where it cannot be.
 class MappedCopy {
 public:
@@ -280,9 +303,19 @@ void SnapshotCopies::prepare(sqlite3* db, const AttachedTable& table)
     // twice would cost the reader more than writing them costs the lock.
     const auto known = m_copies.constFind(path);
     if (known != m_copies.cend() && known->fileIdentity == table.fileIdentity() && known->size == size &&
-        quint32(counter - known->changeCounter) <= kFewCommits)
+        quint32(counter - known->changeCounter) <= kFewCommits && QFileInfo::exists(path))
         return;
     m_copies.remove(path);  // not to be trusted until it is matched under the lock
+    try {
+        fillAhead(file, table, path, size);
+    } catch (const EngineError&) {
+        // A head start only: the pass under the lock compares the whole file anyway
+        // and fails (or falls back) there if the copy really cannot be made.
+    }
+}
+
+void SnapshotCopies::fillAhead(sqlite3_file* file, const AttachedTable& table, const QString& path, qint64 size)
+{
     const int fd = openCopy(table, path);
     const Closer closer{fd};
     std::vector<char> wanted(static_cast<size_t>(kChunkBytes));
@@ -314,14 +347,18 @@ QString SnapshotCopies::refresh(sqlite3* db, const AttachedTable& table)
     m_copies.remove(path);  // not to be trusted until it is matched whole
     const int fd = openCopy(table, path);
     const Closer closer{fd};
+    // What the copy held before it is made as long as the file: the rest is a hole,
+    // never read through the map (on a full tmpfs that read is a SIGBUS), only written.
+    struct stat held {};
+    if (::fstat(fd, &held) != 0) copyFailed(table, QString::fromLocal8Bit(std::strerror(errno)));
     if (::ftruncate(fd, size) != 0) copyFailed(table, QString::fromLocal8Bit(std::strerror(errno)));
     // Both files are compared through memory maps where they can be: the time the
     // file is held is then about one pass over its pages in memory, with no copying.
     // No waiting for the disk here either: the pages written are few.
-    MappedFile source(db, table, file, size);
+    MappedFile source(db, table, file, isLocalFileSystem(table.path()) ? size : 0);
     MappedCopy copy(fd, size);
     std::vector<char> wanted(source.isMapped() ? 0 : static_cast<size_t>(kChunkBytes));
-    std::vector<char> held(copy.isMapped() ? 0 : static_cast<size_t>(kChunkBytes));
+    std::vector<char> heldBytes(copy.isMapped() ? 0 : static_cast<size_t>(kChunkBytes));
     match(
         [&](qint64 offset, qint64 bytes) {
             if (source.isMapped()) return source.at(offset);
@@ -330,11 +367,11 @@ QString SnapshotCopies::refresh(sqlite3* db, const AttachedTable& table)
         },
         [&](qint64 offset, qint64 bytes, qint64& have) {
             if (copy.isMapped()) {
-                have = bytes;
+                have = std::clamp<qint64>(qint64(held.st_size) - offset, 0, bytes);
                 return copy.at(offset);
             }
-            have = readCopy(fd, table, held.data(), bytes, offset);
-            return static_cast<const char*>(held.data());
+            have = readCopy(fd, table, heldBytes.data(), bytes, offset);
+            return static_cast<const char*>(heldBytes.data());
         },
         fd, table, size, nullptr);
     m_copies.insert(path, Copy{table.fileIdentity(), counter, size});

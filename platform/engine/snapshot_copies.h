@@ -38,6 +38,8 @@ public:
 
 private:
     QString pathFor(const AttachedTable& table);
+    // The copy of `path` filled from the file without its lock, in steady slices.
+    static void fillAhead(sqlite3_file* file, const AttachedTable& table, const QString& path, qint64 size);
     static quint32 changeCounter(sqlite3_file* file, const AttachedTable& table, qint64 size);
     bool isCurrent(const AttachedTable& table, const QString& path, quint32 counter, qint64 size) const;
     // Where a chunk of the table's file is to be read, and of the copy (with how

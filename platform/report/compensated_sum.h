@@ -6,9 +6,10 @@ namespace report {
 
 // A sum of doubles that does not drift: each addition's rounding error is kept in a
 // second term (Neumaier's compensated summation) and added back once, when the sum is
-// read. The result is the exact sum of the values added, rounded once (to within about
-// n·2⁻¹⁰⁶ of the values' own size), whatever order they came in; a plain running sum
-// of a million lines can be off by more than a millisecond.
+// read. The result is the exact sum of the values added to within an ulp or so (and
+// about n·2⁻¹⁰⁶ of the values' own size), whatever order they came in, so totals
+// rounded to the millisecond agree; a plain running sum of a million lines can be off
+// by more than a millisecond.
 // Every printed or shown total of the reports is one of these.
 class CompensatedSum {
 public:
