@@ -3,6 +3,8 @@
 #include "platform/engine/data_set.h"
 #include "platform/engine/filter_expression.h"
 
+#include <QHash>
+
 namespace engine {
 
 // A table opened by name, navigated in the order of one of its indexes. Every move
@@ -69,6 +71,14 @@ private:
     QString buildOrderBy(bool forward) const;
     const QString& selectPrefix() const;  // "SELECT rowid, every field FROM the table"
     void applyFilterTo(QStringList& conditions, QVariantList& params) const;
+    // The text of a move from a row: the rows after it (before it, backwards) that
+    // keep its first `level` order columns and lie beyond it in the next one (at
+    // `level` = the column count: the same key, a later rowid); `nullsBelow` asks for
+    // the NULLs that follow a step backwards below a value. No row: the first rows.
+    const QString& moveSql(const Row* from, int level, bool forward, bool nullsBelow, int limit);
+    QString buildMoveSql(const Row* from, int level, bool forward, bool nullsBelow, int limit) const;
+    QString buildLocateSql(const QList<int>& shape) const;
+    void forgetStatementShapes();
     std::optional<Row> selectOne(const QString& sql, const QVariantList& params);
     std::vector<Row> selectRows(const QString& sql, const QVariantList& params);
     // The order of the current index or field list; `sameColumns` says the ORDER BY
@@ -106,6 +116,12 @@ private:
     QString m_textsAlias;
     QString m_textsTableName;
     QString m_textsColumns;
+    // The texts of the moves and the searches by the shape of their conditions, built
+    // once: they follow from the select prefix, the order and the filter, and are
+    // forgotten whenever one of these changes.
+    QHash<quint64, QString> m_moveSql;
+    QHash<QList<int>, QString> m_locateSql;
+    QString m_unkeyedMoveSql;
 };
 
 }  // namespace engine
