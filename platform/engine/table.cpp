@@ -346,8 +346,25 @@ static QString whereClause(const QStringList& conditions)
 
 std::vector<Row> Table::selectRows(const QString& sql, const QVariantList& params)
 {
+    return readRows(database().prepare(sql), params);
+}
+
+std::vector<Row> Table::selectRows(KeptSql& sql, const QVariantList& params)
+{
+    return readRows(database().prepare(sql.text, sql.prepared), params);
+}
+
+std::optional<Row> Table::selectOne(KeptSql& sql, const QVariantList& params)
+{
+    auto rows = selectRows(sql, params);
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
+std::vector<Row> Table::readRows(Statement& statement, const QVariantList& params)
+{
     std::vector<Row> rows;
-    Statement::Run run(database().prepare(sql));
+    Statement::Run run(statement);
     run.bindAll(params);
     const int columns = run.columnCount();
     while (run.step()) {
@@ -449,14 +466,14 @@ std::vector<Row> Table::fetchRows(const std::optional<Row>& from, int count, boo
     return result;
 }
 
-const QString& Table::moveSql(const Row* from, int level, bool forward, bool nullsBelow, int limit)
+Table::KeptSql& Table::moveSql(const Row* from, int level, bool forward, bool nullsBelow, int limit)
 {
     // The text follows from the level, the direction, which of the row's values up to
     // the level are NULL, the NULLs below and the length of the run. An order longer
     // than the key holds bits for (no index has one) is built each time.
     constexpr int kMaskBits = 24;
     if (m_order.size() >= kMaskBits) {
-        m_unkeyedMoveSql = buildMoveSql(from, level, forward, nullsBelow, limit);
+        m_unkeyedMoveSql = {buildMoveSql(from, level, forward, nullsBelow, limit), {}};
         return m_unkeyedMoveSql;
     }
     quint64 nullMask = 0;
@@ -464,10 +481,10 @@ const QString& Table::moveSql(const Row* from, int level, bool forward, bool nul
         if (isNullValue(from->values.value(m_order[j].field))) nullMask |= quint64(1) << j;
     const quint64 key = quint64(quint32(limit)) << 32 | nullMask << 8 | quint64(level + 1) << 2 |
                         quint64(nullsBelow) << 1 | quint64(forward);
-    auto found = m_moveSql.constFind(key);
-    if (found != m_moveSql.cend()) return *found;
+    auto found = m_moveSql.find(key);
+    if (found != m_moveSql.end()) return *found;
     if (m_moveSql.size() >= 256) m_moveSql.clear();  // grids ask for runs of many lengths
-    return *m_moveSql.insert(key, buildMoveSql(from, level, forward, nullsBelow, limit));
+    return *m_moveSql.insert(key, {buildMoveSql(from, level, forward, nullsBelow, limit), {}});
 }
 
 QString Table::buildMoveSql(const Row* from, int level, bool forward, bool nullsBelow, int limit) const
@@ -543,10 +560,10 @@ std::optional<Row> Table::fetchLocate(const QList<int>& fields, const QVariantLi
         }
         shape << fields[i] * 8 + kind;
     }
-    auto found = m_locateSql.constFind(shape);
-    if (found == m_locateSql.cend()) {
+    auto found = m_locateSql.find(shape);
+    if (found == m_locateSql.end()) {
         if (m_locateSql.size() >= 256) m_locateSql.clear();
-        found = m_locateSql.insert(shape, buildLocateSql(shape));
+        found = m_locateSql.insert(shape, {buildLocateSql(shape), {}});
     }
     return selectOne(*found, params);
 }

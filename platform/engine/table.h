@@ -75,12 +75,19 @@ private:
     // keep its first `level` order columns and lie beyond it in the next one (at
     // `level` = the column count: the same key, a later rowid); `nullsBelow` asks for
     // the NULLs that follow a step backwards below a value. No row: the first rows.
-    const QString& moveSql(const Row* from, int level, bool forward, bool nullsBelow, int limit);
+    struct KeptSql {
+        QString text;
+        Database::PreparedSlot prepared;
+    };
+    KeptSql& moveSql(const Row* from, int level, bool forward, bool nullsBelow, int limit);
     QString buildMoveSql(const Row* from, int level, bool forward, bool nullsBelow, int limit) const;
     QString buildLocateSql(const QList<int>& shape) const;
     void forgetStatementShapes();
     std::optional<Row> selectOne(const QString& sql, const QVariantList& params);
     std::vector<Row> selectRows(const QString& sql, const QVariantList& params);
+    std::optional<Row> selectOne(KeptSql& sql, const QVariantList& params);
+    std::vector<Row> selectRows(KeptSql& sql, const QVariantList& params);
+    std::vector<Row> readRows(Statement& statement, const QVariantList& params);
     // The order of the current index or field list; `sameColumns` says the ORDER BY
     // texts built before still name the right columns, if the order is the same.
     void rebuildOrder(bool sameColumns = true);
@@ -119,9 +126,9 @@ private:
     // The texts of the moves and the searches by the shape of their conditions, built
     // once: they follow from the select prefix, the order and the filter, and are
     // forgotten whenever one of these changes.
-    QHash<quint64, QString> m_moveSql;
-    QHash<QList<int>, QString> m_locateSql;
-    QString m_unkeyedMoveSql;
+    QHash<quint64, KeptSql> m_moveSql;
+    QHash<QList<int>, KeptSql> m_locateSql;
+    KeptSql m_unkeyedMoveSql;
 };
 
 }  // namespace engine
