@@ -538,7 +538,6 @@ std::optional<Row> Table::fetchLocate(const QList<int>& fields, const QVariantLi
 {
     // The shape of the search: its options, then each field with the kind of its
     // condition; the text is built once per shape.
-    enum Kind { IsNull, IsFalse, IsTrue, StartsWith, Equals };
     QList<int> shape;
     shape.reserve(fields.size() + 1);
     shape << ((options.caseInsensitive ? 1 : 0) | (options.partialKey ? 2 : 0));
@@ -546,7 +545,7 @@ std::optional<Row> Table::fetchLocate(const QList<int>& fields, const QVariantLi
     for (int i = 0; i < fields.size(); ++i) {
         const FieldDef& f = def().fields[fields[i]];
         const QVariant v = toStorage(values[i]);
-        Kind kind;
+        SearchKind kind;
         if (isNullValue(v)) {
             kind = IsNull;
         } else if (f.type == FieldType::Boolean) {
@@ -570,7 +569,6 @@ std::optional<Row> Table::fetchLocate(const QList<int>& fields, const QVariantLi
 
 QString Table::buildLocateSql(const QList<int>& shape) const
 {
-    enum Kind { IsNull, IsFalse, IsTrue, StartsWith, Equals };
     const bool caseInsensitive = shape.front() & 1;
     QStringList conditions;
     if (!m_filterSql.condition.isEmpty()) conditions << m_filterSql.condition;
@@ -578,7 +576,7 @@ QString Table::buildLocateSql(const QList<int>& shape) const
         const FieldDef& f = def().fields[shape[i] / 8];
         const QString column = quoteIdentifier(f.name);
         const QString collate = caseInsensitive && isTextType(f.type) ? QStringLiteral(" COLLATE NOCASE") : QString();
-        switch (Kind(shape[i] % 8)) {
+        switch (SearchKind(shape[i] % 8)) {
             case IsNull:
                 conditions << column + QStringLiteral(" IS NULL");
                 break;

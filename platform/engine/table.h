@@ -81,6 +81,9 @@ private:
     };
     KeptSql& moveSql(const Row* from, int level, bool forward, bool nullsBelow, int limit);
     QString buildMoveSql(const Row* from, int level, bool forward, bool nullsBelow, int limit) const;
+    // How a search compares one field; a search's shape is its options, then each
+    // field's index * 8 + its kind.
+    enum SearchKind { IsNull, IsFalse, IsTrue, StartsWith, Equals };
     QString buildLocateSql(const QList<int>& shape) const;
     void forgetStatementShapes();
     std::optional<Row> selectOne(const QString& sql, const QVariantList& params);
