@@ -70,11 +70,13 @@ void DataSet::setFieldDefs(const QList<FieldDef>& defs)
         for (int i = 0; i < defs.size(); ++i) m_fields.push_back(std::make_unique<Field>(*this, i, defs[i]));
     }
     m_values = QVector<QVariant>(defs.size());
+    m_locateFieldsKnown = false;
 }
 
 void DataSet::clearFields()
 {
     m_fields.clear();
+    m_locateFieldsKnown = false;
 }
 
 Field* DataSet::findField(const QString& name) const
@@ -391,18 +393,25 @@ bool DataSet::locate(const QString& fieldNames, const QVariantList& values, cons
 {
     requireActive();
     if (isEditing()) post();
-    QList<int> indexes;
-    QVariantList normalized;
-    const QStringList names = fieldNames.split(';', Qt::SkipEmptyParts);
-    if (names.size() != values.size())
+    if (!m_locateFieldsKnown || fieldNames != m_locateNames) {
+        const QStringList names = fieldNames.split(';', Qt::SkipEmptyParts);
+        if (names.size() != values.size())
+            throw EngineError(InvalidValue, QStringLiteral("Locate needs one value per field"));
+        QList<int> indexes;
+        for (const QString& name : names) indexes << fieldByName(name.trimmed()).index();
+        m_locateFields = std::move(indexes);
+        m_locateNames = fieldNames;
+        m_locateFieldsKnown = true;
+    }
+    const QList<int>& indexes = m_locateFields;
+    if (indexes.size() != values.size())
         throw EngineError(InvalidValue, QStringLiteral("Locate needs one value per field"));
-    for (int i = 0; i < names.size(); ++i) {
-        Field& f = fieldByName(names[i].trimmed());
-        indexes << f.index();
-        QVariant v = values[i];
+    QVariantList normalized;
+    normalized.reserve(values.size());
+    for (int i = 0; i < indexes.size(); ++i) {
+        const Field& f = *m_fields[size_t(indexes[i])];
         // Searching compares as written: no upper-casing, no cutting.
-        if (!isTextType(f.type())) v = f.normalized(v);
-        normalized << v;
+        normalized << (isTextType(f.type()) ? values[i] : f.normalized(values[i]));
     }
     auto row = fetchLocate(indexes, normalized, options);
     if (!row) return false;

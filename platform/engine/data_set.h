@@ -158,6 +158,11 @@ protected:
     int m_disableCount = 0;
     bool m_pendingRowSignal = false;
     bool m_pendingContentSignal = false;
+    // The field list of the last locate and the fields it names, worked out once:
+    // a search repeated with the same names does not split and look them up again.
+    QString m_locateNames;
+    QList<int> m_locateFields;
+    bool m_locateFieldsKnown = false;
 };
 
 }  // namespace engine

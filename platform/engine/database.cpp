@@ -757,8 +757,21 @@ Statement& Database::prepare(const QString& sql)
     return *statement;
 }
 
+Statement& Database::prepare(const QString& sql, PreparedSlot& slot)
+{
+    requireOpen();
+    if (slot.statement && slot.generation == m_statementGeneration && !slot.statement->inUse()) {
+        slot.statement->setBusyTimeout(m_busyTimeout);
+        return *slot.statement;
+    }
+    Statement& statement = prepare(sql);
+    slot = {&statement, m_statementGeneration};
+    return statement;
+}
+
 void Database::clearStatementCache()
 {
+    ++m_statementGeneration;  // every slot kept by a caller is looked up again
     QList<Statement*> keep;
     for (Statement* statement : std::as_const(m_statementOrder)) {
         if (statement->inUse()) keep << statement;

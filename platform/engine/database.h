@@ -152,6 +152,14 @@ public:
 
     // Cached prepared statement; use through Statement::Run.
     Statement& prepare(const QString& sql);
+    // The same for a caller that runs one text over and over: the statement found
+    // last time is kept in `slot` and used again without looking its text up, as long
+    // as the connection has finalized none of its statements since.
+    struct PreparedSlot {
+        Statement* statement = nullptr;
+        quint64 generation = 0;
+    };
+    Statement& prepare(const QString& sql, PreparedSlot& slot);
     sqlite3* handle() const { return m_db; }
     // The private copies that snapshots of this connection's tables read.
     SnapshotCopies& snapshotCopies();
@@ -221,6 +229,7 @@ private:
     std::map<QString, PendingDetach> m_pendingDetach;          // likewise
     QHash<QString, Statement*> m_statements;
     QList<Statement*> m_statementOrder;
+    quint64 m_statementGeneration = 1;  // counts the finalizations of the cache
     struct Description {
         TableDef def;
         QString columnList;

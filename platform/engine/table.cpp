@@ -52,6 +52,7 @@ void Table::doOpen()
         throw;
     }
     if (!sameTexts) buildStatementTexts();
+    forgetStatementShapes();
 }
 
 void Table::buildStatementTexts()
@@ -70,6 +71,13 @@ void Table::buildStatementTexts()
     m_textsAlias = m_handle->alias();
     m_textsTableName = m_handle->def().name;
     m_textsColumns = m_handle->columnList();
+    forgetStatementShapes();
+}
+
+void Table::forgetStatementShapes()
+{
+    m_moveSql.clear();
+    m_locateSql.clear();
 }
 
 void Table::doClose()
@@ -94,6 +102,7 @@ void Table::rebuildOrder(bool sameColumns)
     }
     m_order = std::move(order);
     m_orderIsUnique = unique;
+    forgetStatementShapes();
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -172,6 +181,7 @@ void Table::setFilter(const QString& expression)
     if (isActive() && m_filtered) {
         m_filterSql = compileFilter(expression, def());  // a filter it cannot read changes nothing
         m_filterText = expression;
+        forgetStatementShapes();
         if (!isEditing()) setCurrent(fetchFirst(false));
         notifyContentChanged();
         return;
@@ -185,6 +195,7 @@ void Table::setFiltered(bool filtered)
     if (isActive()) {
         m_filterSql = filtered ? compileFilter(m_filterText, def()) : FilterSql{};
         m_filtered = filtered;
+        forgetStatementShapes();
         if (!isEditing()) setCurrent(fetchFirst(false));
         notifyContentChanged();
         return;
@@ -243,6 +254,26 @@ int storageClass(const QVariant& value)
     }
 }
 
+// Two texts in the order of their UTF-8 bytes, without converting them: UTF-16 units
+// sort as UTF-8 does except that the surrogates (characters beyond U+FFFF, four
+// UTF-8 bytes) come after U+E000..U+FFFF. A case-insensitive column folds the ASCII
+// letters, as SQLite's NOCASE does.
+int compareTexts(QStringView x, QStringView y, bool caseInsensitive)
+{
+    const auto rank = [caseInsensitive](char16_t c) -> quint32 {
+        if (caseInsensitive && c >= u'A' && c <= u'Z') return quint32(c - u'A' + u'a');
+        if (c >= 0xE000) return quint32(c) - 0x800;
+        if (c >= 0xD800) return quint32(c) + 0x2000;
+        return c;
+    };
+    const qsizetype common = std::min(x.size(), y.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const quint32 p = rank(x[i].unicode()), q = rank(y[i].unicode());
+        if (p != q) return p < q ? -1 : 1;
+    }
+    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+}
+
 // Two stored values compared as the index compares them: texts by their UTF-8 bytes,
 // a case-insensitive column with the ASCII letters folded, as SQLite's NOCASE does.
 int compareStored(const QVariant& a, const QVariant& b, bool caseInsensitive)
@@ -261,9 +292,12 @@ int compareStored(const QVariant& a, const QVariant& b, bool caseInsensitive)
             const double x = a.toDouble(), y = b.toDouble();
             return x < y ? -1 : x > y ? 1 : 0;
         }
+        case 2:
+            return compareTexts(*static_cast<const QString*>(a.constData()),
+                                *static_cast<const QString*>(b.constData()), caseInsensitive);
         default: {
-            const QByteArray x = classA == 2 ? a.toString().toUtf8() : a.toByteArray();
-            const QByteArray y = classA == 2 ? b.toString().toUtf8() : b.toByteArray();
+            const QByteArray x = a.toByteArray();
+            const QByteArray y = b.toByteArray();
             const auto fold = [&](char c) {
                 return caseInsensitive && c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
             };
@@ -312,8 +346,25 @@ static QString whereClause(const QStringList& conditions)
 
 std::vector<Row> Table::selectRows(const QString& sql, const QVariantList& params)
 {
+    return readRows(database().prepare(sql), params);
+}
+
+std::vector<Row> Table::selectRows(KeptSql& sql, const QVariantList& params)
+{
+    return readRows(database().prepare(sql.text, sql.prepared), params);
+}
+
+std::optional<Row> Table::selectOne(KeptSql& sql, const QVariantList& params)
+{
+    auto rows = selectRows(sql, params);
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
+std::vector<Row> Table::readRows(Statement& statement, const QVariantList& params)
+{
     std::vector<Row> rows;
-    Statement::Run run(database().prepare(sql));
+    Statement::Run run(statement);
     run.bindAll(params);
     const int columns = run.columnCount();
     while (run.step()) {
@@ -340,10 +391,7 @@ std::optional<Row> Table::fetchFirst(bool fromEnd)
     const auto endOpeningRead = qScopeGuard([this] {
         if (m_handle) m_handle->endOpeningRead();
     });
-    QStringList conditions;
-    QVariantList params;
-    applyFilterTo(conditions, params);
-    return selectOne(selectPrefix() + whereClause(conditions) + orderBy(!fromEnd) + QStringLiteral(" LIMIT 1"), params);
+    return selectOne(moveSql(nullptr, -1, !fromEnd, false, 1), m_filterSql.params);
 }
 
 std::optional<Row> Table::fetchNeighbour(const Row& from, bool forward)
@@ -375,14 +423,7 @@ std::vector<Row> Table::fetchRows(const std::optional<Row>& from, int count, boo
     requireActive();
     std::vector<Row> result;
     if (count <= 0) return result;
-    if (!from) {
-        QStringList conditions;
-        QVariantList params;
-        applyFilterTo(conditions, params);
-        return selectRows(selectPrefix() + whereClause(conditions) + orderBy(forward) +
-                              QStringLiteral(" LIMIT %1").arg(count),
-                          params);
-    }
+    if (!from) return selectRows(moveSql(nullptr, -1, forward, false, count), m_filterSql.params);
     // The rows after `from` are, in order: the same key with a later rowid, then the
     // same first k key columns and a later column k+1, for k from the last down to 0.
     // Each level is one index range read.
@@ -391,60 +432,88 @@ std::vector<Row> Table::fetchRows(const std::optional<Row>& from, int count, boo
     for (const auto& column : m_order) keyHasNull |= isNullValue(from->values.value(column.field));
     for (int level = levels; level >= 0 && int(result.size()) < count; --level) {
         if (level == levels && m_orderIsUnique && !keyHasNull) continue;  // a unique key has no ties
-        QStringList conditions;
-        QVariantList params;
-        QString nullsBelow;  // set when the level goes on with the rows whose column is NULL
-        applyFilterTo(conditions, params);
+        QVariantList params = m_filterSql.params;
         for (int j = 0; j < level; ++j) {
-            const OrderColumn& column = m_order[j];
-            const QVariant& v = from->values.value(column.field);
-            if (isNullValue(v)) {
-                conditions << quoteIdentifier(def().fields[column.field].name) + QStringLiteral(" IS NULL");
-            } else {
-                conditions << columnExpression(column) + QStringLiteral(" = ?");
-                params << v;
-            }
+            const QVariant& v = from->values.value(m_order[j].field);
+            if (!isNullValue(v)) params << v;
         }
+        bool nullsBelow = false;  // the level goes on with the rows whose column is NULL
         if (level == levels) {
-            conditions << (forward ? QStringLiteral("rowid > ?") : QStringLiteral("rowid < ?"));
             params << from->rowId;
         } else {
             const OrderColumn& column = m_order[level];
             const QVariant& v = from->values.value(column.field);
-            const QString plain = quoteIdentifier(def().fields[column.field].name);
             const bool greater = forward != column.descending;  // NULL sorts lowest
-            if (greater) {
-                if (isNullValue(v)) {
-                    conditions << plain + QStringLiteral(" IS NOT NULL");
-                } else {
-                    conditions << columnExpression(column) + QStringLiteral(" > ?");
-                    params << v;
-                }
+            if (isNullValue(v)) {
+                if (!greater) continue;  // nothing sorts below NULL
             } else {
-                if (isNullValue(v)) continue;  // nothing sorts below NULL
-                conditions << columnExpression(column) + QStringLiteral(" < ?");
                 params << v;
-                nullsBelow = plain + QStringLiteral(" IS NULL");
+                nullsBelow = !greater;
             }
         }
-        auto rows = selectRows(selectPrefix() + whereClause(conditions) + orderBy(forward) +
-                                   QStringLiteral(" LIMIT %1").arg(count - int(result.size())),
-                               params);
+        auto rows = selectRows(moveSql(&*from, level, forward, false, count - int(result.size())), params);
         for (auto& row : rows) result.push_back(std::move(row));
-        if (!nullsBelow.isEmpty() && int(result.size()) < count) {
+        if (nullsBelow && int(result.size()) < count) {
             // NULL sorts below every value, so those rows come next. They are a range of
             // their own: "(x < ? OR x IS NULL)" in one statement makes SQLite read and
             // sort every row of the level instead of stepping along the index.
-            conditions.last() = nullsBelow;
             params.removeLast();
-            rows = selectRows(selectPrefix() + whereClause(conditions) + orderBy(forward) +
-                                  QStringLiteral(" LIMIT %1").arg(count - int(result.size())),
-                              params);
+            rows = selectRows(moveSql(&*from, level, forward, true, count - int(result.size())), params);
             for (auto& row : rows) result.push_back(std::move(row));
         }
     }
     requireProgress(*from, result, forward);
     return result;
+}
+
+Table::KeptSql& Table::moveSql(const Row* from, int level, bool forward, bool nullsBelow, int limit)
+{
+    // The text follows from the level, the direction, which of the row's values up to
+    // the level are NULL, the NULLs below and the length of the run. An order longer
+    // than the key holds bits for (no index has one) is built each time.
+    constexpr int kMaskBits = 24;
+    if (m_order.size() >= kMaskBits) {
+        m_unkeyedMoveSql = {buildMoveSql(from, level, forward, nullsBelow, limit), {}};
+        return m_unkeyedMoveSql;
+    }
+    quint64 nullMask = 0;
+    for (int j = 0; from && j <= level && j < int(m_order.size()); ++j)
+        if (isNullValue(from->values.value(m_order[j].field))) nullMask |= quint64(1) << j;
+    const quint64 key = quint64(quint32(limit)) << 32 | nullMask << 8 | quint64(level + 1) << 2 |
+                        quint64(nullsBelow) << 1 | quint64(forward);
+    auto found = m_moveSql.find(key);
+    if (found != m_moveSql.end()) return *found;
+    if (m_moveSql.size() >= 256) m_moveSql.clear();  // grids ask for runs of many lengths
+    return *m_moveSql.insert(key, {buildMoveSql(from, level, forward, nullsBelow, limit), {}});
+}
+
+QString Table::buildMoveSql(const Row* from, int level, bool forward, bool nullsBelow, int limit) const
+{
+    QStringList conditions;
+    if (!m_filterSql.condition.isEmpty()) conditions << m_filterSql.condition;
+    const auto isNull = [&](int j) { return isNullValue(from->values.value(m_order[j].field)); };
+    const auto plain = [&](const OrderColumn& column) { return quoteIdentifier(def().fields[column.field].name); };
+    if (from && level >= 0) {
+        const int levels = int(m_order.size());
+        for (int j = 0; j < level; ++j) {
+            const OrderColumn& column = m_order[j];
+            conditions << (isNull(j) ? plain(column) + QStringLiteral(" IS NULL")
+                                     : columnExpression(column) + QStringLiteral(" = ?"));
+        }
+        if (level == levels) {
+            conditions << (forward ? QStringLiteral("rowid > ?") : QStringLiteral("rowid < ?"));
+        } else {
+            const OrderColumn& column = m_order[level];
+            const bool greater = forward != column.descending;  // NULL sorts lowest
+            if (greater)
+                conditions << (isNull(level) ? plain(column) + QStringLiteral(" IS NOT NULL")
+                                             : columnExpression(column) + QStringLiteral(" > ?"));
+            else
+                conditions << (nullsBelow ? plain(column) + QStringLiteral(" IS NULL")
+                                          : columnExpression(column) + QStringLiteral(" < ?"));
+        }
+    }
+    return selectPrefix() + whereClause(conditions) + orderBy(forward) + QStringLiteral(" LIMIT %1").arg(limit);
 }
 
 std::optional<Row> Table::fetchRow(qint64 rowId)
@@ -467,29 +536,66 @@ bool Table::gotoRow(qint64 rowId)
 std::optional<Row> Table::fetchLocate(const QList<int>& fields, const QVariantList& values,
                                       const LocateOptions& options)
 {
-    QStringList conditions;
-    QVariantList params;
-    applyFilterTo(conditions, params);
+    // The shape of the search: its options, then each field with the kind of its
+    // condition; the text is built once per shape.
+    QList<int> shape;
+    shape.reserve(fields.size() + 1);
+    shape << ((options.caseInsensitive ? 1 : 0) | (options.partialKey ? 2 : 0));
+    QVariantList params = m_filterSql.params;
     for (int i = 0; i < fields.size(); ++i) {
         const FieldDef& f = def().fields[fields[i]];
-        const QString column = quoteIdentifier(f.name);
         const QVariant v = toStorage(values[i]);
-        const QString collate = options.caseInsensitive && isTextType(f.type) ? QStringLiteral(" COLLATE NOCASE")
-                                                                              : QString();
+        SearchKind kind;
         if (isNullValue(v)) {
-            conditions << column + QStringLiteral(" IS NULL");
+            kind = IsNull;
         } else if (f.type == FieldType::Boolean) {
-            // Written out so that an index restricted to one flag value can serve the search.
-            conditions << column + (v.toLongLong() ? QStringLiteral(" = 1") : QStringLiteral(" = 0"));
+            kind = v.toLongLong() ? IsTrue : IsFalse;
         } else if (options.partialKey && isTextType(f.type)) {
-            conditions << QStringLiteral("substr(%1, 1, ?) = ?%2").arg(column, collate);
+            kind = StartsWith;
             params << qint64(v.toString().size()) << v;
         } else {
-            conditions << column + QStringLiteral(" = ?") + collate;
+            kind = Equals;
             params << v;
         }
+        shape << fields[i] * 8 + kind;
     }
-    return selectOne(selectPrefix() + whereClause(conditions) + orderBy(true) + QStringLiteral(" LIMIT 1"), params);
+    auto found = m_locateSql.find(shape);
+    if (found == m_locateSql.end()) {
+        if (m_locateSql.size() >= 256) m_locateSql.clear();
+        found = m_locateSql.insert(shape, {buildLocateSql(shape), {}});
+    }
+    return selectOne(*found, params);
+}
+
+QString Table::buildLocateSql(const QList<int>& shape) const
+{
+    const bool caseInsensitive = shape.front() & 1;
+    QStringList conditions;
+    if (!m_filterSql.condition.isEmpty()) conditions << m_filterSql.condition;
+    for (qsizetype i = 1; i < shape.size(); ++i) {
+        const FieldDef& f = def().fields[shape[i] / 8];
+        const QString column = quoteIdentifier(f.name);
+        const QString collate = caseInsensitive && isTextType(f.type) ? QStringLiteral(" COLLATE NOCASE") : QString();
+        switch (SearchKind(shape[i] % 8)) {
+            case IsNull:
+                conditions << column + QStringLiteral(" IS NULL");
+                break;
+            // Written out so that an index restricted to one flag value can serve the search.
+            case IsFalse:
+                conditions << column + QStringLiteral(" = 0");
+                break;
+            case IsTrue:
+                conditions << column + QStringLiteral(" = 1");
+                break;
+            case StartsWith:
+                conditions << QStringLiteral("substr(%1, 1, ?) = ?%2").arg(column, collate);
+                break;
+            case Equals:
+                conditions << column + QStringLiteral(" = ?") + collate;
+                break;
+        }
+    }
+    return selectPrefix() + whereClause(conditions) + orderBy(true) + QStringLiteral(" LIMIT 1");
 }
 
 qint64 Table::recordCount()

@@ -3,6 +3,8 @@
 #include "platform/engine/data_set.h"
 #include "platform/engine/filter_expression.h"
 
+#include <QHash>
+
 namespace engine {
 
 // A table opened by name, navigated in the order of one of its indexes. Every move
@@ -69,8 +71,26 @@ private:
     QString buildOrderBy(bool forward) const;
     const QString& selectPrefix() const;  // "SELECT rowid, every field FROM the table"
     void applyFilterTo(QStringList& conditions, QVariantList& params) const;
+    // The text of a move from a row: the rows after it (before it, backwards) that
+    // keep its first `level` order columns and lie beyond it in the next one (at
+    // `level` = the column count: the same key, a later rowid); `nullsBelow` asks for
+    // the NULLs that follow a step backwards below a value. No row: the first rows.
+    struct KeptSql {
+        QString text;
+        Database::PreparedSlot prepared;
+    };
+    KeptSql& moveSql(const Row* from, int level, bool forward, bool nullsBelow, int limit);
+    QString buildMoveSql(const Row* from, int level, bool forward, bool nullsBelow, int limit) const;
+    // How a search compares one field; a search's shape is its options, then each
+    // field's index * 8 + its kind.
+    enum SearchKind { IsNull, IsFalse, IsTrue, StartsWith, Equals };
+    QString buildLocateSql(const QList<int>& shape) const;
+    void forgetStatementShapes();
     std::optional<Row> selectOne(const QString& sql, const QVariantList& params);
     std::vector<Row> selectRows(const QString& sql, const QVariantList& params);
+    std::optional<Row> selectOne(KeptSql& sql, const QVariantList& params);
+    std::vector<Row> selectRows(KeptSql& sql, const QVariantList& params);
+    std::vector<Row> readRows(Statement& statement, const QVariantList& params);
     // The order of the current index or field list; `sameColumns` says the ORDER BY
     // texts built before still name the right columns, if the order is the same.
     void rebuildOrder(bool sameColumns = true);
@@ -106,6 +126,12 @@ private:
     QString m_textsAlias;
     QString m_textsTableName;
     QString m_textsColumns;
+    // The texts of the moves and the searches by the shape of their conditions, built
+    // once: they follow from the select prefix, the order and the filter, and are
+    // forgotten whenever one of these changes.
+    QHash<quint64, KeptSql> m_moveSql;
+    QHash<QList<int>, KeptSql> m_locateSql;
+    KeptSql m_unkeyedMoveSql;
 };
 
 }  // namespace engine

@@ -313,6 +313,51 @@ TEST_F(TableTest, NavigationHandlesTiesNullKeysAndDescendingOrder)
     EXPECT_EQ(columnBackwards(*texts, QStringLiteral("Text")), QStringList({"a", "m", "z"}));
 }
 
+// Moves and searches keep their statements from one call to the next: a changed
+// index or filter is followed at once, a search by the same field names on a table
+// opened again looks them up anew, and a walk over characters of every UTF-8 length
+// meets each row once, in the byte order of the key.
+TEST_F(TableTest, MovesFollowAChangedIndexAndFilterAndTextsOfEveryLength)
+{
+    auto d = table(*m_db, QStringLiteral("Dept"));
+    const QStringList ids = {QStringLiteral("B"),      QString::fromUcs4(U"\U0001F600"), QStringLiteral("\uE000"),
+                             QStringLiteral("\uFFFD"), QStringLiteral("\u00C9"),         QStringLiteral("A")};
+    for (qsizetype i = 0; i < ids.size(); ++i) addListRow(*d, ids[i], QStringLiteral("D%1").arg(ids.size() - i));
+    QStringList byKey = ids;
+    std::sort(byKey.begin(), byKey.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    QStringList byKeyBackwards = byKey;
+    std::reverse(byKeyBackwards.begin(), byKeyBackwards.end());
+    const QString id = QStringLiteral("ID");
+    EXPECT_EQ(column(*d, id), byKey);
+    EXPECT_EQ(columnBackwards(*d, id), byKeyBackwards);
+
+    d->setIndexName(QStringLiteral("DESCRIPTION"));
+    QStringList byDescription = ids;
+    std::reverse(byDescription.begin(), byDescription.end());
+    EXPECT_EQ(column(*d, id), byDescription);
+    d->setIndexName(QString());
+    EXPECT_EQ(column(*d, id), byKey);
+
+    d->setFilter(QStringLiteral("[ID] <> 'A'"));
+    d->setFiltered(true);
+    EXPECT_EQ(column(*d, id), byKey.mid(1));
+    EXPECT_FALSE(d->locate(id, {QStringLiteral("A")}));
+    d->setFilter(QStringLiteral("[Description] <> 'D6'"));  // changed while it filters: B out, A in
+    QStringList withoutB = byKey;
+    withoutB.removeOne(QStringLiteral("B"));
+    EXPECT_EQ(column(*d, id), withoutB);
+    EXPECT_EQ(columnBackwards(*d, id).size(), withoutB.size());
+    EXPECT_TRUE(d->locate(id, {QStringLiteral("A")}));
+    EXPECT_FALSE(d->locate(id, {QStringLiteral("B")}));
+    d->setFiltered(false);
+    EXPECT_TRUE(d->locate(id, {QStringLiteral("B")}));
+
+    d->close();
+    d->setTableName(QStringLiteral("Texts"));
+    d->open();
+    EXPECT_EQ(errorCode([&] { d->locate(id, {QStringLiteral("A")}); }), engine::FieldNotFound);
+}
+
 TEST_F(TableTest, EofAndBofBehaveLikeACursor)
 {
     auto d = table(*m_db, QStringLiteral("Dept"));
