@@ -621,6 +621,9 @@ void EditGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
 
 void EditGrid::mousePressEvent(QMouseEvent* event)
 {
+    // Only a refusal made by this press counts: one left over from a move made
+    // by code would swallow this press's release.
+    m_moveRefused = false;
     QTableView::mousePressEvent(event);
     // A press whose move was refused ends there: no drag goes on to select
     // (and ask again) cell after cell.
