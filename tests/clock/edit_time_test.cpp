@@ -882,6 +882,44 @@ TEST_F(EditTimeTest, EveryWayOfLeavingACellAsksItsEditorFirst)
     EXPECT_EQ(stored().at(1).value("Department").toString(), QStringLiteral("D1"));
 }
 
+// A refusal told on leaving is not told twice for the same text; a text mended
+// since without a key (pasted from the picker's menu over a mouse selection)
+// is asked afresh, and the next click leaves the cell.
+TEST_F(EditTimeTest, ATextMendedWithTheMouseAfterARefusalLeavesOnTheNextClick)
+{
+    addRow({.in = at(8, 0), .out = at(16, 0)});
+    open();
+    load(QStringLiteral("A100"));
+    grid()->setFocus();
+    grid()->setCurrentIndex(grid()->gridModel()->index(0, 0));
+    auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+    ASSERT_NE(picker, nullptr);
+    auto* line = picker->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    QTest::keyClicks(picker, QStringLiteral("02/31/26 11:30 P"));
+    m_responder.expectMessage(QStringLiteral("is not a valid date and time."), ui::IDOK);
+    QTest::mouseClick(idBox()->lineEdit(), Qt::LeftButton);
+    m_responder.verifyAndClear();
+    ASSERT_EQ(focus(), picker);
+
+    // Selected and pasted with the mouse only.
+    const int y = line->height() / 2;
+    QTest::mousePress(line, Qt::LeftButton, {}, QPoint(1, y));
+    QTest::mouseMove(line, QPoint(line->width() - 2, y));
+    QTest::mouseRelease(line, Qt::LeftButton, {}, QPoint(line->width() - 2, y));
+    ASSERT_EQ(line->selectedText(), picker->text());
+    QApplication::clipboard()->setText(QStringLiteral("06/10/26 11:30 PM"));
+    ASSERT_TRUE(qctest::chooseFromContextMenu(line, QStringLiteral("&Paste")));
+    ASSERT_EQ(picker->text(), QStringLiteral("06/10/26 11:30 PM"));
+
+    QTest::mouseClick(idBox()->lineEdit(), Qt::LeftButton);
+    EXPECT_EQ(focus(), idBox());
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(m_responder.messages().filter(QStringLiteral("is not a valid")).size(), 1);
+    EXPECT_TRUE(grid()->postRow());
+    EXPECT_DOUBLE_EQ(stored().at(0).value("Out Time").toDouble(), at(23, 30));
+}
+
 // A move refused when made by code leaves the next click whole: a click on the
 // selected cell opens its editor.
 TEST_F(EditTimeTest, AMoveRefusedByCodeDoesNotSwallowTheNextClick)
