@@ -911,6 +911,7 @@ TEST_F(EditTimeTest, ATextMendedWithTheMouseAfterARefusalLeavesOnTheNextClick)
     QApplication::clipboard()->setText(QStringLiteral("06/10/26 11:30 PM"));
     ASSERT_TRUE(qctest::chooseFromContextMenu(line, QStringLiteral("&Paste")));
     ASSERT_EQ(picker->text(), QStringLiteral("06/10/26 11:30 PM"));
+    ASSERT_EQ(focus(), picker);
 
     QTest::mouseClick(idBox()->lineEdit(), Qt::LeftButton);
     EXPECT_EQ(focus(), idBox());

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QWheelEvent>
@@ -56,6 +57,11 @@ inline bool chooseFromContextMenu(QWidget* control, const QString& entry)
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) return;
         poll.stop();
+        // The window under the menu keeps the window system's focus, as it does
+        // on a desktop (the offscreen platform would hand it to nobody when the
+        // menu closes, and the window would lose its focus widget's editor).
+        control->window()->windowHandle()->requestActivate();
+        QCoreApplication::processEvents();
         for (QAction* action : menu->actions()) {
             if (!action->text().startsWith(entry) || !action->isEnabled()) continue;
             chosen = true;
