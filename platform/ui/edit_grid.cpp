@@ -218,19 +218,23 @@ public:
     }
 
     // Whether the open editor takes what was typed; told once when the refusal
-    // came from leaving it (the click that left it asks again at once).
+    // came from leaving it (the click that left it asks again at once). A text
+    // changed since (pasted with the mouse, say) is asked afresh.
     bool acceptEditor(QWidget* editor, bool leaving) const
     {
         const ColumnEditor* lent = lentWidget(editor);
         if (!lent || !lent->accept) return true;
         if (m_toldOnLeaving == editor) {
             m_toldOnLeaving = nullptr;
-            return false;
+            if (editorText(editor) == m_toldText) return false;
         }
         m_accepting = true;
         const bool accepted = lent->accept(editor);
         m_accepting = false;
-        if (!accepted && leaving) m_toldOnLeaving = editor;
+        if (!accepted && leaving) {
+            m_toldOnLeaving = editor;
+            m_toldText = editorText(editor);
+        }
         return accepted;
     }
 
@@ -312,6 +316,13 @@ protected:
     }
 
 private:
+    static QString editorText(const QWidget* editor)
+    {
+        if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(editor)) return spin->text();
+        if (const auto* combo = qobject_cast<const QComboBox*>(editor)) return combo->currentText();
+        if (const auto* line = qobject_cast<const QLineEdit*>(editor)) return line->text();
+        return {};
+    }
     static bool movesRow(const QKeyEvent* key)
     {
         const int k = key->key();
@@ -336,6 +347,7 @@ private:
     EditGrid* m_grid;
     mutable QVariant m_loaded;
     mutable QPointer<QWidget> m_toldOnLeaving;
+    mutable QString m_toldText;  // what it held when told
     mutable bool m_accepting = false;
 };
 
@@ -621,6 +633,9 @@ void EditGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
 
 void EditGrid::mousePressEvent(QMouseEvent* event)
 {
+    // Only a refusal made by this press counts: one left over from a move made
+    // by code would swallow this press's release.
+    m_moveRefused = false;
     QTableView::mousePressEvent(event);
     // A press whose move was refused ends there: no drag goes on to select
     // (and ask again) cell after cell.

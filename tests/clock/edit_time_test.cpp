@@ -1,6 +1,7 @@
 // The supervisor's time editing, through the real dialog: keyboard first.
 
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -879,6 +880,75 @@ TEST_F(EditTimeTest, EveryWayOfLeavingACellAsksItsEditorFirst)
     EXPECT_EQ(query().currentPosition(), 1);
     QTest::keyClick(combo, Qt::Key_Escape);
     EXPECT_EQ(stored().at(1).value("Department").toString(), QStringLiteral("D1"));
+}
+
+// A refusal told on leaving is not told twice for the same text; a text mended
+// since without a key (pasted from the picker's menu over a mouse selection)
+// is asked afresh, and the next click leaves the cell.
+TEST_F(EditTimeTest, ATextMendedWithTheMouseAfterARefusalLeavesOnTheNextClick)
+{
+    addRow({.in = at(8, 0), .out = at(16, 0)});
+    open();
+    load(QStringLiteral("A100"));
+    grid()->setFocus();
+    grid()->setCurrentIndex(grid()->gridModel()->index(0, 0));
+    auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+    ASSERT_NE(picker, nullptr);
+    auto* line = picker->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    QTest::keyClicks(picker, QStringLiteral("02/31/26 11:30 P"));
+    m_responder.expectMessage(QStringLiteral("is not a valid date and time."), ui::IDOK);
+    QTest::mouseClick(idBox()->lineEdit(), Qt::LeftButton);
+    m_responder.verifyAndClear();
+    ASSERT_EQ(focus(), picker);
+
+    // Selected and pasted with the mouse only.
+    const int y = line->height() / 2;
+    QTest::mousePress(line, Qt::LeftButton, {}, QPoint(1, y));
+    QTest::mouseMove(line, QPoint(line->width() - 2, y));
+    QTest::mouseRelease(line, Qt::LeftButton, {}, QPoint(line->width() - 2, y));
+    ASSERT_EQ(line->selectedText(), picker->text());
+    QApplication::clipboard()->setText(QStringLiteral("06/10/26 11:30 PM"));
+    ASSERT_TRUE(qctest::chooseFromContextMenu(line, QStringLiteral("&Paste")));
+    ASSERT_EQ(picker->text(), QStringLiteral("06/10/26 11:30 PM"));
+    ASSERT_EQ(focus(), picker);
+
+    QTest::mouseClick(idBox()->lineEdit(), Qt::LeftButton);
+    EXPECT_EQ(focus(), idBox());
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(m_responder.messages().filter(QStringLiteral("is not a valid")).size(), 1);
+    EXPECT_TRUE(grid()->postRow());
+    EXPECT_DOUBLE_EQ(stored().at(0).value("Out Time").toDouble(), at(23, 30));
+}
+
+// A move refused when made by code leaves the next click whole: a click on the
+// selected cell opens its editor.
+TEST_F(EditTimeTest, AMoveRefusedByCodeDoesNotSwallowTheNextClick)
+{
+    addRow({.in = at(8, 0, kDay.addDays(-1)), .out = at(16, 0, kDay.addDays(-1))});
+    addRow({.in = at(8, 0), .out = at(16, 0)});
+    open();
+    load(QStringLiteral("A100"));
+    grid()->setFocus();
+    grid()->setCurrentIndex(grid()->gridModel()->index(1, 0));
+    auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+    ASSERT_NE(picker, nullptr);
+    const QModelIndex cell = grid()->currentIndex();
+    QTest::keyClicks(picker, QStringLiteral("02/31/26 11:30 P"));
+    m_responder.expectMessage(QStringLiteral("is not a valid date and time."), ui::IDOK);
+    grid()->setCurrentIndex(grid()->gridModel()->index(0, cell.column()));
+    m_responder.verifyAndClear();
+    ASSERT_EQ(grid()->currentIndex(), cell);
+
+    QTest::keyClick(picker, Qt::Key_Escape);
+    ASSERT_FALSE(picker->isVisible());
+    ASSERT_EQ(grid()->currentIndex(), cell);
+    ASSERT_TRUE(grid()->selectionModel()->isSelected(cell));
+    // The user's next click, not one the view takes as closing the editor again.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(cell).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focus() == picker; }, 3000));
+    EXPECT_TRUE(picker->isVisible());
 }
 
 TEST_F(EditTimeTest, TheTimeCellsShowTheirWholeTextAndAnOpenRowsOutTimeIsBlank)

@@ -47,6 +47,7 @@ public:
 };
 
 using qctest::arrowOf;
+using qctest::chooseFromContextMenu;
 using qctest::shownCalendar;
 using qctest::wheelDown;
 
@@ -412,36 +413,6 @@ QPoint pointAt(QLineEdit* line, int position)
         if (line->cursorPositionAt(QPoint(x, line->height() / 2)) == position) return {x, line->height() / 2};
     ADD_FAILURE() << "no point puts the caret at " << position;
     return {};
-}
-
-// Right-clicks the control and clicks the entry of the menu that opens whose
-// text begins with entry; false when the entry was missing or disabled.
-bool chooseFromContextMenu(QWidget* control, const QString& entry)
-{
-    bool chosen = false;
-    QTimer poll;
-    poll.setInterval(0);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        poll.stop();
-        for (QAction* action : menu->actions()) {
-            if (!action->text().startsWith(entry) || !action->isEnabled()) continue;
-            chosen = true;
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-            break;
-        }
-        if (menu->isVisible()) menu->close();
-    });
-    poll.start();
-    // The event a right click gives (QTest's synthetic click gives none).
-    const QPoint at = control->rect().center();
-    QContextMenuEvent click(QContextMenuEvent::Mouse, at, control->mapToGlobal(at));
-    QApplication::sendEvent(control, &click);
-    // The window manager gives the window back the focus the menu took.
-    control->window()->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(control->window()));
-    return chosen;
 }
 
 // Text pasted from the context menu is typed as keys are, and a drop is refused: the text shown is the text taken, both over the
