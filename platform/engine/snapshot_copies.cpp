@@ -107,7 +107,9 @@ struct Closer {
 // process never holds the whole file (its pages stay in the system's cache).
 class MapWindows {
 public:
-    static constexpr qint64 kWindowBytes = 16 * 1024 * 1024;  // a whole number of chunks
+    // A whole number of chunks; small, as the pages of a window count in the process's
+    // memory while it is mapped in.
+    static constexpr qint64 kWindowBytes = 4 * 1024 * 1024;
 
     void reset(const char* data, qint64 size)
     {
