@@ -159,6 +159,15 @@ protected:
         QTest::keyClick(grid(), Qt::Key_F2);
         return focus();
     }
+    // A100's form open at its second row, the editor of `field` opened there.
+    QWidget* editSecondRowOfA100(const QString& field)
+    {
+        open();
+        load(QStringLiteral("A100"));
+        grid()->setFocus();
+        grid()->setCurrentIndex(grid()->gridModel()->index(1, 0));
+        return editCell(field);
+    }
     void setTime(const QString& field, double days)
     {
         auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(field));
@@ -810,11 +819,7 @@ TEST_F(EditTimeTest, EveryWayOfLeavingACellAsksItsEditorFirst)
     for (const auto& w : ways) {
         SCOPED_TRACE(w.way);
         const QList<QVariantMap> before = stored();
-        open();
-        load(QStringLiteral("A100"));
-        grid()->setFocus();
-        grid()->setCurrentIndex(grid()->gridModel()->index(1, 0));
-        auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+        auto* picker = qobject_cast<ui::DateTimePicker*>(editSecondRowOfA100(QStringLiteral("Out Time")));
         ASSERT_NE(picker, nullptr);
         const QModelIndex cell = grid()->currentIndex();
         const auto told = [&] { return m_responder.messages().filter(invalid).size(); };
@@ -865,11 +870,7 @@ TEST_F(EditTimeTest, EveryWayOfLeavingACellAsksItsEditorFirst)
         }
     }
     // A list cell's refusal holds the same way.
-    open();
-    load(QStringLiteral("A100"));
-    grid()->setFocus();
-    grid()->setCurrentIndex(grid()->gridModel()->index(1, 0));
-    auto* combo = qobject_cast<QComboBox*>(editCell(QStringLiteral("Department")));
+    auto* combo = qobject_cast<QComboBox*>(editSecondRowOfA100(QStringLiteral("Department")));
     ASSERT_NE(combo, nullptr);
     QTest::keyClicks(combo, QStringLiteral("NOSUCH"));
     m_responder.expectMessage(QStringLiteral("\"NOSUCH\" is not on file."), ui::IDOK);
@@ -927,11 +928,7 @@ TEST_F(EditTimeTest, AMoveRefusedByCodeDoesNotSwallowTheNextClick)
 {
     addRow({.in = at(8, 0, kDay.addDays(-1)), .out = at(16, 0, kDay.addDays(-1))});
     addRow({.in = at(8, 0), .out = at(16, 0)});
-    open();
-    load(QStringLiteral("A100"));
-    grid()->setFocus();
-    grid()->setCurrentIndex(grid()->gridModel()->index(1, 0));
-    auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+    auto* picker = qobject_cast<ui::DateTimePicker*>(editSecondRowOfA100(QStringLiteral("Out Time")));
     ASSERT_NE(picker, nullptr);
     const QModelIndex cell = grid()->currentIndex();
     QTest::keyClicks(picker, QStringLiteral("02/31/26 11:30 P"));
