@@ -393,26 +393,32 @@ bool DataSet::locate(const QString& fieldNames, const QVariantList& values, cons
 {
     requireActive();
     if (isEditing()) post();
+    QVariantList normalized;
+    normalized.reserve(values.size());
+    // Searching compares as written: no upper-casing, no cutting.
+    const auto take = [&](const Field& f, const QVariant& value) {
+        normalized << (isTextType(f.type()) ? value : f.normalized(value));
+    };
     if (!m_locateFieldsKnown || fieldNames != m_locateNames) {
         const QStringList names = fieldNames.split(';', Qt::SkipEmptyParts);
         if (names.size() != values.size())
             throw EngineError(InvalidValue, QStringLiteral("Locate needs one value per field"));
+        // Field by field, so a bad value is told before an unknown name after it.
         QList<int> indexes;
-        for (const QString& name : names) indexes << fieldByName(name.trimmed()).index();
+        for (int i = 0; i < names.size(); ++i) {
+            const Field& f = fieldByName(names[i].trimmed());
+            take(f, values[i]);
+            indexes << f.index();
+        }
         m_locateFields = std::move(indexes);
         m_locateNames = fieldNames;
         m_locateFieldsKnown = true;
+    } else {
+        if (m_locateFields.size() != values.size())
+            throw EngineError(InvalidValue, QStringLiteral("Locate needs one value per field"));
+        for (int i = 0; i < m_locateFields.size(); ++i) take(*m_fields[size_t(m_locateFields[i])], values[i]);
     }
     const QList<int>& indexes = m_locateFields;
-    if (indexes.size() != values.size())
-        throw EngineError(InvalidValue, QStringLiteral("Locate needs one value per field"));
-    QVariantList normalized;
-    normalized.reserve(values.size());
-    for (int i = 0; i < indexes.size(); ++i) {
-        const Field& f = *m_fields[size_t(indexes[i])];
-        // Searching compares as written: no upper-casing, no cutting.
-        normalized << (isTextType(f.type()) ? values[i] : f.normalized(values[i]));
-    }
     auto row = fetchLocate(indexes, normalized, options);
     if (!row) return false;
     setCurrent(row);

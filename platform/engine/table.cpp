@@ -552,7 +552,8 @@ std::optional<Row> Table::fetchLocate(const QList<int>& fields, const QVariantLi
             kind = v.toLongLong() ? IsTrue : IsFalse;
         } else if (options.partialKey && isTextType(f.type)) {
             kind = StartsWith;
-            params << qint64(v.toString().size()) << v;
+            // substr counts characters; a character beyond U+FFFF is two UTF-16 units.
+            params << qint64(v.toString().toUcs4().size()) << v;
         } else {
             kind = Equals;
             params << v;

@@ -419,6 +419,16 @@ TEST_F(TableTest, BooleanFiltersAndLocate)
     EXPECT_EQ(d->fieldByName(QStringLiteral("ID")).asString(), QStringLiteral("C"));
     EXPECT_TRUE(d->locate(QStringLiteral("ID;Dormant"), {QStringLiteral("A"), true}));
     EXPECT_FALSE(d->locate(QStringLiteral("ID;Dormant"), {QStringLiteral("B"), true}));
+
+    // A bad value is told before an unknown field named after it, the first time and
+    // again with the same list.
+    for (int time = 0; time < 2; ++time)
+        EXPECT_EQ(errorCode([&] { d->locate(QStringLiteral("Dormant;Nothing"), {QStringLiteral("maybe"), 1}); }),
+                  engine::InvalidValue);
+    // The start of a text with a character beyond U+FFFF is found as it is written.
+    addListRow(*d, QStringLiteral("D"), QStringLiteral("\U0001F600 Smile"));
+    EXPECT_TRUE(d->locate(QStringLiteral("Description"), {QStringLiteral("\U0001F600 S")}, {true, true}));
+    EXPECT_EQ(d->fieldByName(QStringLiteral("ID")).asString(), QStringLiteral("D"));
 }
 
 TEST_F(TableTest, BeforePostCanChangeFieldsOrStopThePost)
