@@ -358,6 +358,38 @@ TEST_F(TableTest, MovesFollowAChangedIndexAndFilterAndTextsOfEveryLength)
     EXPECT_EQ(errorCode([&] { d->locate(id, {QStringLiteral("A")}); }), engine::FieldNotFound);
 }
 
+// A case-insensitive index is walked both ways in SQLite's own order for it: ASCII
+// letters folded, everything else by its UTF-8 bytes (characters beyond U+FFFF after
+// those of the private use area, as their bytes put them).
+TEST_F(TableTest, ACaseInsensitiveIndexIsWalkedInItsOrderBothWays)
+{
+    auto t = table(*m_db, QStringLiteral("Punch"));
+    const QStringList memos = {QStringLiteral("b"),      QStringLiteral("A"),      QStringLiteral("_"),
+                               QStringLiteral("["),      QStringLiteral("`"),      QString::fromUcs4(U"a\U0001F600"),
+                               QStringLiteral("a\uE000"), QStringLiteral("aZ"),     QStringLiteral("\u00E9"),
+                               QStringLiteral("\u00C9x"), QStringLiteral("Ab")};
+    for (qsizetype i = 0; i < memos.size(); ++i) {
+        t->append();
+        t->fieldByName(QStringLiteral("Employee ID")).setValue(QStringLiteral("E1"));
+        t->fieldByName(QStringLiteral("In Time")).setValue(45000.0 + double(i));
+        t->fieldByName(QStringLiteral("Memo")).setValue(memos[i]);
+        t->post();
+    }
+    const auto folded = [](const QString& text) {
+        QByteArray bytes = text.toUtf8();
+        for (char& c : bytes)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return bytes;
+    };
+    QStringList ordered = memos;
+    std::sort(ordered.begin(), ordered.end(), [&](const QString& a, const QString& b) { return folded(a) < folded(b); });
+    QStringList backwards = ordered;
+    std::reverse(backwards.begin(), backwards.end());
+    t->setIndexName(QStringLiteral("MEMO"));
+    EXPECT_EQ(column(*t, QStringLiteral("Memo")), ordered);
+    EXPECT_EQ(columnBackwards(*t, QStringLiteral("Memo")), backwards);
+}
+
 TEST_F(TableTest, EofAndBofBehaveLikeACursor)
 {
     auto d = table(*m_db, QStringLiteral("Dept"));
