@@ -77,11 +77,7 @@ void THrsWorkedBasicReport::BuildDetailBand() {
     trxlist::AddDataLabel(detail, QStringLiteral("WorkClassLabel"), {"", 365, 88},
                           [this] { return QVariant(Rows.Text(Rows.Col.WorkClass)); });
     trxlist::AddDataLabel(detail, QStringLiteral("OverrideCodesLabel"), {"", 456, 62},
-                          [this, slot = -1]() mutable {
-                              if (slot < 0)
-                                  slot = Report.variableSlot(QStringLiteral("OverrideCodesText"));
-                              return Report.variableAt(slot);
-                          });
+                          Report.variableReader(QStringLiteral("OverrideCodesText")));
     MemoLabel = &trxlist::AddDataLabel(detail, QStringLiteral("MemoLabel"), {"", 520, 200},
                                        [this] { return QVariant(Rows.Text(Rows.Col.Memo)); });
     MemoLabel->printWhen = [] { return SettingsForm->MemosOnEntries; };

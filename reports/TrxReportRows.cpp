@@ -160,11 +160,9 @@ report::Label& TrxReportRows::BuildDetailLine(TListPrototype& form) {
     detail.beforePrint = [this, &form] {
         if (m_shadeLines) form.ShadeDetailBand(m_report.detail);
     };
-    // Each line asks for its variables by their places, found at the first line.
     auto dateTime = [this](const char* name) {
-        return [this, variable = QString::fromLatin1(name), slot = -1]() mutable {
-            if (slot < 0) slot = m_report.variableSlot(variable);
-            return QVariant(report::printedDateTime(m_report.variableAt(slot).toDouble()));
+        return [read = m_report.variableReader(QString::fromLatin1(name))] {
+            return QVariant(report::printedDateTime(read().toDouble()));
         };
     };
     AddDataLabel(detail, QStringLiteral("RoundedInTimeLabel"), {"", 0, 152},
@@ -174,9 +172,8 @@ report::Label& TrxReportRows::BuildDetailLine(TListPrototype& form) {
     report::Label& elapsed =
         detail.addLabel(QStringLiteral("DetailLineElapsed"), kElapsed.left, 2, kElapsed.width, 14);
     elapsed.alignment = report::Align::Right;
-    elapsed.beforePrint = [this, &elapsed, slot = -1]() mutable {
-        if (slot < 0) slot = m_report.variableSlot(QStringLiteral("RoundedElapsed"));
-        elapsed.text = FormatElapsed(m_report.variableAt(slot).toDouble());
+    elapsed.beforePrint = [&elapsed, read = m_report.variableReader(QStringLiteral("RoundedElapsed"))] {
+        elapsed.text = FormatElapsed(read().toDouble());
     };
     return elapsed;
 }

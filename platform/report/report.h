@@ -105,6 +105,14 @@ public:
     // that asks at every row finds the name once.
     int variableSlot(const QString& name) const;
     QVariant variableAt(int slot) const;
+    // The value of one variable, for a line that asks at every row: its place is
+    // found at the first call.
+    std::function<QVariant()> variableReader(const QString& name) const {
+        return [this, name, slot = -1]() mutable {
+            if (slot < 0) slot = variableSlot(name);
+            return variableAt(slot);
+        };
+    }
     // A sum of a per-row value at every group level and for the report; a level's
     // sum restarts after that level's footer. Sums do not drift over long runs.
     void addTotal(const QString& name, std::function<double()> perRow);
