@@ -116,6 +116,23 @@ ui::ColumnEditor PickOnlyEditor(ui::LookupCombo* combo, const QString& fieldName
     return editor;
 }
 
+// A memo is stored whole or not at all: one longer than its column is refused
+// with a message (the typed text stays to be shortened), never cut.
+ui::ColumnEditor MemoEditor(ui::LookupCombo* combo, const engine::Query& query)
+{
+    ui::ColumnEditor editor = ui::comboColumnEditor(combo);
+    editor.accept = [combo, &query](QWidget*) {
+        const engine::Field* memo = query.findField(kMemo);
+        const qsizetype length = combo->currentText().size();
+        if (!memo || memo->size() <= 0 || length <= memo->size()) return true;
+        DM->ShowSystemMessage(QStringLiteral("A memo holds at most %1 characters; this one has %2.  Please shorten it.")
+                                  .arg(memo->size())
+                                  .arg(length));
+        return false;
+    };
+    return editor;
+}
+
 // An in or out time below the empty mark is edited as no time at all.
 ui::ColumnEditor TimeEditor(ui::DateTimePicker* picker)
 {
@@ -162,7 +179,7 @@ TEditForm::TEditForm(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     grid->setColumnEditor(kWorkClass, PickOnlyEditor(ui->WorkClass, kWorkClass));
     grid->setColumnEditor(kDepartment, PickOnlyEditor(ui->Department, kDepartment));
     grid->setColumnEditor(kLocation, PickOnlyEditor(ui->Location, kLocation));
-    grid->setColumnEditor(kMemo, ui::comboColumnEditor(ui->MemoLookupCombo));
+    grid->setColumnEditor(kMemo, MemoEditor(ui->MemoLookupCombo, TrxQry));
     grid->setColumnEditor(kInTime, TimeEditor(ui->InPicker));
     grid->setColumnEditor(kOutTime, TimeEditor(ui->OutPicker));
 

@@ -283,6 +283,12 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (lent) m_toldOnLeaving = nullptr;
+            // Ctrl+Delete is the grid's delete in every cell: the editor never
+            // takes it as deleting a word, whatever the answer to the question.
+            if (isRowDelete(key)) {
+                m_grid->deleteWithConfirmation();
+                return true;
+            }
             // Esc in a cell cancels the row's changes, not only the cell's.
             if (key->key() == Qt::Key_Escape && m_grid->query() && m_grid->query()->isEditing() && onEscape) {
                 onEscape();
@@ -294,6 +300,14 @@ protected:
                     // Up and Down move between rows in every column, never
                     // step the editor's value.
                     QApplication::sendEvent(m_grid, key);
+                    return true;
+                }
+                if (isEnter(key)) {
+                    // Enter gives the text as it stands, as Tab does; the editor
+                    // itself never sees the key (a picker would put back the
+                    // value an emptied text had).
+                    emit commitData(editor);
+                    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
                     return true;
                 }
             }
@@ -327,6 +341,16 @@ private:
     {
         const int k = key->key();
         return (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown) &&
+               (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    }
+    static bool isRowDelete(const QKeyEvent* key)
+    {
+        return key->key() == Qt::Key_Delete &&
+               (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    }
+    static bool isEnter(const QKeyEvent* key)
+    {
+        return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     }
     static bool leavesCell(const QKeyEvent* key)
@@ -595,19 +619,7 @@ void EditGrid::keyPressEvent(QKeyEvent* event)
         case Qt::Key_Backspace:
             // Delete or Backspace on a cell empties it: its editor opens with the
             // whole text selected, and takes the key.
-            if (!ctrl && state() != QAbstractItemView::EditingState && currentIndex().isValid() &&
-                edit(currentIndex(), QAbstractItemView::AllEditTriggers, nullptr)) {
-                if (QWidget* editor = indexWidget(currentIndex())) {
-                    if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor))
-                        spin->selectAll();
-                    else if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->lineEdit())
-                        combo->lineEdit()->selectAll();
-                    else if (auto* line = qobject_cast<QLineEdit*>(editor))
-                        line->selectAll();
-                    QApplication::sendEvent(editor, event);
-                }
-                return;
-            }
+            if (!ctrl && openEditorWithKey(event, true)) return;
             break;
         case Qt::Key_Down:
             if (q && q->isActive() && !ctrl && m_model->currentRow() == m_model->rowCount() - 1) {
@@ -616,10 +628,41 @@ void EditGrid::keyPressEvent(QKeyEvent* event)
             }
             break;
         default:
+            // A character typed on a text cell starts a new text, as in every
+            // cell: the editor opens with its whole text selected. F2 opens it
+            // to edit the text.
+            if (typesText(event) && openEditorWithKey(event, false)) return;
             break;
     }
     QTableView::keyPressEvent(event);
     keepRefusedRowSelected();
+}
+
+bool EditGrid::typesText(const QKeyEvent* event)
+{
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint() &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+bool EditGrid::openEditorWithKey(QKeyEvent* event, bool emptying)
+{
+    if (state() == QAbstractItemView::EditingState || !currentIndex().isValid() ||
+        !edit(currentIndex(), QAbstractItemView::AllEditTriggers, nullptr))
+        return false;
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor) return true;
+    // A picker reads typed digits by its own rule; only a key that empties it
+    // selects its whole text first.
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor)) {
+        if (emptying) spin->selectAll();
+    } else if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->lineEdit()) {
+        combo->lineEdit()->selectAll();
+    } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        line->selectAll();
+    }
+    QApplication::sendEvent(editor, event);
+    return true;
 }
 
 void EditGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)

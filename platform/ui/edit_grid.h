@@ -146,6 +146,10 @@ private:
     void focusMoved(QWidget* from, QWidget* to);
     bool isInside(const QWidget* widget) const;
     void keepRefusedRowSelected();
+    static bool typesText(const QKeyEvent* event);
+    // Opens the current cell's editor and gives it the key; a key that empties
+    // the cell or starts a new text finds the whole text selected.
+    bool openEditorWithKey(QKeyEvent* event, bool emptying);
 
     EditGridModel* m_model;
     class EditGridDelegate* m_delegate;

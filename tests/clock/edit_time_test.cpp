@@ -189,6 +189,12 @@ protected:
         QTest::keyClick(grid(), Qt::Key_Insert);
     }
     void pressOK() { QTest::keyClick(part<QPushButton>("OKButton"), Qt::Key_Space); }
+    static QString textOf(const QWidget* editor)
+    {
+        if (const auto* combo = qobject_cast<const QComboBox*>(editor)) return combo->currentText();
+        if (const auto* picker = qobject_cast<const ui::DateTimePicker*>(editor)) return picker->text();
+        return {};
+    }
     engine::Query& query() { return m_form.TrxQry; }
 
     TEditForm m_form;
@@ -1234,3 +1240,124 @@ TEST_F(EditTimeTest, ViewTimeShowsTheTypedEmployeesTimeAboveTheDialog)
 }
 
 }  // namespace
+
+// Ctrl+Delete is the grid's delete from every cell, its editor open or not: the
+// question comes, and the cell keeps its text whatever the answer.
+TEST_F(EditTimeTest, CtrlDeleteInAnOpenEditorAsksToDeleteTheRowAndLeavesTheCellAsItWas)
+{
+    SettingsForm->MemoLookup = true;
+    addRow({.in = at(8, 0, kDay.addDays(-1)), .out = at(16, 0, kDay.addDays(-1)), .memo = QStringLiteral("Drove the van")});
+    addRow({.in = at(8, 0), .out = at(16, 0), .memo = QStringLiteral("Drove the van")});
+    const QList<QVariantMap> before = stored();
+    open();
+    load(QStringLiteral("A100"));
+    for (const char* field : {"In Time", "Out Time", "Work Class", "Department", "Location", "Memo"}) {
+        SCOPED_TRACE(field);
+        grid()->setFocus();
+        grid()->setCurrentIndex(grid()->gridModel()->index(1, 0));
+        QWidget* editor = editCell(QString::fromLatin1(field));
+        ASSERT_NE(editor, nullptr);
+        // The whole time selected, or the caret before a list entry's or memo's first word.
+        if (auto* picker = qobject_cast<ui::DateTimePicker*>(editor)) picker->selectAll();
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) combo->lineEdit()->setCursorPosition(0);
+        const QString text = textOf(editor);
+        m_responder.expectMessage(QStringLiteral("Delete record?"), ui::IDNO);
+        QTest::keyClick(focus(), Qt::Key_Delete, Qt::ControlModifier);
+        m_responder.verifyAndClear();
+        EXPECT_EQ(textOf(editor), text);
+        QTest::keyClick(focus(), Qt::Key_Tab);
+        EXPECT_TRUE(grid()->postRow());
+        EXPECT_EQ(stored(), before);
+    }
+    grid()->setCurrentIndex(grid()->gridModel()->index(1, 0));
+    QWidget* editor = editCell(QStringLiteral("Memo"));
+    m_responder.expectMessage(QStringLiteral("Delete record?"), ui::IDYES);
+    QTest::keyClick(editor, Qt::Key_Delete, Qt::ControlModifier);
+    m_responder.verifyAndClear();
+    ASSERT_EQ(stored().size(), 1);
+    EXPECT_EQ(stored().at(0), before.at(0));
+    pressOK();
+    EXPECT_FALSE(m_form.isVisible());
+}
+
+// A key typed on a memo cell starts a new memo, as in every other cell; F2 opens
+// the memo to edit it. A memo too long for its column is refused, never cut, and
+// never joins the memo list.
+TEST_F(EditTimeTest, TypingOnAMemoCellReplacesItAndATooLongMemoIsRefusedWhole)
+{
+    SettingsForm->MemoLookup = true;
+    const QString old = QStringLiteral("Drove the company van to Albany");
+    addRow({.in = at(8, 0), .out = at(16, 0), .memo = old});
+    open();
+    load(QStringLiteral("A100"));
+    const auto memoEditor = [&] { return qobject_cast<QComboBox*>(focus()); };
+
+    grid()->setFocus();
+    grid()->setCurrentField(QStringLiteral("Memo"));
+    QTest::keyClick(grid(), 'L');
+    ASSERT_NE(memoEditor(), nullptr);
+    QTest::keyClicks(focus(), QStringLiteral("unch"));
+    QTest::keyClick(focus(), Qt::Key_Tab);
+    EXPECT_TRUE(grid()->postRow());
+    EXPECT_EQ(stored().at(0).value("Memo").toString(), QStringLiteral("Lunch"));
+
+    editCell(QStringLiteral("Memo"));
+    ASSERT_NE(memoEditor(), nullptr);
+    QTest::keyClicks(focus(), QStringLiteral(" break"));
+    QTest::keyClick(focus(), Qt::Key_Tab);
+    EXPECT_TRUE(grid()->postRow());
+    EXPECT_EQ(stored().at(0).value("Memo").toString(), QStringLiteral("Lunch break"));
+
+    const QString tooLong = old + QStringLiteral(" and back");  // 40 characters
+    editCell(QStringLiteral("Memo"));
+    QComboBox* combo = memoEditor();
+    ASSERT_NE(combo, nullptr);
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo, tooLong);
+    m_responder.expectMessage(QStringLiteral("at most 35 characters"), ui::IDOK);
+    QTest::keyClick(combo, Qt::Key_Tab);
+    m_responder.verifyAndClear();
+    EXPECT_EQ(focus(), combo);
+    EXPECT_EQ(combo->currentText(), tooLong);
+    m_responder.expectMessage(QStringLiteral("at most 35 characters"), ui::IDOK);
+    EXPECT_FALSE(grid()->postRow());
+    m_responder.verifyAndClear();
+    QTest::keyClick(combo, Qt::Key_Escape);
+    EXPECT_EQ(stored().at(0).value("Memo").toString(), QStringLiteral("Lunch break"));
+    EXPECT_TRUE(MemoDM->Memo.locate(QStringLiteral("Memo"), {QStringLiteral("Lunch break")}));
+    EXPECT_FALSE(MemoDM->Memo.locate(QStringLiteral("Memo"), {tooLong.left(35)}));
+}
+
+// Enter leaves a time cell as Tab does: an out time emptied stays empty.
+TEST_F(EditTimeTest, AnOutTimeEmptiedAndLeftWithEnterIsStoredEmpty)
+{
+    for (const char* way : {"Delete on the cell", "F2, whole text, Backspace"}) {
+        SCOPED_TRACE(way);
+        addRow({.in = at(8, 0), .out = at(16, 0)});
+        open();
+        load(QStringLiteral("A100"));
+        grid()->setFocus();
+        grid()->setCurrentField(QStringLiteral("Out Time"));
+        if (QString::fromLatin1(way).startsWith(QStringLiteral("Delete"))) {
+            QTest::keyClick(grid(), Qt::Key_Delete);
+        } else {
+            QTest::keyClick(grid(), Qt::Key_F2);
+            QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(focus(), Qt::Key_Backspace);
+        }
+        auto* picker = qobject_cast<ui::DateTimePicker*>(focus());
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->text(), QString());
+        QTest::keyClick(picker, Qt::Key_Return);
+        EXPECT_FALSE(picker->isVisible());
+        EXPECT_EQ(grid()->gridModel()->index(0, grid()->gridModel()->columnOfField(QStringLiteral("Out Time"))).data().toString(),
+                  QString());
+        EXPECT_TRUE(grid()->postRow());
+        const QVariantMap row = stored().at(0);
+        EXPECT_TRUE(engine::isNullValue(row.value("Out Time")));
+        EXPECT_EQ(row.value("Trx Open").toInt(), 1);
+        m_form.QDialog::done(0);
+        TrxDM->Trx.first();
+        TrxDM->Trx.deleteRecord();
+    }
+}
