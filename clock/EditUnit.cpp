@@ -443,11 +443,14 @@ bool TEditForm::ComputeElapsed()
 {
     engine::Field& elapsed = TrxQry.fieldByName(kElapsed);
     const double out = TrxQry.fieldByName(kOutTime).asFloat();
-    if (out < kEmptyTime) {
+    const double in = TrxQry.fieldByName(kInTime).asFloat();
+    // Without an in time there is no time worked yet (the rule asks for the in
+    // time), not the out time counted from 1899.
+    if (out < kEmptyTime || in < kEmptyTime) {
         elapsed.setValue(0.0);
         return true;
     }
-    const double days = out - TrxQry.fieldByName(kInTime).asFloat();
+    const double days = out - in;
     elapsed.setValue(days < 0 ? 0.0 : days);
     return days >= 0;
 }

@@ -6,6 +6,8 @@
 #include "data/SettingsUnit.h"
 #include "data/Timeutilities.h"
 #include "platform/engine/result_store.h"
+#include "platform/ui/classic_format.h"
+#include "platform/ui/date_time_picker.h"
 #include "reports/TrxListBands.h"
 #include "reports/TrxReportRows.h"
 #include "reports/ViewEmployeeTimeUnit.h"
@@ -15,6 +17,8 @@ TViewEmployeeTimePrintForm* ViewEmployeeTimePrintForm = nullptr;
 
 const QString TViewEmployeeTimePrintForm::kReportName =
     QStringLiteral("Employee Current Period Hours Worked");
+const QString TViewEmployeeTimePrintForm::kHistoryReportName =
+    QStringLiteral("Employee History Hours Worked");
 
 namespace {
 
@@ -39,6 +43,17 @@ engine::ResultStore ShownRows(const TViewEmployeeTimeForm& view) {
     return rows;
 }
 
+// The period the printed rows come from: the history's range as the view's date
+// panel shows it, or the current transactions, which are every one not yet archived.
+QString PeriodCaption(const TViewEmployeeTimeForm& view) {
+    if (!view.HistoryMode) return QStringLiteral("Period: Current (all time not yet archived)");
+    const auto* controls = view.Controls();
+    const QString format = QStringLiteral("mm/dd/yy (ddd) hh:nna/p");
+    return QStringLiteral("Period: %1 - %2")
+        .arg(ui::formatDateTime(controls->StartingDatePicker->dateTime(), format),
+             ui::formatDateTime(controls->EndingDatePicker->dateTime(), format));
+}
+
 }  // namespace
 
 TViewEmployeeTimePrintForm::TViewEmployeeTimePrintForm(QObject* parent) : TListPrototype(parent) {
@@ -54,8 +69,9 @@ TViewEmployeeTimePrintForm::~TViewEmployeeTimePrintForm() {
 void TViewEmployeeTimePrintForm::BuildBands() {
     Rounding = &trxlist::TrxReportRows::BuildRoundingCaption(*this, Report.printableWidth());
     report::Band& header = Report.pageHeader;
-    header.height = 72;
-    trxlist::AddColumnHeadings(header, 52,
+    // The column titles stand below the period line.
+    header.height = 88;
+    trxlist::AddColumnHeadings(header, 68,
                                {trxlist::kStartTimeHeading, trxlist::kStopTimeHeading,
                                 trxlist::kElapsedHeading, kWorkClass, kDepartment, kMemo});
     DeptLabel = static_cast<report::Label*>(header.findItem(QStringLiteral("DepartmentHdg")));
@@ -104,11 +120,12 @@ void TViewEmployeeTimePrintForm::ReportBeforePrint() {
         return;
     }
     const auto* controls = view->Controls();
-    ReportName->text = kReportName;
+    ReportName->text = view->HistoryMode ? kHistoryReportName : kReportName;
     ReportCaption->text = QStringLiteral("Employee: ") + controls->EmployeeID->text() +
                           QStringLiteral(" - ") + controls->EmployeeName->text();
     Rounding->text = GetRoundingCaption(controls->RoundedTimesCheckbox->isChecked());
-    ReportLegend->text.clear();
+    // The legend's line names the period instead: the override codes are not printed here.
+    ReportLegend->text = PeriodCaption(*view);
     // The lines are not grouped; the caption is the report's own.
     GroupBy->text = QStringLiteral("GROUP BY: DATE");
 

@@ -32,7 +32,8 @@ public:
     static bool DeptPrintWhen();
     static bool LegendLineLabelPrintWhen() { return false; }
 
-    static const QString kReportName;
+    static const QString kReportName;         // of the current period
+    static const QString kHistoryReportName;  // of a range of the history
 
 private:
     void BuildBands();

@@ -8,6 +8,7 @@
 #include "data/Timeutilities.h"
 #include "platform/engine/day_count.h"
 #include "platform/ini/ini_file.h"
+#include "platform/ui/date_time_picker.h"
 #include "platform/ui/filter_dialog.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/row_grid.h"
@@ -234,8 +235,10 @@ void TViewEmployeeTimeForm::BuildQuery() {
     if (HistoryMode) {
         sql << QStringLiteral("           AND \"In Time\" >= :Start")
             << QStringLiteral("           AND \"Out Time\" <= :End");
-        params.insert(QStringLiteral("Start"), StartOfMinute(ui->StartingDatePicker->dateTime()));
-        params.insert(QStringLiteral("End"), EndOfMinute(ui->EndingDatePicker->dateTime()));
+        m_queriedStart = ui->StartingDatePicker->dateTime();
+        m_queriedEnd = ui->EndingDatePicker->dateTime();
+        params.insert(QStringLiteral("Start"), StartOfMinute(m_queriedStart));
+        params.insert(QStringLiteral("End"), EndOfMinute(m_queriedEnd));
     }
     if (!m_filterLines.isEmpty()) {
         sql << QStringLiteral("           AND (") << m_filterLines
@@ -415,7 +418,24 @@ void TViewEmployeeTimeForm::done(int result) {
     QDialog::done(result);
 }
 
+bool TViewEmployeeTimeForm::TakeShownDates() {
+    if (!HistoryMode) return true;
+    // A date still being typed counts as shown; one that names no date is told
+    // and nothing is printed.
+    for (ui::DateTimePicker* picker : {ui->StartingDatePicker, ui->EndingDatePicker})
+        if (!picker->acceptInput()) {
+            picker->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    if (ui->StartingDatePicker->dateTime() != m_queriedStart ||
+        ui->EndingDatePicker->dateTime() != m_queriedEnd)
+        RefreshView();  // as leaving the panel would
+    return true;
+}
+
 void TViewEmployeeTimeForm::PrintButtonClick() {
+    // The printout is of the dates the panel shows, also while the focus is still in it.
+    if (!TakeShownDates()) return;
     if (ViewEmployeeTimePrintForm) ViewEmployeeTimePrintForm->Report.run(this);
 }
 

@@ -89,6 +89,9 @@ private:
     void ShowRows();
     void OfferFilterFields();
     void FocusChanged(QWidget* old, QWidget* now);
+    // The history's rows read again when the panel shows other dates than they
+    // were read for; false when a typed date was refused.
+    bool TakeShownDates();
 
     std::unique_ptr<Ui::TViewEmployeeTimeForm> ui;
     // The view's own copy of the rows is the query's held result (never written back)
@@ -99,6 +102,7 @@ private:
     } m_rounded;
     QStringList m_filterLines;  // the filter's conditions, with their values
     QVariantMap m_filterParams;
+    QDateTime m_queriedStart, m_queriedEnd;  // the history's range the rows were read for
     bool m_layoutLoaded = false;  // this showing has read the user's layout
     bool m_filterFieldsOffered = false;
 };

@@ -1361,3 +1361,91 @@ TEST_F(EditTimeTest, AnOutTimeEmptiedAndLeftWithEnterIsStoredEmpty)
         TrxDM->Trx.deleteRecord();
     }
 }
+
+// A new row's elapsed time counts from its in time only: with none typed yet it is
+// no time at all, and the post asks for the in time.
+TEST_F(EditTimeTest, ANewRowWithAnOutTimeButNoInTimeShowsNoElapsedTimeAndAsksForTheInTime)
+{
+    addRow({.in = at(8, 0), .out = at(16, 0)});
+    open();
+    load(QStringLiteral("A100"));
+    newRow();
+    auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+    ASSERT_NE(picker, nullptr);
+    QTest::keyClicks(picker, QStringLiteral("06/11/26 5:00 P"));
+    QTest::keyClick(picker, Qt::Key_Tab);
+    const int elapsed = grid()->gridModel()->columnOfField(QStringLiteral("Elapsed"));
+    EXPECT_EQ(grid()->gridModel()->index(1, elapsed).data().toString(), FormatElapsed(0));
+    m_responder.expectMessage(kInvalidInTime, ui::IDOK);
+    EXPECT_FALSE(grid()->postRow());
+    m_responder.verifyAndClear();
+    EXPECT_EQ(grid()->currentField(), QStringLiteral("In Time"));
+    grid()->cancelRow();
+    EXPECT_EQ(stored().size(), 1);
+}
+
+// After a refused post the highlight is on the in time, wherever the row was left from.
+TEST_F(EditTimeTest, AfterOutBeforeInTheInTimeCellIsTheOneHighlighted)
+{
+    addRow({.in = at(8, 0, kDay.addDays(-1)), .out = at(9, 0, kDay.addDays(-1))});
+    addRow({.in = at(8, 0), .out = at(16, 0)});
+    const struct {
+        const char* way;
+        std::function<void(QWidget* picker)> leave;
+    } ways[] = {
+        {"Tab, then Up", [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Tab); QTest::keyClick(grid(), Qt::Key_Up); }},
+        {"Enter, then Up", [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Return); QTest::keyClick(grid(), Qt::Key_Up); }},
+        {"Up", [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Up); }},
+        {"Down from the last row", [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Down); }},
+        {"Tab, then Down from the last row", [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Tab); QTest::keyClick(grid(), Qt::Key_Down); }},
+        {"Tab, then Insert", [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Tab); QTest::keyClick(grid(), Qt::Key_Insert); }},
+        {"Tab, then a title click", [&](QWidget* p) {
+             QTest::keyClick(p, Qt::Key_Tab);
+             QHeaderView* header = grid()->horizontalHeader();
+             QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(3) + 5, header->height() / 2));
+         }},
+        {"click on the other row's elapsed time", [&](QWidget*) {
+             const QModelIndex other = grid()->gridModel()->index(0, 2);
+             QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(other).center());
+         }},
+        {"Tab, then a click on the other row", [&](QWidget* p) {
+             QTest::keyClick(p, Qt::Key_Tab);
+             const QModelIndex other = grid()->gridModel()->index(0, 1);
+             QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(other).center());
+         }},
+        {"Tab, then Ctrl+Up", [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Tab); QTest::keyClick(grid(), Qt::Key_Up, Qt::ControlModifier); }},
+        {"Tab, then OK and Yes to post", [&](QWidget* p) {
+             QTest::keyClick(p, Qt::Key_Tab);
+             QTest::mouseClick(part<QPushButton>("OKButton"), Qt::LeftButton);
+         }},
+    };
+    for (const bool newRow : {false, true})
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        SCOPED_TRACE(newRow);
+        if (newRow) {
+            open();
+            load(QStringLiteral("A100"));
+            grid()->setFocus();
+            grid()->setCurrentIndex(grid()->gridModel()->index(1, 0));
+            QTest::keyClick(grid(), Qt::Key_Down);
+            auto* in = editCell(QStringLiteral("In Time"));
+            QTest::keyClicks(in, QStringLiteral("06/11/26 8:00 A"));
+            QTest::keyClick(in, Qt::Key_Tab);
+        }
+        auto* picker = qobject_cast<ui::DateTimePicker*>(newRow ? editCell(QStringLiteral("Out Time")) : editSecondRowOfA100(QStringLiteral("Out Time")));
+        ASSERT_NE(picker, nullptr);
+        QTest::keyClicks(picker, QStringLiteral("06/10/26 7:00 A"));
+        if (QString::fromLatin1(w.way).contains(QStringLiteral("OK"))) m_responder.expectMessage(kUnposted, ui::IDYES);
+        m_responder.expectMessage(kOutBeforeIn, ui::IDOK);
+        w.leave(picker);
+        m_responder.verifyAndClear();
+        EXPECT_TRUE(m_form.isVisible());
+        EXPECT_EQ(grid()->currentIndex().row(), newRow ? 2 : 1);
+        EXPECT_EQ(grid()->currentField(), QStringLiteral("In Time"));
+        EXPECT_EQ(grid()->selectionModel()->selectedIndexes(), QModelIndexList{grid()->currentIndex()});
+        grid()->cancelRow();
+        m_form.QDialog::done(0);
+    }
+    EXPECT_DOUBLE_EQ(stored().at(1).value("Out Time").toDouble(), at(16, 0));
+}

@@ -1,5 +1,6 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QPrinter>
 #include <QTableView>
@@ -557,4 +558,74 @@ TEST_F(ViewEmployeeTimeTest, ThePrintoutOfTheWidestValuesStaysLegible) {
     EXPECT_TRUE(driver.done());
     reporttest::expectWordsApartAndInside(reporttest::pdfWords(m_lastPdf),
                                           reporttest::kLetterPortrait);
+}
+
+namespace {
+
+// The text a label shows: with a buddy a doubled ampersand shows as one.
+QString shownText(const QLabel* label) {
+    return label->buddy() ? QString(label->text()).replace(QStringLiteral("&&"), QStringLiteral("&"))
+                          : label->text();
+}
+
+}  // namespace
+
+// Print takes the dates the panel shows, the focus still in it (Alt+P); the printout
+// is titled by its mode and names the period it covers.
+TEST_F(ViewEmployeeTimeTest, PrintUsesTheDatesShownAndNamesItsPeriod) {
+    setSettings({{"RS", "0"}, {"H1", "1"}});
+    addTrx({"JANUARY", "E1", at(1, 12, 8, 0), at(1, 12, 16, 0)}, true);
+    addTrx({"FEBRUARY", "E1", at(2, 2, 8, 0), at(2, 2, 12, 0)}, true);
+    addTrx({"CURRENT", "E1", at(3, 2, 8, 0), at(3, 2, 9, 0)});
+
+    QStringList printed;
+    Shown shown = showHistory(QStringLiteral("E1"), at(1, 1, 0, 1), at(3, 31, 23, 30), [&] {
+        EXPECT_EQ(shownText(v()->DatePanelLabel), QStringLiteral("Starting & Ending Dates"));
+        m_view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+        QDateTimeEdit* ending = v()->EndingDatePicker;
+        ending->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(ending, QStringLiteral("01/20/26 11:30 P"));
+        m_responder.expectReportPrompt(ui::ReportDestination::Printer)
+            .expectPrinter(true, [this](QPrinter& printer) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(m_scratch.filePath(QStringLiteral("typed.pdf")));
+            });
+        QTest::keyClick(ending, Qt::Key_P, Qt::AltModifier);
+        // The mnemonic clicks the button as the click's animation ends.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_responder.pending() == 0; }));
+        m_responder.verifyAndClear();
+        for (const QString& page : reporttest::pdfPages(m_scratch.filePath(QStringLiteral("typed.pdf"))))
+            for (const QString& line : reporttest::pageLines(page)) printed << line.simplified();
+    });
+    EXPECT_EQ(shown.memos, QStringList({"JANUARY"}));
+    EXPECT_FALSE(lineWith(printed, QStringLiteral("JANUARY")).isEmpty());
+    EXPECT_TRUE(lineWith(printed, QStringLiteral("FEBRUARY")).isEmpty());
+    EXPECT_FALSE(lineWith(printed, QStringLiteral("Employee History Hours Worked")).isEmpty());
+    EXPECT_TRUE(lineWith(printed, QStringLiteral("Current Period")).isEmpty());
+    EXPECT_EQ(lineWith(printed, QStringLiteral("Period:")),
+              QStringLiteral("Period: 01/01/26 (Thu) 12:01a - 01/20/26 (Tue) 11:30p"));
+
+    // An ending that names no date is told, and nothing is printed.
+    shown = showHistory(QStringLiteral("E1"), at(1, 1, 0, 1), at(3, 31, 23, 30), [&] {
+        m_view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+        QDateTimeEdit* ending = v()->EndingDatePicker;
+        ending->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(ending, QStringLiteral("02/31/26"));
+        m_responder.expectMessage(QStringLiteral("is not a valid date and time."), ui::IDOK);
+        QTest::keyClick(ending, Qt::Key_P, Qt::AltModifier);
+        // The mnemonic clicks the button as the click's animation ends.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_responder.pending() == 0; }));
+        m_responder.verifyAndClear();
+        EXPECT_EQ(QApplication::focusWidget(), ending);
+        QTest::keyClick(ending, Qt::Key_Escape);
+    });
+
+    printed.clear();
+    showCurrent(QStringLiteral("E1"), [&] { printed = printFromView(); });
+    EXPECT_FALSE(lineWith(printed, QStringLiteral("Employee Current Period Hours Worked")).isEmpty());
+    EXPECT_EQ(lineWith(printed, QStringLiteral("Period:")),
+              QStringLiteral("Period: Current (all time not yet archived)"));
+    EXPECT_FALSE(lineWith(printed, QStringLiteral("CURRENT")).isEmpty());
 }
