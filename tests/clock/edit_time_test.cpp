@@ -820,6 +820,36 @@ TEST_F(EditTimeTest, EveryWayOfLeavingACellAsksItsEditorFirst)
         {"Ctrl+Right", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Right, Qt::ControlModifier); }},
         {"Ctrl+Tab", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Tab, Qt::ControlModifier); }},
         {"Ctrl+PageDown", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_PageDown, Qt::ControlModifier); }},
+        {"Alt+Left", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Left, Qt::AltModifier); }},
+        {"Alt+Right", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Right, Qt::AltModifier); }},
+        {"Alt+PageDown", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_PageDown, Qt::AltModifier); }},
+        {"Alt+Home", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Home, Qt::AltModifier); }},
+        {"Ctrl+PageUp", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_PageUp, Qt::ControlModifier); }},
+        {"Shift+Down", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Down, Qt::ShiftModifier); }},
+        {"Ctrl+Shift+Down", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier); }},
+        {"Alt+Shift+Up", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Up, Qt::AltModifier | Qt::ShiftModifier); }},
+        {"Shift+Tab", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Backtab, Qt::ShiftModifier); }},
+        {"right click on another row", [&](QWidget*) {
+             QTest::mouseClick(grid()->viewport(), Qt::RightButton, {}, cellCentre(0, "Out Time"));
+         }},
+        {"ctrl click on another row", [&](QWidget*) {
+             QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::ControlModifier, cellCentre(0, "Out Time"));
+         }},
+        {"shift click on another row", [&](QWidget*) {
+             QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellCentre(2, "In Time"));
+         }},
+        {"click on the elapsed time of the row", [&](QWidget*) {
+             QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(1, "Elapsed"));
+         }},
+        {"click on the in time of the row", [&](QWidget*) {
+             QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(1, "In Time"));
+         }},
+        {"click below the rows", [&](QWidget*) {
+             QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, QPoint(cellCentre(2, "Work Class").x(), grid()->viewport()->height() - 3));
+         }},
+        {"double click on the work class of the row", [&](QWidget*) {
+             QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(1, "Work Class"));
+         }},
     };
     const QString invalid = QStringLiteral("is not a valid date and time.");
     for (const auto& w : ways) {
