@@ -89,7 +89,9 @@ private:
 // current row (moving to another row posts it, Esc cancels it), a new row is added by
 // Insert or by Down on the last row, and an untouched new row is cancelled when the
 // grid is left. Up and Down move between rows from every cell, its editor open or
-// not. Ctrl+Delete deletes the current row after the grid's own question.
+// not. Ctrl+Delete deletes the current row after the grid's own question, also from
+// an open editor (which never takes the key). A character typed on a text cell
+// replaces its text; F2 opens it to edit. Enter leaves an editor as Tab does.
 // Engine errors on posting go to the owner; a before-post handler may throw
 // PostAbandoned. Titles are the field names; a click on one goes to the owner.
 class EditGrid : public QTableView {
