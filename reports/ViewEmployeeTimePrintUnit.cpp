@@ -17,8 +17,6 @@ TViewEmployeeTimePrintForm* ViewEmployeeTimePrintForm = nullptr;
 
 const QString TViewEmployeeTimePrintForm::kReportName =
     QStringLiteral("Employee Current Period Hours Worked");
-const QString TViewEmployeeTimePrintForm::kHistoryReportName =
-    QStringLiteral("Employee History Hours Worked");
 
 namespace {
 
@@ -120,7 +118,8 @@ void TViewEmployeeTimePrintForm::ReportBeforePrint() {
         return;
     }
     const auto* controls = view->Controls();
-    ReportName->text = view->HistoryMode ? kHistoryReportName : kReportName;
+    // One name for both modes; the period line below tells a history printout apart.
+    ReportName->text = kReportName;
     ReportCaption->text = QStringLiteral("Employee: ") + controls->EmployeeID->text() +
                           QStringLiteral(" - ") + controls->EmployeeName->text();
     Rounding->text = GetRoundingCaption(controls->RoundedTimesCheckbox->isChecked());

@@ -32,8 +32,7 @@ public:
     static bool DeptPrintWhen();
     static bool LegendLineLabelPrintWhen() { return false; }
 
-    static const QString kReportName;         // of the current period
-    static const QString kHistoryReportName;  // of a range of the history
+    static const QString kReportName;
 
 private:
     void BuildBands();

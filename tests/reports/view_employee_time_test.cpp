@@ -601,8 +601,7 @@ TEST_F(ViewEmployeeTimeTest, PrintUsesTheDatesShownAndNamesItsPeriod) {
     EXPECT_EQ(shown.memos, QStringList({"JANUARY"}));
     EXPECT_FALSE(lineWith(printed, QStringLiteral("JANUARY")).isEmpty());
     EXPECT_TRUE(lineWith(printed, QStringLiteral("FEBRUARY")).isEmpty());
-    EXPECT_FALSE(lineWith(printed, QStringLiteral("Employee History Hours Worked")).isEmpty());
-    EXPECT_TRUE(lineWith(printed, QStringLiteral("Current Period")).isEmpty());
+    EXPECT_FALSE(lineWith(printed, QStringLiteral("Employee Current Period Hours Worked")).isEmpty());
     EXPECT_EQ(lineWith(printed, QStringLiteral("Period:")),
               QStringLiteral("Period: 01/01/26 (Thu) 12:01a - 01/20/26 (Tue) 11:30p"));
 
