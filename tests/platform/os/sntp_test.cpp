@@ -344,12 +344,17 @@ protected:
 TEST_F(SntpWithChrony, ARealServerGivesItsClock) {
     ASSERT_TRUE(m_chrony.error().isEmpty()) << m_chrony.error().toStdString();
     for (int i = 0; i < 20; ++i) {
-        const auto answer = querySntp(m_chrony.address(), 1000ms);
+        // chronyd serves this computer's own clock: the answer lies between the
+        // moments the query began and ended, give or take the half round trip
+        // added for the way back, however long the query took.
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        const auto answer = querySntp(m_chrony.address(), 20000ms);
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
         ASSERT_TRUE(answer.has_value()) << "query " << i;
         EXPECT_EQ(answer->stratum, 8);
-        // chronyd serves this computer's own clock.
-        EXPECT_LE(std::abs(answer->utcMSecs - QDateTime::currentMSecsSinceEpoch()), 1000);
-        EXPECT_LT(answer->roundTripMSecs, 1000);
+        EXPECT_GE(answer->utcMSecs, before - 1);
+        EXPECT_LE(answer->utcMSecs, after + (after - before) / 2 + 1);
+        EXPECT_LE(answer->roundTripMSecs, after - before + 1);
     }
 }
 
