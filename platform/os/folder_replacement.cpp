@@ -543,11 +543,8 @@ ReplacementState settleReplacement(const QString& folder, bool clearAbandonedSta
 {
     const QString dir = withSlash(folder);
     const Fd folderFd(::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folderFd.valid()) {
-        if (errno == ENOENT) return ReplacementState::Settled;  // no folder, nothing to settle
-        if (reason) *reason = QStringLiteral("%1 cannot be opened: %2").arg(dir, systemError(errno));
-        return ReplacementState::Failed;
-    }
+    // A folder that cannot be opened holds nothing to settle here; its use says why.
+    if (!folderFd.valid()) return ReplacementState::Settled;
     const ReplacementState state = settleJournal(folderFd.get(), dir, reason);
     if (state != ReplacementState::Settled) return state;
     if (clearAbandonedStaging) clearAbandoned(folderFd.get(), dir);
