@@ -6,8 +6,6 @@
 #include <functional>
 #include <vector>
 
-#include "platform/os/exclusive_lock_file.h"
-
 namespace os {
 
 // Replaces a set of files of one folder with new ones all or nothing, also when the
@@ -44,8 +42,9 @@ public:
     bool commit(const std::vector<Item>& items, QString* reason);
 
     // Test seam: called after each step of a commit ("staged", "journal",
-    // "replaced NAME" for each file, "finished"), so that a test can stop the
-    // process between two of them.
+    // "replaced NAME" for each file, "finished"), and when a settling has read a
+    // journal ("read journal"), so that a test can stop the process between two of
+    // them.
     static void setStepHook(std::function<void(const QString& step)> hook);
 
 private:
@@ -53,7 +52,10 @@ private:
 
     QString m_folder;   // with a trailing '/'
     QString m_staging;  // likewise
-    ExclusiveLockFile m_lock;
+    // Every change is made relative to these, never by a path looked up again.
+    int m_folderFd = -1;
+    int m_stagingFd = -1;
+    int m_lockFd = -1;  // the staging folder's lock, held from begin() to the end
     bool m_journalKept = false;
 };
 

@@ -5,7 +5,6 @@
 // The master password used here is a test's own, set in the workstation file.
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,7 +12,10 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QtTest/QTest>
+#include <algorithm>
+#include <cstdio>
 #include <map>
+#include <vector>
 
 #include "data/PWUnit.h"
 #include "data_fixture.h"
@@ -23,6 +25,35 @@
 #include "support/peer_workstation.h"
 #include "support/real_dialogs.h"
 #include "support/test_clock.h"
+
+namespace {
+
+// The work of one slow hash: its memory and its passes over it.
+struct HashCost {
+    unsigned long long memoryKiB = 0;
+    unsigned long long passes = 0;
+};
+// What a workstation can afford to spend on one stored hash.
+constexpr HashCost kAffordable{1024 * 1024, 16};
+std::vector<HashCost> g_hashed;  // every stored hash handed to the hashing, by its cost
+
+}  // namespace
+
+// Every verification of the gate passes here first (the test program is linked
+// with --wrap): the cost is noted, and a stored hash beyond what can be afforded is
+// refused without being run, so that a gate that lets one through fails the test
+// instead of tying it up.
+extern "C" int __real_crypto_pwhash_str_verify(const char* hash, const char* password,
+                                               unsigned long long length);
+extern "C" int __wrap_crypto_pwhash_str_verify(const char* hash, const char* password,
+                                               unsigned long long length) {
+    HashCost cost;
+    if (std::sscanf(hash, "$argon2%*[id]$v=%*u$m=%llu,t=%llu,", &cost.memoryKiB, &cost.passes) == 2) {
+        g_hashed.push_back(cost);
+        if (cost.memoryKiB > kAffordable.memoryKiB || cost.passes > kAffordable.passes) return -1;
+    }
+    return __real_crypto_pwhash_str_verify(hash, password, length);
+}
 
 namespace {
 
@@ -261,28 +292,41 @@ TEST_F(PasswordTest, ADamagedStoredHashLetsNobodyIn) {
     const QString good = hashOf(kSupervisor);
     QString flipped = good;
     flipped[flipped.size() - 3] = flipped[flipped.size() - 3] == 'A' ? 'B' : 'A';
+    // Damaged past any use: refused before any hashing.
+    const QString costly[] = {
+        QString(good).replace(QStringLiteral("m=65536"),
+                              QStringLiteral("m=99999999")),  // would take gigabytes
+        QString(good).replace(QStringLiteral("t=2"),
+                              QStringLiteral("t=999")),  // would take minutes
+    };
     const QString damaged[] = {
+        costly[0],
+        costly[1],
         QStringLiteral("0"),
         QStringLiteral("-123456789"),
         QStringLiteral("$argon2id$"),
         good.left(good.size() - 10),
         flipped,
-        QString(good).replace(QStringLiteral("m=65536"),
-                              QStringLiteral("m=99999999")),  // would take gigabytes
-        QString(good).replace(QStringLiteral("t=2"),
-                              QStringLiteral("t=999")),  // would take minutes
         QStringLiteral("$2y$10$abcdefghijklmnopqrstuuJ8F1Sx3gO3CdwBk6jOF4E7dOvAkYvW"),
         kSupervisor,  // the password itself is not its hash
         QString(300, QChar('$')),
     };
     for (const QString& hash : damaged) {
         SCOPED_TRACE(hash.toStdString());
-        QElapsedTimer took;
-        took.start();
+        g_hashed.clear();
         EXPECT_FALSE(TPasswordForm::CheckPassword(kSupervisor, hash));
         EXPECT_FALSE(TPasswordForm::CheckPassword(QString(), hash));
-        EXPECT_LT(took.elapsed(), 2000);
+        for (const HashCost& cost : g_hashed) {
+            EXPECT_LE(cost.memoryKiB, kAffordable.memoryKiB);
+            EXPECT_LE(cost.passes, kAffordable.passes);
+        }
+        if (std::find(std::begin(costly), std::end(costly), hash) != std::end(costly)) {
+            EXPECT_TRUE(g_hashed.empty()) << "refused before any hashing";
+        }
     }
+    g_hashed.clear();
+    EXPECT_TRUE(TPasswordForm::CheckPassword(kSupervisor, good));
+    EXPECT_EQ(g_hashed.size(), 1u) << "the wrapper sees the gate's hashing";
 }
 
 // The real prompt, driven as a user would.

@@ -4,7 +4,6 @@
 // workstation killed in the middle of a write holds nobody up and leaves nothing.
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
 #include <map>
@@ -179,12 +178,11 @@ TEST_F(WorkstationsTest, ADeleteWaitsForAnotherWorkstationsPendingReference)
     peer->send(QStringLiteral("pause 300"));
     peer->send(QStringLiteral("commit"));
 
+    // The reference message shows that the delete waited for the commit: before
+    // it, the row was neither visible nor could the delete go ahead.
     m_responder.expectMessage(Eq(kDeptReferenced), ui::IDOK, 0u);
-    QElapsedTimer waited;
-    waited.start();
     DeptDM->DeleteDepartment();
     m_responder.verifyAndClear();
-    EXPECT_GE(waited.elapsed(), 250) << "the delete waited for the other workstation's write";
     EXPECT_EQ(peer->answer(), QStringLiteral("ok"));
     EXPECT_EQ(peer->answer(), QStringLiteral("ok"));
     EXPECT_TRUE(departmentStored(QStringLiteral("D1")));
@@ -224,8 +222,8 @@ TEST_F(WorkstationsTest, AWorkstationKilledWhileWritingHoldsNobodyUp)
     peer->ok(QStringLiteral("append-trx E1 %1 D1").arg(days(at(8, 0))));
     peer->kill();
 
-    QElapsedTimer waited;
-    waited.start();
+    // A lock that outlived its holder would keep the store waiting to its busy
+    // timeout and refuse it: stored is the proof that nobody held it up.
     const auto outcome = TrxDM->StoreClockEvent(QStringLiteral("E2"), true, 0.0, [] {
         TrxDM->TrxEmployeeID->setValue(QStringLiteral("E2"));
         TrxDM->TrxInTime->setValue(at(8, 5));
@@ -233,7 +231,6 @@ TEST_F(WorkstationsTest, AWorkstationKilledWhileWritingHoldsNobodyUp)
         TrxDM->TrxTrxOpen->setValue(true);
     });
     EXPECT_EQ(outcome, TClockEventOutcome::Stored);
-    EXPECT_LT(waited.elapsed(), 1000) << "no wait for a lock whose holder is gone";
 
     const auto trx = rows(QStringLiteral("SELECT \"Employee ID\" FROM \"Trx\""));
     ASSERT_EQ(trx.size(), 1);

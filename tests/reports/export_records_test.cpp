@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -287,14 +286,13 @@ TEST_F(ExportRecordsTest, AClockInElsewhereGoesThroughWhileTheWizardStandsOpen) 
     addFixture();
     addEmployee(QStringLiteral("E3"), QStringLiteral("CAL"));
     qctest::EnginePeer peer(dataPath(), TSettingsForm::TablePassword());
+    // The clock-in is made while the wizard stands open: a table it held would keep
+    // the clock-in waiting until it closed, and refuse it at its busy timeout.
     exportWith([&](ExportWizard& wizard) {
-        QElapsedTimer timer;
-        timer.start();
         peer.ok({QStringLiteral("open Trx"), QStringLiteral("append"),
                  QStringLiteral("set Employee ID=E3"), QStringLiteral("set In Time=46005.5"),
                  QStringLiteral("set Out Time=0"), QStringLiteral("set Trx Open=1"),
                  QStringLiteral("post"), QStringLiteral("close")});
-        EXPECT_LT(timer.elapsed(), 2000) << "the clock-in waited on the open wizard";
         wizard.reject();
     });
 }

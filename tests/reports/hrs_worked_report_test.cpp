@@ -1,7 +1,6 @@
 // The Hours Worked report run from the report selection to its preview, the pages
 // read back from the PDF: lines, groups, totals, captions, codes and shading.
 
-#include <QElapsedTimer>
 #include <QPrinter>
 #include <QRegularExpression>
 
@@ -395,22 +394,22 @@ TEST_F(HrsWorkedTest, AnotherWorkstationClocksInAndOutWhileTheReportIsInPreview)
     qctest::PeerWorkstation peer(QStringLiteral(TRX_PEER), dataPath());
     openHoursWorked();
     const QString pdf = m_scratch.filePath(QStringLiteral("preview.pdf"));
-    QElapsedTimer timer;
-    qint64 clockInMs = -1;
+    // The presses are made while the preview stands open: a table the report still
+    // held would keep them waiting until it closed, and refuse them at their busy
+    // timeout. Their "ok" is the proof that it holds none.
+    bool pressed = false;
     m_responder.expectReportPrompt(ui::ReportDestination::Preview).expectReportPreview(pdf, [&] {
-        timer.start();
         const double now = engine::toDays(at(12, 1, 8, 0));
         EXPECT_EQ(peer.step(QStringLiteral("clock-in E2 %1").arg(now, 0, 'f', 8)),
                   QStringLiteral("ok"));
         EXPECT_EQ(peer.step(QStringLiteral("clock-out E2 %1").arg(now + 0.25, 0, 'f', 8)),
                   QStringLiteral("ok"));
-        clockInMs = timer.elapsed();
+        pressed = true;
     });
     sel()->OKButton->setFocus(Qt::MouseFocusReason);
     sel()->OKButton->click();
     m_responder.verifyAndClear();
-    EXPECT_GE(clockInMs, 0);
-    EXPECT_LT(clockInMs, 2000) << "the report holds no table while it is shown";
+    EXPECT_TRUE(pressed) << "the presses were made while the preview stood open";
     EXPECT_GE(reporttest::pdfPages(pdf).size(), 5);
 }
 

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
 
 #include <QDateTime>
 #include <QDir>
@@ -7,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -816,6 +819,37 @@ TEST_F(TableTest, AWriteToAReadOnlyFolderNamesTheFolderAndTheReason)
         dept->cancel();
     }
     EXPECT_EQ(dept->recordCount(), 1);
+}
+
+// A pipe planted under the name of a restore's journal: every opening, of the folder
+// and of a table on a connection made before, is refused at once with the file's
+// name instead of waiting for good for someone to write into the pipe.
+TEST_F(TableTest, APipeInPlaceOfTheRestoreJournalRefusesEveryOpeningWithItsName)
+{
+    const QString journal = folder() + QStringLiteral(".replace.journal");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(journal).constData(), 0666), 0);
+    const std::function<void()> openings[] = {
+        [&] { openDatabase(); },
+        [&] { table(*m_db, QStringLiteral("Dept")); },
+    };
+    for (const auto& opening : openings) {
+        auto refused = std::async(std::launch::async, [&]() -> QString {
+            try {
+                opening();
+            } catch (const EngineError& e) {
+                return e.message();
+            }
+            return QStringLiteral("<opened>");
+        });
+        // A hang detector, not a measure of speed.
+        if (refused.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            const int writer = ::open(QFile::encodeName(journal).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+            ADD_FAILURE() << "the opening did not return";
+        }
+        const QString message = refused.get();
+        EXPECT_TRUE(message.contains(journal + QStringLiteral(" is not a regular file"))) << message.toStdString();
+    }
 }
 
 }  // namespace

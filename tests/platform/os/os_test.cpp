@@ -12,10 +12,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <optional>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <linux/fs.h>
 
 #include "platform/os/exclusive_lock_file.h"
 #include "platform/os/folder_replacement.h"
@@ -373,7 +381,51 @@ TEST_F(OsLockFile, AnotherProcessIsRefusedWhileWeHoldIt)
 
 class OsReplacement : public OsLockFile {
 protected:
+    void SetUp() override
+    {
+        OsLockFile::SetUp();
+        ASSERT_TRUE(m_outside.isValid());
+    }
     QString folder() const { return m_dir.path() + '/'; }
+    QString outside(const QString& name = {}) const { return m_outside.path() + '/' + name; }
+    // Every entry below a folder as the file system has it: a link is its target's
+    // name, never what it leads to.
+    static QStringList entriesOf(const QString& root)
+    {
+        QStringList names;
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            struct stat entry {};
+            ::lstat(QFile::encodeName(path).constData(), &entry);
+            const QString what = S_ISLNK(entry.st_mode)   ? QStringLiteral("-> ") + it.fileInfo().symLinkTarget()
+                                 : S_ISDIR(entry.st_mode) ? QStringLiteral("<folder>")
+                                 : !S_ISREG(entry.st_mode) ? QStringLiteral("<special>")
+                                 : entry.st_size > (1 << 20) ? QStringLiteral("<%1 bytes>").arg(entry.st_size)
+                                 : file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
+                                                                  : QStringLiteral("<unreadable>");
+            names << QDir(root).relativeFilePath(path) + ": " + what;
+        }
+        names.sort();
+        return names;
+    }
+    // Runs the replacement peer and gives its answer.
+    static QString replaceInPeer(const QStringList& arguments)
+    {
+        QProcess peer;
+        peer.start(QStringLiteral(OS_REPLACEMENT_PEER), arguments);
+        if (!peer.waitForFinished(kWaitMs)) return QStringLiteral("<no answer>");
+        return QString::fromLocal8Bit(peer.readAllStandardOutput()).trimmed();
+    }
+    void link(const QString& target, const QString& name)
+    {
+        QDir().mkpath(QFileInfo(folder() + name).absolutePath());
+        ASSERT_TRUE(QFile::link(target, folder() + name)) << name.toStdString();
+    }
+
+    QTemporaryDir m_outside;
     void write(const QString& name, const QByteArray& content)
     {
         QDir().mkpath(QFileInfo(folder() + name).absolutePath());
@@ -446,6 +498,236 @@ TEST_F(OsReplacement, ALiveWriterIsWaitedForAndADeadOnesWorkIsFinished)
     EXPECT_EQ(read(QStringLiteral("EMPL.DAT")), QByteArray("new staff"));
     EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"EMPL.DAT", "TRX.DAT"}));
+}
+
+// Whoever may write the shared folder may plant links in it; settling a journal
+// follows none of them, so nothing outside the folder is deleted, moved or made.
+TEST_F(OsReplacement, APlantedLinkNeverLeadsOutOfTheFolder)
+{
+    const QByteArray journal =
+        R"({"staging": ".replace-x", "items": [{"staged": "TRX.DAT", "target": "TRX.DAT", "gone": []}]})";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        bool withJournal;
+    };
+    const Case cases[] = {
+        {"the staging folder is a link to another folder",
+         [&] { link(outside(), QStringLiteral(".replace-x")); }, true},
+        {"its folder of new files is a link",
+         [&] {
+             write(QStringLiteral(".replace-x/.keep"), "");
+             link(outside(QStringLiteral("new")), QStringLiteral(".replace-x/new"));
+         },
+         true},
+        {"a staged file is a link",
+         [&] { link(outside(QStringLiteral("new/TRX.DAT")), QStringLiteral(".replace-x/new/TRX.DAT")); }, true},
+        {"its lock file is a link",
+         [&] {
+             write(QStringLiteral(".replace-x/new/TRX.DAT"), "new rows");
+             link(outside(QStringLiteral("made")), QStringLiteral(".replace-x/.lock"));
+         },
+         true},
+        {"an abandoned staging folder is a link", [&] { link(outside(), QStringLiteral(".replace-y")); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder()).removeRecursively();
+        QDir(outside()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder()) && QDir().mkpath(outside(QStringLiteral("new"))));
+        QFile canary(outside(QStringLiteral("canary")));
+        ASSERT_TRUE(canary.open(QIODevice::WriteOnly) && canary.write("must stay") > 0);
+        canary.close();
+        write(QStringLiteral("TRX.DAT"), "old rows");
+        QFile outsideRows(outside(QStringLiteral("new/TRX.DAT")));
+        ASSERT_TRUE(outsideRows.open(QIODevice::WriteOnly) && outsideRows.write("rows outside") > 0);
+        outsideRows.close();
+        c.plant();
+        if (c.withJournal) write(QStringLiteral(".replace.journal"), journal);
+        const QStringList outsideBefore = entriesOf(outside());
+        const QStringList folderBefore = entriesOf(folder());
+
+        QString reason;
+        EXPECT_EQ(os::settleReplacement(folder(), true, &reason),
+                  c.withJournal ? os::ReplacementState::Failed : os::ReplacementState::Settled);
+        if (c.withJournal) {
+            EXPECT_TRUE(reason.contains(folder() + QStringLiteral(".replace.journal"))) << reason.toStdString();
+        }
+        EXPECT_EQ(entriesOf(outside()), outsideBefore);
+        // The journal and its staged files stay for whoever looks into it; the
+        // staging folder's lock file, taken to look, may stay beside them.
+        EXPECT_EQ(entriesOf(folder()).filter(QRegularExpression(QStringLiteral("^(?!.*/\\.lock: $)"))), folderBefore);
+    }
+}
+
+// A journal that is no plain file is refused at once with its name: a pipe would
+// keep every opening of the folder waiting for good.
+TEST_F(OsReplacement, AJournalThatIsNoPlainFileIsRefusedAtOnce)
+{
+    const QByteArray journal =
+        R"({"staging": ".replace-abc", "items": [{"staged": "TRX.DAT", "target": "TRX.DAT", "gone": []}]})";
+    const QString name = folder() + QStringLiteral(".replace.journal");
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(name).constData(), 0666), 0); }},
+        {"a link to a journal elsewhere",
+         [&] {
+             QFile elsewhere(outside(QStringLiteral("journal")));
+             ASSERT_TRUE(elsewhere.open(QIODevice::WriteOnly) && elsewhere.write(journal) > 0);
+             elsewhere.close();
+             link(elsewhere.fileName(), QStringLiteral(".replace.journal"));
+         }},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(name)); }},
+        {"a file too large to be one",
+         [&] {
+             write(QStringLiteral(".replace.journal"), journal);
+             ASSERT_TRUE(QFile::resize(name, qint64(1) << 32));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        write(QStringLiteral("TRX.DAT"), "old rows");
+        write(QStringLiteral(".replace-abc/new/TRX.DAT"), "new rows");
+        c.plant();
+        const QStringList before = entriesOf(folder());
+        EXPECT_TRUE(os::replacementPending(folder()));
+
+        QString reason;
+        auto settled = std::async(std::launch::async, [&] { return os::settleReplacement(folder(), true, &reason); });
+        // A hang detector, not a measure of speed: a pipe nobody writes never answers.
+        if (settled.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            const int writer = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+            ADD_FAILURE() << "the settling of the folder did not return";
+        }
+        EXPECT_EQ(settled.get(), os::ReplacementState::Failed);
+        EXPECT_TRUE(reason.contains(name)) << reason.toStdString();
+        EXPECT_EQ(entriesOf(folder()), before);
+    }
+}
+
+// A settler that read a journal and then stalled must not remove a later
+// replacement's journal: here the first journal is finished by someone else, and a
+// new replacement dies half-way before the stalled settler goes on.
+TEST_F(OsReplacement, AStalledSettlerRemovesOnlyTheJournalItRead)
+{
+    write(QStringLiteral("EMPL.DAT"), "old staff");
+    write(QStringLiteral("TRX.DAT"), "old rows");
+    write(QStringLiteral(".replace-one/new/TRX.DAT"), "rows of one");
+    write(QStringLiteral(".replace.journal"),
+          R"({"staging": ".replace-one", "items": [{"staged": "TRX.DAT", "target": "TRX.DAT", "gone": []}]})");
+    bool stalled = false;
+    os::FolderReplacement::setStepHook([&](const QString& step) {
+        if (step != QLatin1String("read journal") || stalled) return;
+        stalled = true;
+        // Meanwhile: another workstation finishes the first replacement ...
+        ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("TRX.DAT")));
+        ASSERT_TRUE(QFile::rename(folder() + QStringLiteral(".replace-one/new/TRX.DAT"),
+                                  folder() + QStringLiteral("TRX.DAT")));
+        ASSERT_TRUE(QFile::remove(folder() + QStringLiteral(".replace.journal")));
+        ASSERT_TRUE(QDir(folder() + QStringLiteral(".replace-one")).removeRecursively());
+        // ... and a restore dies after its journal and its first file.
+        QProcess writer;
+        writer.start(QStringLiteral(OS_REPLACEMENT_PEER),
+                     {QStringLiteral("--stop"), QStringLiteral("replaced EMPL.DAT"), folder(),
+                      QStringLiteral("EMPL.DAT=new staff"), QStringLiteral("TRX.DAT=new rows")});
+        ASSERT_TRUE(writer.waitForReadyRead(kWaitMs));
+        ASSERT_EQ(writer.readLine().trimmed(), QByteArray("stopped"));
+        writer.kill();
+        ASSERT_TRUE(writer.waitForFinished(kWaitMs));
+    });
+    const os::ReplacementState state = os::settleReplacement(folder(), true);
+    os::FolderReplacement::setStepHook({});
+    ASSERT_TRUE(stalled);
+
+    EXPECT_EQ(state, os::ReplacementState::Settled);
+    EXPECT_EQ(read(QStringLiteral("EMPL.DAT")), QByteArray("new staff"));
+    EXPECT_EQ(read(QStringLiteral("TRX.DAT")), QByteArray("new rows")) << "the restore was finished, not cut";
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"EMPL.DAT", "TRX.DAT"}));
+}
+
+// A journal that appears while a replacement is being staged is never replaced by
+// the new one: the later writer gives up and the first journal stays as it was.
+TEST_F(OsReplacement, AJournalIsNeverPutOverAnother)
+{
+    write(QStringLiteral("TRX.DAT"), "old rows");
+    const QByteArray first =
+        R"({"staging": ".replace-first", "items": [{"staged": "TRX.DAT", "target": "TRX.DAT", "gone": []}]})";
+    os::FolderReplacement::setStepHook([&](const QString& step) {
+        if (step == QLatin1String("staged")) write(QStringLiteral(".replace.journal"), first);
+    });
+    os::FolderReplacement replacement;
+    QString reason;
+    ASSERT_TRUE(replacement.begin(folder(), &reason)) << reason.toStdString();
+    QFile staged(replacement.stagingFolder() + QStringLiteral("TRX.DAT"));
+    ASSERT_TRUE(staged.open(QIODevice::WriteOnly) && staged.write("new rows") > 0);
+    staged.close();
+    EXPECT_FALSE(replacement.commit({{QStringLiteral("TRX.DAT"), QStringLiteral("TRX.DAT"), {}}}, &reason));
+    os::FolderReplacement::setStepHook({});
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("Another process is replacing files in"))) << reason.toStdString();
+    EXPECT_EQ(read(QStringLiteral(".replace.journal")), first);
+    EXPECT_EQ(read(QStringLiteral("TRX.DAT")), QByteArray("old rows"));
+}
+
+// A replacement the folder will refuse half-way is refused before its journal:
+// nothing changes and no journal stays to refuse every workstation afterwards.
+// The tests run as the superuser, whom permission bits do not stop; what the kernel
+// refuses even then: a file of another user in a sticky folder, replaced by a third
+// user, and a file marked immutable.
+TEST_F(OsReplacement, AReplacementTheFolderWillRefuseChangesNothing)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to give files to other users";
+    constexpr uid_t kOwner = 64001;
+    constexpr uid_t kRestorer = 64002;
+    const QByteArray trx = QFile::encodeName(folder() + QStringLiteral("TRX.DAT"));
+    struct Case {
+        const char* what;
+        std::function<bool()> arrange;  // false: not possible here
+        QStringList asUser;
+        std::function<void()> undo;
+    };
+    const auto setImmutable = [&](bool on) {
+        const int fd = ::open(trx.constData(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                          ::ioctl(fd, FS_IOC_SETFLAGS, &(flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL)) == 0;
+        if (fd >= 0) ::close(fd);
+        return done;
+    };
+    const Case cases[] = {
+        {"another user's table in a sticky folder",
+         [&] {
+             const QByteArray empl = QFile::encodeName(folder() + QStringLiteral("EMPL.DAT"));
+             return ::chmod(QFile::encodeName(m_dir.path()).constData(), 01777) == 0 &&
+                    ::chown(trx.constData(), kOwner, kOwner) == 0 && ::chown(empl.constData(), kRestorer, kRestorer) == 0;
+         },
+         {QStringLiteral("--as"), QString::number(kRestorer)}, [] {}},
+        {"an immutable table", [&] { return setImmutable(true); }, {}, [&] { setImmutable(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        write(QStringLiteral("EMPL.DAT"), "old staff");
+        write(QStringLiteral("TRX.DAT"), "old rows");
+        if (!c.arrange()) {
+            std::printf("skipped: %s is not possible here\n", c.what);
+            continue;
+        }
+        const QStringList before = entriesOf(folder());
+        const QString answer = replaceInPeer(c.asUser + QStringList{folder(), QStringLiteral("EMPL.DAT=new staff"),
+                                                                    QStringLiteral("TRX.DAT=new rows")});
+        EXPECT_EQ(answer, QStringLiteral("refused %1TRX.DAT cannot be replaced: Operation not permitted").arg(folder()));
+        EXPECT_EQ(entriesOf(folder()), before) << "no journal, no staging folder, no file changed";
+        EXPECT_EQ(os::settleReplacement(folder(), true), os::ReplacementState::Settled);
+        c.undo();
+    }
 }
 
 }  // namespace

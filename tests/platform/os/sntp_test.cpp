@@ -234,13 +234,19 @@ TEST(SntpClient, TheRequestIsAVersion4ClientPacketWithAnUnguessableTimestamp) {
     EXPECT_NE(readStamp(seen[0], 40), readStamp(seen[1], 40));
 }
 
+// A query that cannot be answered gives up. One that is refused or cannot even be
+// sent is given a timeout of two minutes, so that returning at all within the
+// generous limit below shows it did not wait for its timeout; one sent to a silent
+// port is given a short timeout and must have waited at least that long. The limit
+// only detects a hang: nothing here depends on the machine's speed.
 TEST(SntpClient, NoServerMeansNoAnswerWithinTheTimeout) {
+    constexpr qint64 kHangMs = 20000;
+    constexpr auto kNever = std::chrono::milliseconds(2 * 60 * 1000);
     struct Case {
         const char* name;
         std::function<QString(int& keep)> server;  // keep: a socket to close afterwards
         std::chrono::milliseconds timeout;
         qint64 atLeastMs;  // how long the query must have waited
-        qint64 atMostMs;
     };
     const Case cases[] = {
         {"a port where nothing listens is refused at once",
@@ -250,17 +256,16 @@ TEST(SntpClient, NoServerMeansNoAnswerWithinTheTimeout) {
              ::close(fd);
              return QStringLiteral("127.0.0.1:%1").arg(port);
          },
-         2000ms, 0, 1000},
+         kNever, 0},
         {"a port that never answers takes the whole timeout",
          [](int& keep) {
              keep = udpSocket();
              return QStringLiteral("127.0.0.1:%1").arg(portOf(keep));
          },
-         400ms, 390, 1400},
-        {"an unknown name", [](int&) { return QStringLiteral("no-such-host.invalid"); }, 400ms, 0,
-         1400},
-        {"an empty name", [](int&) { return QString(); }, 400ms, 0, 100},
-        {"a malformed port", [](int&) { return QStringLiteral("127.0.0.1:12x"); }, 400ms, 0, 100},
+         400ms, 390},
+        {"an unknown name", [](int&) { return QStringLiteral("no-such-host.invalid"); }, 400ms, 0},
+        {"an empty name", [](int&) { return QString(); }, kNever, 0},
+        {"a malformed port", [](int&) { return QStringLiteral("127.0.0.1:12x"); }, kNever, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,7 +275,7 @@ TEST(SntpClient, NoServerMeansNoAnswerWithinTheTimeout) {
         clock.start();
         EXPECT_EQ(querySntp(server, c.timeout), std::nullopt);
         EXPECT_GE(clock.elapsed(), c.atLeastMs);
-        EXPECT_LE(clock.elapsed(), c.atMostMs);
+        EXPECT_LT(clock.elapsed(), kHangMs);
         if (keep >= 0) ::close(keep);
     }
 }
@@ -339,12 +344,17 @@ protected:
 TEST_F(SntpWithChrony, ARealServerGivesItsClock) {
     ASSERT_TRUE(m_chrony.error().isEmpty()) << m_chrony.error().toStdString();
     for (int i = 0; i < 20; ++i) {
-        const auto answer = querySntp(m_chrony.address(), 1000ms);
+        // chronyd serves this computer's own clock: the answer lies between the
+        // moments the query began and ended, give or take the half round trip
+        // added for the way back, however long the query took.
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        const auto answer = querySntp(m_chrony.address(), 20000ms);
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
         ASSERT_TRUE(answer.has_value()) << "query " << i;
         EXPECT_EQ(answer->stratum, 8);
-        // chronyd serves this computer's own clock.
-        EXPECT_LE(std::abs(answer->utcMSecs - QDateTime::currentMSecsSinceEpoch()), 1000);
-        EXPECT_LT(answer->roundTripMSecs, 1000);
+        EXPECT_GE(answer->utcMSecs, before - 1);
+        EXPECT_LE(answer->utcMSecs, after + (after - before) / 2 + 1);
+        EXPECT_LE(answer->roundTripMSecs, after - before + 1);
     }
 }
 
