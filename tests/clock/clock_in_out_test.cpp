@@ -30,6 +30,7 @@
 #include "data/Timeutilities.h"
 #include "platform/engine/day_count.h"
 #include "platform/engine/engine_error.h"
+#include "platform/ui/date_time_picker.h"
 #include "support/modal_dialog_driver.h"
 #include "support/real_dialogs.h"
 #include "support/default_answers.h"
@@ -97,7 +98,7 @@ protected:
 
     QComboBox* id() const { return child<QComboBox>("EmployeeID"); }
     QString caption() const { return child<QLabel>("InOutButtonLabel")->text(); }
-    QDateTimeEdit* picker() const { return child<QDateTimeEdit>("DateTimePicker"); }
+    ui::DateTimePicker* picker() const { return child<ui::DateTimePicker>("DateTimePicker"); }
     QComboBox* combo(const char* name) const { return child<QComboBox>(name); }
 
     // Types the ID as an employee does and leaves it with Enter.
@@ -1200,6 +1201,12 @@ TEST_F(EntryControlTest, TheTimeTypedIntoThePickerIsTheTimeStoredAndNoKeyOrWheel
         {"6/9/2026 8:15 a", day(-1, 8, 15)},
         {"06/10/2026 11:3", local(11, 3)},  // a half-typed minute reads as written; AM as shown
         {"06/10/2026 12:00:00 A", local(0, 0)},
+        // A time daylight saving skips is stored as typed.
+        {"03/08/2026 02:30:00 A", engine::toDays(QDateTime(QDate(2026, 3, 8), QTime(2, 30)))},
+        // 24-hour hours, a two-digit year, and Backspace on the digit before the caret.
+        {"06/10/2026 2330", local(23, 30)},
+        {"0610261130P", local(23, 30)},
+        {"06/10/2025\b6 11:30 PM", local(23, 30)},
     };
     QWidget* panel = child<QWidget>("InOutButtonPanel");
     int n = 0;

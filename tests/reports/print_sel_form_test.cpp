@@ -276,6 +276,40 @@ TEST_F(PrintSelTest, ThePeriodTypedIntoThePickersIsThePeriodRun) {
     }
 }
 
+// Typed under a daylight-saving zone and without one: a cutoff daylight saving
+// skips is run as typed (and checked against the start as typed), 24-hour and
+// two-digit-year typing are read as written.
+TEST_F(PrintSelTest, ACutoffTypedIsRunAsTypedInEveryZone) {
+    const struct {
+        const char* start;
+        const char* cutoff;
+        QDateTime startValue;
+        QDateTime cutoffValue;
+    } cases[] = {
+        {"03/08/2026 02:10AM", "03/08/2026 02:30AM", at(3, 8, 2, 10), at(3, 8, 2, 30)},
+        {"03/07/2026 2330", "031226 1130P", at(3, 7, 23, 30), at(3, 12, 23, 30)},
+    };
+    for (const char* zone : {"America/New_York", "UTC"}) {
+        qctest::ScopedTimeZone tz(zone);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(zone) + " " + c.cutoff);
+            openDialog();
+            chooseType(TPrintSelForm::HoursWorked);
+            for (const auto& [picker, keys] : {std::pair{this->c()->StartingPicker, c.start},
+                                               std::pair{this->c()->CutoffPicker, c.cutoff}}) {
+                picker->setFocus(Qt::TabFocusReason);
+                QTest::keyClicks(picker, QString::fromLatin1(keys));
+            }
+            pressOK();
+            const auto minuteEnd = [](const QDateTime& v) {
+                return engine::toDays(QDateTime(v.date(), v.time().addSecs(59)));
+            };
+            EXPECT_EQ(lastRun().params.value(QStringLiteral("Start")).toDouble(), engine::toDays(c.startValue));
+            EXPECT_EQ(lastRun().params.value(QStringLiteral("Cutoff")).toDouble(), minuteEnd(c.cutoffValue));
+        }
+    }
+}
+
 TEST_F(PrintSelTest, ArchivingIsOfferedOnlyForTheCurrentPeriodAndRunsAfterTheReport) {
     openDialog();
     chooseType(TPrintSelForm::HoursWorked);
