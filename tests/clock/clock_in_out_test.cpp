@@ -275,6 +275,21 @@ INSTANTIATE_TEST_SUITE_P(Changes, TimeOverrideTest,
                                            TimeChangeCase{60, true}, TimeChangeCase{-59, false},
                                            TimeChangeCase{-60, true}));
 
+// The running clock keeps the zone's time as the clock read does (1:59:59 AM goes
+// on to 3:00:00 when daylight saving begins); a time typed into the skipped hour
+// runs on from itself.
+TEST_F(ClockInOutTest, TheRunningClockFollowsTheZoneAndATypedSkippedTimeRunsOn)
+{
+    const QDate change(2026, 3, 8);
+    picker()->setDateTime(QDateTime(change, QTime(1, 59, 59)));
+    m_main->TimeUpdateTimerTimer();
+    EXPECT_EQ(picker()->dateTime(), QDateTime(change, QTime(3, 0, 0)));
+    picker()->setDateTime(QDateTime(change, QTime(2, 30, 0)));
+    m_main->TimeUpdateTimerTimer();
+    EXPECT_EQ(picker()->dateTime().date(), change);
+    EXPECT_EQ(picker()->dateTime().time(), QTime(2, 30, 1));
+}
+
 TEST_F(ClockInOutTest, AnOutTimeBeforeTheInTimeIsRefusedAndAnEqualOnePasses)
 {
     addWorker({.id = QStringLiteral("E1")});
