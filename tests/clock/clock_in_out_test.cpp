@@ -588,7 +588,8 @@ protected:
             m_deptShown = dialog->findChild<QWidget*>(QStringLiteral("Department"))->isVisible();
             m_elapsed = dialog->findChild<QLineEdit*>(QStringLiteral("ElapsedTime"))->text();
             m_name = dialog->findChild<QLineEdit*>(QStringLiteral("EmplName"))->text();
-            m_in = dialog->findChild<QDateTimeEdit*>(QStringLiteral("InDateTime"))->dateTime();
+            const QDateTime in = dialog->findChild<QDateTimeEdit*>(QStringLiteral("InDateTime"))->dateTime();
+            m_in = QDateTime(in.date(), in.time());  // its wall clock
             if (answer == Answer::OK)
                 dialog->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
             else if (answer == Answer::Cancel)
@@ -1036,6 +1037,18 @@ TEST_F(ConfirmFormTest, ShowsTheGroupsOfTheEventAndKeepsTheHintsOfTheLastClockOu
     seen = show(in);
     EXPECT_FALSE(seen.outPanel);
     EXPECT_TRUE(seen.okToolTip.isEmpty()) << "a clock-in leaves the hints as the last clock-out set them";
+}
+
+// Times that daylight saving skips show as they were typed and are stored.
+TEST_F(ConfirmFormTest, ASkippedTimeShowsAsTyped)
+{
+    const double in = engine::toDays(QDateTime(QDate(2026, 3, 8), QTime(1, 45)));
+    const double out = engine::toDays(QDateTime(QDate(2026, 3, 8), QTime(2, 30)));
+    const Seen seen = show([&] {
+        return m_form.ConfirmClockOut(QStringLiteral("E1"), QStringLiteral("ANN"), QStringLiteral("WC1"),
+                                      QStringLiteral("D1"), QStringLiteral("L1"), in, out, out - in);
+    });
+    EXPECT_EQ(seen.out, QStringLiteral("03/08/2026 (Sun) 02:30 AM"));
 }
 
 // Both times show in full, in pickers of one width, whichever panels are shown.
