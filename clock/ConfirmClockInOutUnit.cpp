@@ -14,6 +14,19 @@
 
 TConfirmClockInOutForm* ConfirmClockInOutForm = nullptr;
 
+namespace {
+
+// The time as the day count holds it, a wall clock: held in UTC, so that a time
+// daylight saving skips in the workstation's zone shows as itself.
+void ShowDays(QDateTimeEdit* edit, double days)
+{
+    const QDateTime wall = engine::fromDays(days);
+    edit->setTimeSpec(Qt::UTC);
+    edit->setDateTime(QDateTime(wall.date(), wall.time(), Qt::UTC));
+}
+
+}  // namespace
+
 TConfirmClockInOutForm::TConfirmClockInOutForm(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TConfirmClockInOutForm>())
 {
@@ -39,7 +52,7 @@ void TConfirmClockInOutForm::FillEntry(const QString& EmployeeID, const QString&
 {
     ui->EmplID->setText(EmployeeID);
     ui->EmplName->setText(EmployeeName);
-    ui->InDateTime->setDateTime(engine::fromDays(InTime));
+    ShowDays(ui->InDateTime, InTime);
     ui->WorkClass->setText(WorkClass);
     ui->Location->setVisible(SettingsForm->UseLocations);
     ui->LocLabel->setVisible(SettingsForm->UseLocations);
@@ -67,7 +80,7 @@ int TConfirmClockInOutForm::ConfirmClockOut(const QString& EmployeeID, const QSt
     ApplyHints(SettingsForm->ShowHints);
     FillEntry(EmployeeID, EmployeeName, WorkClass, Department, Location, InTime);
     ui->ClockOutPanel->show();
-    ui->OutDateTime->setDateTime(engine::fromDays(OutTime));
+    ShowDays(ui->OutDateTime, OutTime);
     ui->ElapsedTime->setText(FormatElapsed(Elapsed));
     return Run();
 }

@@ -1003,7 +1003,12 @@ void TMain::CancelButtonClick()
 
 void TMain::TimeUpdateTimerTimer()
 {
-    ui->DateTimePicker->setDateTime(ui->DateTimePicker->dateTime().addSecs(1));
+    // The clock runs in the workstation's zone, as the clock read does (1:59:59 AM
+    // goes on to 3:00:00 when daylight saving begins); a time typed into the
+    // skipped hour runs on as a wall clock.
+    const QDateTime shown = ui->DateTimePicker->dateTime();
+    ui->DateTimePicker->setDateTime(shown.isValid() ? shown.addSecs(1)
+                                                    : QDateTime(shown.date(), shown.time(), Qt::UTC).addSecs(1));
 }
 
 // ---------------------------------------------------------------------------

@@ -441,7 +441,8 @@ bool TPrintSelForm::ReadsDates() const {
 }
 
 bool TPrintSelForm::CheckDates() {
-    if (ui->CutoffPicker->dateTime() > ui->StartingPicker->dateTime()) return true;
+    // As stored: wall-clock day counts (a time daylight saving skips compares too).
+    if (engine::toDays(ui->CutoffPicker->dateTime()) > engine::toDays(ui->StartingPicker->dateTime())) return true;
     DM->ShowSystemMessage(QStringLiteral("Starting date/time must be before ending."));
     ui->CutoffPicker->setFocus(Qt::OtherFocusReason);
     return false;

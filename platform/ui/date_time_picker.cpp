@@ -53,6 +53,15 @@ bool openCalendarPopup(QDateTimeEdit* edit)
 
 DateTimePicker::DateTimePicker(QWidget* parent) : QDateTimeEdit(parent), m_gate(new ControlGate(this))
 {
+    // Qt keeps a local value in the zone's time: a skipped hour would move. Held
+    // as UTC, the wall clock is kept as it is.
+    const QDateTime minimum = QDateTimeEdit::minimumDateTime();
+    const QDateTime maximum = QDateTimeEdit::maximumDateTime();
+    const QDateTime value = QDateTimeEdit::dateTime();
+    setTimeSpec(Qt::UTC);
+    setMinimumDateTime(minimum);
+    setMaximumDateTime(maximum);
+    setDateTime(value);
     setCalendarPopup(true);
     // A middle click's paste into the line edit is typed (watched after the
     // gate, which refuses it first when closed). Qt's spin boxes take no drops.
@@ -69,7 +78,42 @@ DateTimePicker::DateTimePicker(QWidget* parent) : QDateTimeEdit(parent), m_gate(
     if (QCalendarWidget* calendar = calendarWidget()) {
         connect(calendar, &QCalendarWidget::clicked, this, filled);
         connect(calendar, &QCalendarWidget::activated, this, filled);
+        // Qt's calendar sets the date at every key that moves its choice, so Esc
+        // would leave the last day stepped on: only a day picked is taken.
+        if (QObject* popup = findChild<QObject*>(QStringLiteral("qt_datetimedit_calendar")))
+            disconnect(popup, SIGNAL(newDateSelected(QDate)), this, SLOT(setDate(QDate)));
     }
+}
+
+QDateTime DateTimePicker::wallClock(const QDateTime& value)
+{
+    return QDateTime(value.date(), value.time(), Qt::UTC);
+}
+
+void DateTimePicker::setDateTime(const QDateTime& value)
+{
+    if (value.date().isValid() && value.time().isValid()) QDateTimeEdit::setDateTime(wallClock(value));
+}
+
+QDateTime DateTimePicker::dateTime() const
+{
+    const QDateTime wall = QDateTimeEdit::dateTime();
+    return QDateTime(wall.date(), wall.time());
+}
+
+void DateTimePicker::setMinimumDateTime(const QDateTime& value)
+{
+    QDateTimeEdit::setMinimumDateTime(wallClock(value));
+}
+
+void DateTimePicker::setMaximumDateTime(const QDateTime& value)
+{
+    QDateTimeEdit::setMaximumDateTime(wallClock(value));
+}
+
+bool DateTimePicker::inRange(const QDateTime& wall) const
+{
+    return wall >= QDateTimeEdit::minimumDateTime() && wall <= QDateTimeEdit::maximumDateTime();
 }
 
 DateTimePicker::~DateTimePicker() = default;
@@ -172,7 +216,7 @@ void DateTimePicker::setEmpty(bool empty)
 void DateTimePicker::refreshText()
 {
     // Qt shows the text of the value through textFromDateTime.
-    setDateTime(dateTime());
+    QDateTimeEdit::setDateTime(QDateTimeEdit::dateTime());
     const QString shown = textFromDateTime(dateTime());
     if (lineEdit()->text() != shown) lineEdit()->setText(shown);
 }
@@ -180,20 +224,33 @@ void DateTimePicker::refreshText()
 bool DateTimePicker::acceptInput()
 {
     if (!m_typing) return true;
-    m_typing->finishSection();
+    m_typing->finish();
+    showTyping();
     const std::optional<QDateTime> typed = m_typing->value();
     if (!typed) {
-        if (!m_refusedOnLeaving)
-            showMessageBox(QStringLiteral("'%1' is not a valid date and time.").arg(lineEdit()->text()),
-                           QApplication::applicationName(), MB_OK | MB_ICONSTOP, this);
-        m_refusedOnLeaving = false;
+        refuse(QStringLiteral("'%1' is not a valid date and time.").arg(lineEdit()->text()));
+        return false;
+    }
+    if (!inRange(*typed)) {
+        const auto shown = [](const QDateTime& value) {
+            return QLocale::c().toString(value, QStringLiteral("MM/dd/yyyy hh:mm AP"));
+        };
+        refuse(QStringLiteral("'%1' is not a date and time from %2 to %3.")
+                   .arg(lineEdit()->text(), shown(QDateTimeEdit::minimumDateTime()),
+                        shown(QDateTimeEdit::maximumDateTime())));
         return false;
     }
     m_typing.reset();
     m_refusedOnLeaving = false;
-    setDateTime(*typed);  // held within the picker's range
+    QDateTimeEdit::setDateTime(*typed);
     refreshText();
     return true;
+}
+
+void DateTimePicker::refuse(const QString& message)
+{
+    if (!m_refusedOnLeaving) showMessageBox(message, QApplication::applicationName(), MB_OK | MB_ICONSTOP, this);
+    m_refusedOnLeaving = false;
 }
 
 void DateTimePicker::discardInput()
@@ -221,13 +278,7 @@ void DateTimePicker::type(const QString& text)
     } else if (caret != m_shownStart || lineEdit()->selectedText().size() != m_shownLength) {
         m_typing->moveTo(caret);  // the user put the caret elsewhere
     }
-    for (const QChar c : text) {
-        if (m_typing->type(c) != DateTimeTyping::Result::SectionDone) continue;
-        // A full section outside the picker's range is held at its end, as Qt holds a value set.
-        const std::optional<QDateTime> value = m_typing->value();
-        if (value && (*value < minimumDateTime() || *value > maximumDateTime()))
-            m_typing->setValue(std::clamp(*value, minimumDateTime(), maximumDateTime()));
-    }
+    for (const QChar c : text) m_typing->type(c);
     showTyping();
 }
 
@@ -235,7 +286,7 @@ void DateTimePicker::showTyping()
 {
     // The value follows the text whenever the text names one.
     const std::optional<QDateTime> value = m_typing->value();
-    if (value && *value >= minimumDateTime() && *value <= maximumDateTime()) setDateTime(*value);
+    if (value && inRange(*value)) QDateTimeEdit::setDateTime(*value);
     const QString shown = m_typing->text();
     if (lineEdit()->text() != shown) lineEdit()->setText(shown);
     m_shownStart = m_typing->selectionStart();
@@ -259,6 +310,12 @@ void DateTimePicker::keyPressEvent(QKeyEvent* event)
         return;
     }
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_F4 && modifiers == Qt::NoModifier) ||
+        (event->key() == Qt::Key_Down && modifiers == Qt::AltModifier)) {
+        openCalendar();  // on the text typed, as a click on the arrow
+        event->accept();
+        return;
+    }
     if (isStepKey(event->key())) {
         event->ignore();  // for the parent: a grid moves between rows
         return;

@@ -25,7 +25,17 @@ bool openCalendarPopup(QDateTimeEdit* edit);
 // text shown is always the text taken. Ctrl+F goes to the owner's
 // lookup key hook (as key code 6) and is dropped when it answers true. The
 // owner's entry gate is asked when the picker is entered; refused, no input
-// path changes its value.
+// path changes its value. F4 and Alt+Down open the calendar; in it, the keys
+// move only the calendar's choice: Enter or a click takes the day (keeping the
+// time), Esc or a click elsewhere leaves the value as it was.
+//
+// The value is a wall-clock time without a zone, as the day counts the system
+// stores: a time that daylight saving skips in the workstation's zone (2:30 AM
+// on the day the clocks go forward) is typed, shown and taken as itself. The
+// value in and out has the date and time of a local QDateTime (its date() and
+// time(); such a skipped time gives an invalid QDateTime that still holds
+// them). A typed value outside the range is refused with a message, never
+// moved to the range's edge.
 class DateTimePicker : public QDateTimeEdit {
     Q_OBJECT
 public:
@@ -40,6 +50,12 @@ public:
     void setEntryGate(Gate gate);
     void setLookupKey(LookupKey handler) { m_lookupKey = std::move(handler); }
     bool isEntryOpen() const;
+
+    // The wall-clock value and range, whatever the zone of the date-time given.
+    void setDateTime(const QDateTime& value);
+    QDateTime dateTime() const;
+    void setMinimumDateTime(const QDateTime& value);
+    void setMaximumDateTime(const QDateTime& value);
     // Opens the calendar (when the gate is open); false when it was not opened.
     bool openCalendar();
 
@@ -79,6 +95,9 @@ protected:
     StepEnabled stepEnabled() const override;
 
 private:
+    static QDateTime wallClock(const QDateTime& value);
+    bool inRange(const QDateTime& wall) const;
+    void refuse(const QString& message);
     bool hasTwoDigitYear() const;
     bool wholeTextSelected() const;
     void type(const QString& text);

@@ -104,6 +104,7 @@ void DateTimeTyping::setValue(const QDateTime& value) {
     if (!shown(Kind::Milli)) m_fields.msec = 0;
     m_buffer.clear();
     m_shortYear = false;
+    dropCarries();
 }
 
 bool DateTimeTyping::typable(int token) const {
@@ -132,7 +133,7 @@ int DateTimeTyping::maxOf(const Token& t) const {
         case Kind::Hour12:
             return 12;
         case Kind::Year:
-            return t.count >= 3 ? 9999 : 99;
+            return 9999;
         case Kind::Hour24:
             return 23;
         case Kind::Minute:
@@ -144,7 +145,25 @@ int DateTimeTyping::maxOf(const Token& t) const {
 }
 
 int DateTimeTyping::digitsOf(const Token& t) const {
-    return t.kind == Kind::Year && t.count >= 3 ? 4 : 2;
+    return t.kind == Kind::Year ? 4 : 2;
+}
+
+bool DateTimeTyping::overflows(const Token& t, const QString& digits) const {
+    // A 12-hour field also takes a 24-hour hour.
+    const int max = t.kind == Kind::Hour12 && m_twelveHour ? 23 : maxOf(t);
+    return digits.size() > digitsOf(t) || digits.toInt() > max;
+}
+
+bool DateTimeTyping::waitsForMore(const Token& t) const {
+    if (t.kind == Kind::Year) {
+        if (m_buffer.size() != 2) return m_buffer.size() < 4;
+        // Only a century begins a four-digit year; a two-digit field reads one
+        // afterwards, from the separator that follows it.
+        const int typed = m_buffer.toInt();
+        return t.count >= 3 && (typed == 19 || typed == 20);
+    }
+    const int max = t.kind == Kind::Hour12 && m_twelveHour ? 23 : maxOf(t);
+    return m_buffer.size() < 2 && m_buffer.toInt() * 10 <= max;
 }
 
 namespace {
@@ -238,16 +257,69 @@ int DateTimeTyping::tokenAt(int caret) const {
 }
 
 void DateTimeTyping::moveTo(int caret) {
-    finishSection();
+    finish();
     m_current = tokenAt(caret);
     m_justMoved = m_halfOfDayTyped = false;
+}
+
+void DateTimeTyping::finish() {
+    finishSection();
+    rereadFourDigitYear(QChar());
+    dropCarries();
 }
 
 void DateTimeTyping::finishSection() {
     if (m_buffer.isEmpty()) return;
     const Token& t = m_tokens[size_t(m_current)];
-    m_shortYear = t.kind == Kind::Year && t.count >= 3 && m_buffer.size() == 3;
+    const int typed = m_buffer.toInt();
+    if (t.kind == Kind::Minute && m_hourCarry.active && m_buffer.size() == 1) rereadShortHour();
+    m_hourCarry.active = false;
+    if (t.kind == Kind::Hour12 && m_twelveHour && m_buffer.size() == 2 && typed >= 13) {
+        m_hourCarry = {true, m_buffer[0].digitValue(), m_buffer[1].digitValue(), m_fields.pm};
+        m_fields.pm = true;
+    }
+    if (t.kind == Kind::Year) m_shortYear = m_buffer.size() == 3;
     m_buffer.clear();
+    if (t.kind == Kind::Year && t.count < 3 && (typed == 19 || typed == 20) && !m_shortYear)
+        m_yearCarry = {true, m_fields, typed, {}};
+}
+
+void DateTimeTyping::dropCarries() {
+    m_yearCarry.active = false;
+    m_hourCarry.active = false;
+}
+
+void DateTimeTyping::rereadShortHour() {
+    // "230": the minutes have one digit, so the hour had one too.
+    const int minuteDigit = m_buffer.toInt();
+    m_fields.hour = m_hourCarry.first;
+    m_fields.minute = m_hourCarry.second * 10 + minuteDigit;
+    m_fields.pm = m_hourCarry.pm;
+}
+
+bool DateTimeTyping::rereadFourDigitYear(QChar terminator) {
+    if (!m_yearCarry.active) return false;
+    const YearCarry carry = m_yearCarry;
+    m_yearCarry.active = false;
+    if (carry.digits.isEmpty() || carry.digits.size() > 2) return false;
+    int year = -1;
+    for (int i = 0; i < int(m_tokens.size()); ++i)
+        if (m_tokens[size_t(i)].kind == Kind::Year) year = i;
+    if (year < 0) return false;
+    // The separator typed must be the one after the year; none when the value is taken.
+    if (!terminator.isNull()) {
+        const bool literalAfter = year + 1 < int(m_tokens.size()) && m_tokens[size_t(year + 1)].kind == Kind::Literal;
+        if (!literalAfter || m_tokens[size_t(year + 1)].text.at(0) != terminator) return false;
+    }
+    m_fields = carry.after;
+    m_fields.year = carry.century * 100 + carry.digits.toInt();
+    m_shortYear = carry.digits.size() == 1;  // "203 ": three digits name no year
+    m_buffer.clear();
+    m_hourCarry.active = false;
+    const int next = nextTypable(year, 1);
+    m_current = next >= 0 ? next : year;
+    m_justMoved = false;
+    return true;
 }
 
 int* DateTimeTyping::fieldOf(Kind kind) {
@@ -300,15 +372,24 @@ DateTimeTyping::Result DateTimeTyping::typeDigit(int digit) {
         if (const int* field = fieldOf(t.kind)) m_savedField = *field;
     }
     const QString typed = m_buffer + QChar(u'0' + digit);
-    const int max = maxOf(t);
-    if (typed.toInt() > max) return Result::Ignored;  // no such month, hour ...
+    if (overflows(t, typed)) {
+        // No such month, hour ...: the digits before end the section and this
+        // one begins the next.
+        const int section = m_current;
+        if (m_buffer.isEmpty()) return Result::Ignored;
+        advance();
+        if (m_current == section) return Result::Ignored;
+        m_justMoved = false;
+        return typeDigit(digit);
+    }
     m_buffer = typed;
     applyBuffer();
-    if (m_buffer.size() >= digitsOf(t) || m_buffer.toInt() * 10 > max) return advance();
+    if (!waitsForMore(t)) return advance();
     return Result::Typed;
 }
 
-DateTimeTyping::Result DateTimeTyping::typeSeparator() {
+DateTimeTyping::Result DateTimeTyping::typeSeparator(QChar c) {
+    if (rereadFourDigitYear(c)) return Result::SectionDone;
     if (!m_buffer.isEmpty()) {
         advance();
         m_justMoved = false;
@@ -316,6 +397,7 @@ DateTimeTyping::Result DateTimeTyping::typeSeparator() {
     }
     if (m_justMoved) {
         m_justMoved = false;  // the separator after a section that was full
+        m_hourCarry.active = false;  // which the hour ends as typed
         return Result::Typed;
     }
     return advance();
@@ -327,6 +409,7 @@ DateTimeTyping::Result DateTimeTyping::typeHalfOfDay(bool pm) {
         if (m_tokens[size_t(i)].kind == Kind::AmPm) half = i;
     if (half < 0) return Result::Ignored;
     finishSection();
+    dropCarries();
     m_fields.pm = pm;
     m_current = half;
     advance();
@@ -340,21 +423,31 @@ DateTimeTyping::Result DateTimeTyping::type(QChar c) {
     m_halfOfDayTyped = false;
     if (c.isDigit()) {
         m_justMoved = false;
+        if (m_yearCarry.active && (m_yearCarry.digits += c).size() > 2) m_yearCarry.active = false;
         return typeDigit(c.digitValue());
     }
     const QChar upper = c.toUpper();
     if (upper == u'A' || upper == u'P') return typeHalfOfDay(upper == u'P');
     if (upper == u'M' && afterHalfOfDay) return Result::Typed;  // the M of "AM"/"PM"
     if (c.isLetter()) return Result::Ignored;
-    return typeSeparator();
+    return typeSeparator(c);
 }
 
 void DateTimeTyping::backspace() {
     m_justMoved = m_halfOfDayTyped = false;
+    dropCarries();
     if (m_buffer.isEmpty()) {
+        // The section before is typed again, as it shows, less its last digit.
         const int before = nextTypable(m_current, -1);
-        if (before >= 0) m_current = before;
-        return;
+        if (before < 0) return;
+        m_current = before;
+        const Token& t = m_tokens[size_t(m_current)];
+        const int* field = fieldOf(t.kind);
+        const QString shown = render(t);
+        if (!field || shown.isEmpty() || !std::all_of(shown.begin(), shown.end(), [](QChar c) { return c.isDigit(); }))
+            return;
+        m_savedField = *field;
+        m_buffer = shown;
     }
     m_buffer.chop(1);
     applyBuffer();
@@ -369,12 +462,16 @@ std::optional<QDateTime> DateTimeTyping::value() const {
     const QDate date(f.year, f.month, f.day);
     int hour = f.hour;
     if (m_twelveHour) {
-        if (hour < 1 || hour > 12) return std::nullopt;
-        hour = hour % 12 + (f.pm ? 12 : 0);
+        if (hour >= 13 && hour <= 23) {
+            if (!f.pm) return std::nullopt;  // a 24-hour afternoon hour with AM typed
+        } else {
+            if (hour < 1 || hour > 12) return std::nullopt;
+            hour = hour % 12 + (f.pm ? 12 : 0);
+        }
     }
     const QTime time(hour, f.minute, f.second, f.msec);
     if (!date.isValid() || !time.isValid()) return std::nullopt;
-    return QDateTime(date, time);
+    return QDateTime(date, time, Qt::UTC);
 }
 
 }  // namespace ui

@@ -16,8 +16,19 @@ namespace ui {
 // so "12/14/26 11:30 PM" and "121426 1130PM" give the same value. "A" and "P"
 // set the half of the day. A weekday (or any name) is shown, never typed.
 //
+// A year takes two or four digits in either width of field: in a four-digit
+// field "19" or "20" waits for two more digits, any other pair is a year of the
+// window; in a two-digit field "19" or "20" followed by two digits and the
+// separator after the year reads as the four-digit year ("12/14/2026 ").
+// A 12-hour field also takes the hours 13 to 23 as 24-hour time ("2330"), with
+// PM; when only one minute digit follows ("230P"), the hour was the first digit
+// alone. A digit that does not fit the section being typed ends it and goes on
+// to the next one: no digit is dropped.
+//
 // The fields are kept as typed, so a day that the month lacks is refused when
-// the value is taken, never moved to another day.
+// the value is taken, never moved to another day. The value is a wall-clock
+// time without a zone (a Qt::UTC date-time): a time that daylight saving skips
+// is a time like any other.
 class DateTimeTyping {
 public:
     // qtFormat is a display format in Qt's notation ("MM/dd/yy (ddd) hh:mm AP").
@@ -26,13 +37,13 @@ public:
     // What a typed character did.
     enum class Result { Ignored, Typed, SectionDone };
     Result type(QChar c);
-    // Takes back the last digit of the section being typed, or goes to the
-    // section before when none is pending.
+    // Takes back the digit before the caret: the last one of the section being
+    // typed, else the last one of the section before, which is typed again.
     void backspace();
     // The caret was put elsewhere: the section under it is the one typed next.
     void moveTo(int caret);
-    // Ends the section being typed.
-    void finishSection();
+    // Ends the typing: the section being typed, and what its digits mean.
+    void finish();
     // Replaces every field (the value was held within its range).
     void setValue(const QDateTime& value);
 
@@ -80,10 +91,16 @@ private:
     int digitsOf(const Token& t) const;
     int* fieldOf(Kind kind);
     void applyBuffer();
+    void finishSection();
     Result typeDigit(int digit);
-    Result typeSeparator();
+    Result typeSeparator(QChar c);
     Result typeHalfOfDay(bool pm);
     Result advance();
+    bool overflows(const Token& t, const QString& digits) const;
+    bool waitsForMore(const Token& t) const;
+    void dropCarries();
+    bool rereadFourDigitYear(QChar terminator);
+    void rereadShortHour();
 
     QLocale m_locale;
     std::vector<Token> m_tokens;
@@ -94,7 +111,20 @@ private:
     int m_savedField = 0;           // its value before the digits
     bool m_justMoved = false;       // the last digit moved on by itself
     bool m_halfOfDayTyped = false;  // "A" or "P" typed last: an "M" after it is passed over
-    bool m_shortYear = false;       // a four-digit year given three digits
+    bool m_shortYear = false;       // a year given three digits
+
+    // Typed digits that may belong elsewhere, decided by what follows them.
+    struct YearCarry {  // "20" ended a two-digit year: "26 " after it makes 2026
+        bool active = false;
+        Fields after;     // the fields right after the year
+        int century = 0;  // 19 or 20
+        QString digits;   // digits typed since
+    } m_yearCarry;
+    struct HourCarry {  // "23" read as a 24-hour hour: "230P" is 2:30 PM
+        bool active = false;
+        int first = 0, second = 0;
+        bool pm = false;  // the half of the day before the hour was typed
+    } m_hourCarry;
 };
 
 }  // namespace ui

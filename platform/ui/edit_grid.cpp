@@ -318,6 +318,9 @@ protected:
             if (m_accepting) return true;
             if (closing == editor) return DataGridDelegate::eventFilter(object, event);
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            // Another window took the focus: the editor stays open with its text
+            // (Qt's delegate would commit and close it).
+            if (reason == Qt::ActiveWindowFocusReason) return false;
             QWidget* next = QApplication::focusWidget();
             const bool inside = next && (next == editor || editor->isAncestorOf(next));
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !inside &&

@@ -30,6 +30,7 @@
 #include "data/Timeutilities.h"
 #include "platform/engine/day_count.h"
 #include "platform/engine/engine_error.h"
+#include "platform/ui/date_time_picker.h"
 #include "support/modal_dialog_driver.h"
 #include "support/real_dialogs.h"
 #include "support/default_answers.h"
@@ -97,7 +98,7 @@ protected:
 
     QComboBox* id() const { return child<QComboBox>("EmployeeID"); }
     QString caption() const { return child<QLabel>("InOutButtonLabel")->text(); }
-    QDateTimeEdit* picker() const { return child<QDateTimeEdit>("DateTimePicker"); }
+    ui::DateTimePicker* picker() const { return child<ui::DateTimePicker>("DateTimePicker"); }
     QComboBox* combo(const char* name) const { return child<QComboBox>(name); }
 
     // Types the ID as an employee does and leaves it with Enter.
@@ -273,6 +274,21 @@ INSTANTIATE_TEST_SUITE_P(Changes, TimeOverrideTest,
                          ::testing::Values(TimeChangeCase{0, false}, TimeChangeCase{59, false},
                                            TimeChangeCase{60, true}, TimeChangeCase{-59, false},
                                            TimeChangeCase{-60, true}));
+
+// The running clock keeps the zone's time as the clock read does (1:59:59 AM goes
+// on to 3:00:00 when daylight saving begins); a time typed into the skipped hour
+// runs on from itself.
+TEST_F(ClockInOutTest, TheRunningClockFollowsTheZoneAndATypedSkippedTimeRunsOn)
+{
+    const QDate change(2026, 3, 8);
+    picker()->setDateTime(QDateTime(change, QTime(1, 59, 59)));
+    m_main->TimeUpdateTimerTimer();
+    EXPECT_EQ(picker()->dateTime(), QDateTime(change, QTime(3, 0, 0)));
+    picker()->setDateTime(QDateTime(change, QTime(2, 30, 0)));
+    m_main->TimeUpdateTimerTimer();
+    EXPECT_EQ(picker()->dateTime().date(), change);
+    EXPECT_EQ(picker()->dateTime().time(), QTime(2, 30, 1));
+}
 
 TEST_F(ClockInOutTest, AnOutTimeBeforeTheInTimeIsRefusedAndAnEqualOnePasses)
 {
@@ -572,7 +588,8 @@ protected:
             m_deptShown = dialog->findChild<QWidget*>(QStringLiteral("Department"))->isVisible();
             m_elapsed = dialog->findChild<QLineEdit*>(QStringLiteral("ElapsedTime"))->text();
             m_name = dialog->findChild<QLineEdit*>(QStringLiteral("EmplName"))->text();
-            m_in = dialog->findChild<QDateTimeEdit*>(QStringLiteral("InDateTime"))->dateTime();
+            const QDateTime in = dialog->findChild<QDateTimeEdit*>(QStringLiteral("InDateTime"))->dateTime();
+            m_in = QDateTime(in.date(), in.time());  // its wall clock
             if (answer == Answer::OK)
                 dialog->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
             else if (answer == Answer::Cancel)
@@ -1022,6 +1039,18 @@ TEST_F(ConfirmFormTest, ShowsTheGroupsOfTheEventAndKeepsTheHintsOfTheLastClockOu
     EXPECT_TRUE(seen.okToolTip.isEmpty()) << "a clock-in leaves the hints as the last clock-out set them";
 }
 
+// Times that daylight saving skips show as they were typed and are stored.
+TEST_F(ConfirmFormTest, ASkippedTimeShowsAsTyped)
+{
+    const double in = engine::toDays(QDateTime(QDate(2026, 3, 8), QTime(1, 45)));
+    const double out = engine::toDays(QDateTime(QDate(2026, 3, 8), QTime(2, 30)));
+    const Seen seen = show([&] {
+        return m_form.ConfirmClockOut(QStringLiteral("E1"), QStringLiteral("ANN"), QStringLiteral("WC1"),
+                                      QStringLiteral("D1"), QStringLiteral("L1"), in, out, out - in);
+    });
+    EXPECT_EQ(seen.out, QStringLiteral("03/08/2026 (Sun) 02:30 AM"));
+}
+
 // Both times show in full, in pickers of one width, whichever panels are shown.
 TEST_F(ConfirmFormTest, TheClockInAndClockOutPickersAreAlikeAndShowTheirWholeText)
 {
@@ -1200,6 +1229,12 @@ TEST_F(EntryControlTest, TheTimeTypedIntoThePickerIsTheTimeStoredAndNoKeyOrWheel
         {"6/9/2026 8:15 a", day(-1, 8, 15)},
         {"06/10/2026 11:3", local(11, 3)},  // a half-typed minute reads as written; AM as shown
         {"06/10/2026 12:00:00 A", local(0, 0)},
+        // A time daylight saving skips is stored as typed.
+        {"03/08/2026 02:30:00 A", engine::toDays(QDateTime(QDate(2026, 3, 8), QTime(2, 30)))},
+        // 24-hour hours, a two-digit year, and Backspace on the digit before the caret.
+        {"06/10/2026 2330", local(23, 30)},
+        {"0610261130P", local(23, 30)},
+        {"06/10/2025\b6 11:30 PM", local(23, 30)},
     };
     QWidget* panel = child<QWidget>("InOutButtonPanel");
     int n = 0;

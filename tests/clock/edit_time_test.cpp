@@ -632,17 +632,23 @@ TEST_F(EditTimeTest, TwoDigitYearsTypedInTheTimeEditorAreReadFrom1950)
     addRow({.in = at(8, 0), .out = at(9, 0)});
     open();
     load(QStringLiteral("A100"));
-    for (const auto& [typed, year] : {std::pair{"49", 2049}, std::pair{"50", 2003}}) {
-        auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
-        ASSERT_NE(picker, nullptr);
-        picker->setSelectedSection(QDateTimeEdit::YearSection);
-        QTest::keyClicks(picker, QString::fromLatin1(typed));
-        // 1950, not 2050: before the earliest date, so the editor holds it at 31 December 2003.
-        EXPECT_EQ(picker->date().year(), year) << typed;
-        QTest::keyClick(picker, Qt::Key_Tab);
-        EXPECT_EQ(engine::fromDays(query().fieldByName(QStringLiteral("Out Time")).asFloat()).date().year(), year);
-        grid()->cancelRow();
-    }
+    auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+    ASSERT_NE(picker, nullptr);
+    picker->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(picker, QStringLiteral("49"));
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_EQ(engine::fromDays(query().fieldByName(QStringLiteral("Out Time")).asFloat()).date().year(), 2049);
+    grid()->cancelRow();
+    // 1950, not 2050: before the earliest date, so refused, never moved to 31 December 2003.
+    picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+    ASSERT_NE(picker, nullptr);
+    picker->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(picker, QStringLiteral("50"));
+    m_responder.expectMessage(QStringLiteral("is not a date and time from 12/31/2003 12:00 AM"), ui::IDOK);
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_EQ(focus(), picker);
+    QTest::keyClick(picker, Qt::Key_Escape);
+    EXPECT_DOUBLE_EQ(stored().at(0).value("Out Time").toDouble(), at(9, 0));
 }
 
 // Times typed and keys pressed in the grid, read back from the table.
@@ -734,6 +740,89 @@ TEST_F(EditTimeTest, ATimeTypedAsTheCellShowsItIsTheTimeStored)
     }
 }
 
+// What the pickers' typing rule gives, stored through the grid: a time daylight
+// saving skips is kept as typed (and a stored one opens as itself), years out of
+// the range are refused, hours 13 to 23 and four-digit years are read as typed,
+// Backspace takes back the digit before the caret.
+TEST_F(EditTimeTest, EveryTimeTypedIsStoredAsTypedOrRefused)
+{
+    const QDate skippedDay(2026, 3, 8);  // 2:00 to 3:00 AM does not exist in New York
+    const QString outside = QStringLiteral("is not a date and time from 12/31/2003 12:00 AM");
+    const struct {
+        const char* field;
+        const char* keys;  // from the first section ("\b" is Backspace), then Tab
+        double stored;     // 0: refused with the message
+        QString message = {};
+    } cases[] = {
+        {"Out Time", "03/08/26 2:59 AM", at(2, 59, skippedDay)},
+        {"In Time", "03/08/26 2:30 AM", at(2, 30, skippedDay)},
+        {"Out Time", "12/14/68 11:30 PM", 0, outside},
+        {"In Time", "01/01/99 11:30 PM", 0, outside},
+        {"Out Time", "06/10/26 2330", at(23, 30)},
+        {"Out Time", "06/10/26 13:30", at(13, 30)},
+        {"Out Time", "06/10/2026 11:30 PM", at(23, 30)},
+        {"Out Time", "06/10/25\b6 11:30 PM", at(23, 30)},
+    };
+    addRow({.in = at(1, 0, skippedDay), .out = at(1, 30, skippedDay)});
+    open();
+    load(QStringLiteral("A100"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const QString field = QString::fromLatin1(c.field);
+        const double before = stored().at(0).value(field).toDouble();
+        auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(field));
+        ASSERT_NE(picker, nullptr);
+        for (const char* k = c.keys; *k; ++k) {
+            if (*k == '\b')
+                QTest::keyClick(picker, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(picker, QString(QLatin1Char(*k)));
+        }
+        if (c.stored == 0) {
+            m_responder.expectMessage(c.message, ui::IDOK);
+            QTest::keyClick(picker, Qt::Key_Tab);
+            EXPECT_EQ(focus(), picker);
+            QTest::keyClick(picker, Qt::Key_Escape);
+            EXPECT_DOUBLE_EQ(stored().at(0).value(field).toDouble(), before);
+            continue;
+        }
+        QTest::keyClick(picker, Qt::Key_Tab);
+        EXPECT_TRUE(grid()->postRow());
+        EXPECT_DOUBLE_EQ(stored().at(0).value(field).toDouble(), c.stored);
+    }
+    // A stored time in the skipped hour opens as itself; a part typed keeps the rest.
+    auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("In Time")));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->text(), QStringLiteral("03/08/26 (Sun) 02:30 AM"));
+    QTest::keyClicks(picker, QStringLiteral("03/09"));
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_TRUE(grid()->postRow());
+    EXPECT_DOUBLE_EQ(stored().at(0).value("In Time").toDouble(), at(2, 30, QDate(2026, 3, 9)));
+}
+
+// Another application taking the focus leaves the text typed in the cell's
+// editor, taken when the cell is left.
+TEST_F(EditTimeTest, TextTypedInACellSurvivesAnotherWindowTakingTheFocus)
+{
+    addRow({.in = at(8, 0), .out = at(16, 0)});
+    open();
+    load(QStringLiteral("A100"));
+    auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+    ASSERT_NE(picker, nullptr);
+    QTest::keyClicks(picker, QStringLiteral("06/10/26 11:3"));
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, kWaitMs));
+    m_form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_form, kWaitMs));
+    EXPECT_EQ(focus(), picker);
+    QTest::keyClicks(picker, QStringLiteral("5 P"));
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_TRUE(grid()->postRow());
+    EXPECT_DOUBLE_EQ(stored().at(0).value("Out Time").toDouble(), at(23, 35));
+}
+
 TEST_F(EditTimeTest, TheRealRefusalMessageLeavesTheTypedTextInItsEditor)
 {
     addRow({.in = at(8, 0), .out = at(16, 0)});
@@ -811,7 +900,6 @@ TEST_F(EditTimeTest, EveryWayOfLeavingACellAsksItsEditorFirst)
          }},
         {"click outside the grid", [&](QWidget*) { QTest::mouseClick(idBox(), Qt::LeftButton); }},
         {"click on OK", [&](QWidget*) { QTest::mouseClick(part<QPushButton>("OKButton"), Qt::LeftButton); }, true},
-        {"Alt+Down", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier); }},
         {"Alt+Up", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Up, Qt::AltModifier); }},
         {"Ctrl+Down", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Down, Qt::ControlModifier); }},
         {"Ctrl+Up", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Up, Qt::ControlModifier); }},

@@ -248,6 +248,9 @@ TEST_F(PrintSelTest, ThePeriodButtonsSetTheStart) {
     EXPECT_EQ(c()->StartingPicker->dateTime(), at(11, 3, 7, 15));
 }
 
+// The period typed is the period run, under a daylight-saving zone and without
+// one: a time daylight saving skips is run as typed (and checked against the
+// start as typed), 24-hour and two-digit-year typing are read as written.
 TEST_F(PrintSelTest, ThePeriodTypedIntoThePickersIsThePeriodRun) {
     const struct {
         const char* start;  // typed into each picker from its first section
@@ -257,22 +260,29 @@ TEST_F(PrintSelTest, ThePeriodTypedIntoThePickersIsThePeriodRun) {
     } cases[] = {
         {"11/30/2026 08:30P", "12/01/2026 11:30 P", at(11, 30, 20, 30), at(12, 1, 23, 30)},
         {"1/2/2026 7:05a", "010320260615PM", at(1, 2, 7, 5), at(1, 3, 18, 15)},
+        {"03/08/2026 02:10AM", "03/08/2026 02:30AM", at(3, 8, 2, 10), at(3, 8, 2, 30)},
+        {"03/07/2026 2330", "031226 1130P", at(3, 7, 23, 30), at(3, 12, 23, 30)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.start);
-        openDialog();
-        chooseType(TPrintSelForm::HoursWorked);
-        for (const auto& [picker, keys] : {std::pair{this->c()->StartingPicker, c.start},
-                                           std::pair{this->c()->CutoffPicker, c.cutoff}}) {
-            picker->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(picker, Qt::Key_Up);  // steps nothing
-            QTest::keyClicks(picker, QString::fromLatin1(keys));
+    const auto minuteEnd = [](const QDateTime& v) { return engine::toDays(QDateTime(v.date(), v.time().addSecs(59))); };
+    for (const char* zone : {"America/New_York", "UTC"}) {
+        qctest::ScopedTimeZone tz(zone);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(zone) + " " + c.start);
+            openDialog();
+            chooseType(TPrintSelForm::HoursWorked);
+            for (const auto& [picker, keys] : {std::pair{this->c()->StartingPicker, c.start},
+                                               std::pair{this->c()->CutoffPicker, c.cutoff}}) {
+                picker->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(picker, Qt::Key_Up);  // steps nothing
+                QTest::keyClicks(picker, QString::fromLatin1(keys));
+            }
+            pressOK();
+            // Compared as stored, by wall clock: a skipped time is no valid local QDateTime.
+            EXPECT_EQ(engine::toDays(this->c()->StartingPicker->dateTime()), engine::toDays(c.startValue));
+            EXPECT_EQ(engine::toDays(this->c()->CutoffPicker->dateTime()), engine::toDays(c.cutoffValue));
+            EXPECT_EQ(lastRun().params.value(QStringLiteral("Start")).toDouble(), engine::toDays(c.startValue));
+            EXPECT_EQ(lastRun().params.value(QStringLiteral("Cutoff")).toDouble(), minuteEnd(c.cutoffValue));
         }
-        pressOK();
-        EXPECT_EQ(this->c()->StartingPicker->dateTime(), c.startValue);
-        EXPECT_EQ(this->c()->CutoffPicker->dateTime(), c.cutoffValue);
-        EXPECT_EQ(lastRun().params.value(QStringLiteral("Start")).toDouble(),
-                  engine::toDays(c.startValue));
     }
 }
 

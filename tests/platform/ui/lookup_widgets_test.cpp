@@ -14,10 +14,12 @@
 #include <QTimer>
 #include <memory>
 
+#include "platform/ui/classic_format.h"
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/lookup_combo.h"
 #include "platform/ui/message_box.h"
 #include "support/scripted_responder.h"
+#include "support/test_clock.h"
 #include "support/widget_input.h"
 
 namespace {
@@ -504,5 +506,207 @@ TEST_F(DateTimePickerTest, AMiddleClickPastesTheSelectionAsTyped)
         EXPECT_EQ(picker()->text(), QStringLiteral("12/25/26 07:45 PM"));
     }
 }
+
+// --- Typing into the pickers of the forms, with and without daylight saving --
+
+// The pickers as the forms set them up: the time editing grid's in and out
+// times (two-digit years, none before 31 December 2003), the clock screen's
+// time (four-digit year, seconds) and the report selection's dates.
+struct PickerSetup {
+    const char* name;
+    QString format;
+    QDateTime minimum;  // none: the picker's own
+};
+
+const PickerSetup kGridIn{"grid in time", ui::qtDateTimeFormat(QStringLiteral("mm/dd/yy (ddd) hh:nn AM/PM")),
+                          QDateTime(QDate(2003, 12, 31), QTime(0, 0))};
+const PickerSetup kGridOut{"grid out time", ui::qtDateTimeFormat(QStringLiteral("mm/dd/yy hh:nn AM/PM")),
+                           QDateTime(QDate(2003, 12, 31), QTime(0, 0))};
+const PickerSetup kClock{"clock screen", QStringLiteral("MM/dd/yyyy (ddd) hh:mm:ss AP"), {}};
+const PickerSetup kReport{"report cutoff", QStringLiteral("MM/dd/yyyy hh:mmAP"), {}};
+
+QDateTime at(int y, int mo, int d, int h, int mi)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi));
+}
+
+// 2:30 AM on 8 March 2026 is skipped in New York: the clocks go from 2:00 to 3:00.
+const QDateTime kSkipped = at(2026, 3, 8, 2, 30);
+
+class PickerTypingTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void setUp(const PickerSetup& setup, const QDateTime& start)
+    {
+        picker()->discardInput();
+        picker()->setDisplayFormat(setup.format);
+        if (setup.minimum.isValid()) picker()->setMinimumDateTime(setup.minimum);
+        picker()->setDateTime(start);
+    }
+    ui::DateTimePicker* picker() { return m_form.control; }
+    void enter()
+    {
+        m_form.before->setFocus(Qt::OtherFocusReason);
+        picker()->setFocus(Qt::TabFocusReason);
+    }
+    // The value as it is stored: its wall clock.
+    static QString wall(const QDateTime& value) { return value.date().toString(Qt::ISODate) + value.time().toString(u" hh:mm:ss"); }
+
+    qctest::ScopedTimeZone m_zone{GetParam()};
+    const QDateTime kStart = at(2026, 1, 5, 6, 0);
+    Form<ui::DateTimePicker> m_form;
+};
+
+// Keys typed from the first section, in the order a person types them ("\b" is
+// Backspace), then Tab: the value taken, or a refusal with a message and the
+// focus kept. Text pasted by key or from the menu is typed the same way.
+TEST_P(PickerTypingTest, EveryTypedTimeIsTakenAsTypedOrRefused)
+{
+    const QString invalid = QStringLiteral("is not a valid date and time.");
+    const QString outside = QStringLiteral("is not a date and time from 12/31/2003 12:00 AM to ");
+    const struct {
+        const PickerSetup& setup;
+        const char* keys;
+        QDateTime stored;  // none: refused with the message
+        QString message = {};
+        QDateTime start = {};
+    } cases[] = {
+        // A time daylight saving skips is kept as typed, in every picker.
+        {kGridIn, "03/08/26 2:30 AM", kSkipped},
+        {kGridIn, "030826 230A", kSkipped},
+        {kGridOut, "03/08/26 02:30 AM", kSkipped},
+        {kClock, "03/08/2026 02:30:00 AM", kSkipped},
+        {kReport, "03/08/2026 02:30AM", kSkipped},
+        // ... also stored in it before, and edited in part.
+        {kGridIn, "03/09", at(2026, 3, 9, 2, 30), {}, kSkipped},
+        {kGridIn, "03/08", kSkipped, {}, at(2026, 3, 7, 2, 30)},
+        {kClock, "0308", kSkipped, {}, at(2026, 3, 7, 2, 30)},
+        // Years outside the range are refused, never moved to its edge.
+        {kGridIn, "12/14/68 11:30 PM", {}, outside},
+        {kGridOut, "01/01/99 11:30 PM", {}, outside},
+        // 24-hour typing into a 12-hour field.
+        {kGridIn, "12/14/26 2330", at(2026, 12, 14, 23, 30)},
+        {kGridIn, "12/14/26 23:30", at(2026, 12, 14, 23, 30)},
+        {kGridOut, "12/14/26 13:30", at(2026, 12, 14, 13, 30)},
+        {kGridOut, "12/14/26 1330", at(2026, 12, 14, 13, 30)},
+        {kClock, "12/14/2026 2330", at(2026, 12, 14, 23, 30)},
+        {kReport, "12/14/2026 1330", at(2026, 12, 14, 13, 30)},
+        {kGridIn, "12/14/26 230P", at(2026, 12, 14, 14, 30)},  // one minute digit: the hour had one too
+        {kGridIn, "12/14/26 2330A", {}, invalid},
+        // A four-digit year in a two-digit field, and the reverse.
+        {kGridIn, "12/14/2026 11:30 PM", at(2026, 12, 14, 23, 30)},
+        {kGridOut, "12/14/2026 11:30 PM", at(2026, 12, 14, 23, 30)},
+        {kClock, "1214261130P", at(2026, 12, 14, 23, 30)},
+        {kClock, "12/14/26 11:30 PM", at(2026, 12, 14, 23, 30)},
+        {kReport, "121426 1130P", at(2026, 12, 14, 23, 30)},
+        {kGridIn, "121426 1130PM", at(2026, 12, 14, 23, 30)},
+        {kGridIn, "12/14/203 11:30 PM", {}, invalid},
+        // Backspace takes back the character before the caret.
+        {kGridIn, "12/14/25\b6 11:30 PM", at(2026, 12, 14, 23, 30)},
+        {kClock, "12/14/2025\b6 11:30 PM", at(2026, 12, 14, 23, 30)},
+        {kGridOut, "12/14/26 11:3\b45 PM", at(2026, 12, 14, 23, 45)},
+    };
+    qctest::ScriptedResponder responder;
+    QLineEdit* line = picker()->findChild<QLineEdit*>();
+    const struct {
+        const char* way;
+        std::function<void(const char* keys)> put;
+    } ways[] = {
+        {"typed", [&](const char* keys) { typeKeys(picker(), keys); }},
+        {"pasted by key", [&](const char* keys) {
+             QApplication::clipboard()->setText(QString::fromLatin1(keys));
+             QTest::keyClick(picker(), Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(picker(), Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"pasted from the menu", [&](const char* keys) {
+             QApplication::clipboard()->setText(QString::fromLatin1(keys));
+             QTest::keyClick(picker(), Qt::Key_A, Qt::ControlModifier);
+             EXPECT_TRUE(chooseFromContextMenu(line, QStringLiteral("&Paste")));
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const auto& w : ways) {
+            if (std::string_view(w.way) != "typed" && std::string_view(c.keys).find('\b') != std::string_view::npos) continue;
+            SCOPED_TRACE(std::string(c.setup.name) + ": " + w.way + " \"" + c.keys + "\"");
+            const QDateTime start = c.start.isNull() ? kStart : c.start;
+            setUp(c.setup, start);
+            enter();
+            w.put(c.keys);
+            if (c.stored.isNull()) responder.expectMessage(c.message, ui::IDOK);
+            m_form.after->setFocus(Qt::TabFocusReason);
+            responder.verifyAndClear();
+            if (c.stored.isNull()) {
+                EXPECT_EQ(QApplication::focusWidget(), picker()) << "refused: the picker keeps the focus";
+            } else {
+                EXPECT_EQ(wall(picker()->dateTime()), wall(c.stored));
+                EXPECT_EQ(picker()->text(), QLocale().toString(QDateTime(c.stored.date(), c.stored.time(), Qt::UTC), c.setup.format));
+            }
+        }
+    }
+}
+
+// The calendar opens on F4 and Alt+Down, on the text typed; a day picked keeps
+// the time, also one daylight saving skips on that day; Esc leaves the value.
+TEST_P(PickerTypingTest, TheCalendarTakesOnlyADayPicked)
+{
+    const auto open = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(picker(), key, modifiers);
+        QCalendarWidget* calendar = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (calendar = shownCalendar(picker())) != nullptr; }));
+        return calendar;
+    };
+    const auto days = [](QCalendarWidget* calendar) {
+        return calendar->focusWidget() ? calendar->focusWidget() : static_cast<QWidget*>(calendar);
+    };
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } openers[] = {{Qt::Key_F4, Qt::NoModifier}, {Qt::Key_Down, Qt::AltModifier}};
+    for (const auto& o : openers) {
+        SCOPED_TRACE(o.key == Qt::Key_F4 ? "F4" : "Alt+Down");
+        setUp(kGridIn, kStart);
+        enter();
+        typeKeys(picker(), "03/07/26 2:30 AM");
+        QCalendarWidget* calendar = open(o.key, o.modifiers);
+        ASSERT_NE(calendar, nullptr);
+        EXPECT_EQ(calendar->selectedDate(), QDate(2026, 3, 7)) << "opened on the text typed";
+        QTest::keyClick(days(calendar), Qt::Key_Right);
+        QTest::keyClick(days(calendar), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(wall(picker()->dateTime()), wall(kSkipped));
+
+        for (const Qt::Key step : {Qt::Key_Right, Qt::Key_Down}) {
+            calendar = open(o.key, o.modifiers);
+            ASSERT_NE(calendar, nullptr);
+            QTest::keyClick(days(calendar), step);
+            QTest::keyClick(days(calendar), Qt::Key_Escape);
+            QApplication::processEvents();
+            EXPECT_EQ(shownCalendar(picker()), nullptr);
+            EXPECT_EQ(wall(picker()->dateTime()), wall(kSkipped)) << "Esc leaves the value";
+        }
+        m_form.after->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(wall(picker()->dateTime()), wall(kSkipped));
+    }
+}
+
+// Focus lost to another window and back keeps the text typed, taken when the
+// picker is left.
+TEST_P(PickerTypingTest, TypingSurvivesAnotherWindowTakingTheFocus)
+{
+    setUp(kGridOut, kStart);
+    enter();
+    typeKeys(picker(), "12/14/26 2330");
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QApplication::setActiveWindow(&m_form.window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_form.window));
+    EXPECT_EQ(QApplication::focusWidget(), picker());
+    m_form.after->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(wall(picker()->dateTime()), wall(at(2026, 12, 14, 23, 30)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, PickerTypingTest, ::testing::Values("America/New_York", "UTC"),
+                         [](const auto& info) { return std::string(info.param[0] == 'U' ? "UTC" : "NewYork"); });
 
 }  // namespace
