@@ -101,7 +101,7 @@ namespace {
 
 // Columns of the employee listing.
 constexpr double kEmplId = 0;
-constexpr double kName = 92, kNameWidth = 252;
+constexpr double kName = 92, kNameWidth = 254;  // 35 of the widest letters
 constexpr double kPayPeriod = 348;
 constexpr double kOverrideDept = 368, kOverrideWC = 386, kOverrideLoc = 404, kDormant = 426;
 constexpr double kWorkClass = 448, kDepartment = 538, kLocation = 628, kCodeWidth = 88;

@@ -782,6 +782,7 @@ TEST_F(ListPrintoutsTest, PrinterFontFaceAndColourForTheVariableLabels)
 }
 
 // Every listing of rows whose every text is as wide as its field allows, upper case,
+// prints every ID and name whole (two that differ only in their last letter apart) and
 // keeps every word clear of the others and inside the margins.
 TEST_F(ListPrintoutsTest, TheWidestValuesStayLegibleInEveryListing)
 {
@@ -792,7 +793,10 @@ TEST_F(ListPrintoutsTest, TheWidestValuesStayLegibleInEveryListing)
                                                             {"JobTitle", &JobDM->Job}};
     SettingsForm->OrganizationName.clear();
     for (int i = 0; i < 127; ++i) SettingsForm->OrganizationName += QLatin1Char(i % 2 ? 'M' : 'W');
+    const QStringList wholeFields = {"Department ID", "Work Class ID", "Location ID", "Employee ID",
+                                     "Job Title ID",  "Description",   "Employee Name", "Job Title"};
     for (const auto& [list, table] : lists) {
+        QStringList whole;
         for (const char last : {'W', 'X'}) {
             QVariantMap values;
             for (const auto& field : table->fields()) {
@@ -801,6 +805,8 @@ TEST_F(ListPrintoutsTest, TheWidestValuesStayLegibleInEveryListing)
                     QString text;
                     for (int i = 0; i < def.size - 1; ++i) text += QLatin1Char(i % 2 ? 'M' : 'W');
                     values.insert(def.name, text + QLatin1Char(last));
+                    if (wholeFields.contains(def.name) && (def.name != "Description" || QLatin1String(list) != "JobTitle"))
+                        whole << text + QLatin1Char(last);
                 }
                 if (def.type == engine::FieldType::Boolean) values.insert(def.name, true);
             }
@@ -810,7 +816,18 @@ TEST_F(ListPrintoutsTest, TheWidestValuesStayLegibleInEveryListing)
             SCOPED_TRACE(testing::Message() << list << (kind == Kind::ById ? " by ID" : " by name"));
             const QString name = QStringLiteral("%1-%2.pdf").arg(QLatin1String(list)).arg(int(kind));
             printListing(QLatin1String(list), {kind, false, false}, name);
-            expectWordsApartAndInside(pdfWords(pdf(name)), kLetterPortrait);
+            const std::vector<Word> words = pdfWords(pdf(name));
+            expectWordsApartAndInside(words, kLetterPortrait);
+            QStringList texts;
+            for (const Word& w : words) {
+                texts << w.text;
+                // Only the organisation's name, far longer than any field, may be cut.
+                if (w.text.size() <= 36) {
+                    EXPECT_FALSE(w.text.contains(QChar(0x2026))) << w.text.toStdString();
+                }
+            }
+            for (const QString& value : whole)
+                EXPECT_TRUE(texts.contains(value)) << value.toStdString() << "\n" << texts.join(' ').toStdString();
         }
     }
 }
