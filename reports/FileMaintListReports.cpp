@@ -15,11 +15,13 @@ namespace {
 
 constexpr double kLine = 16;
 
-// Columns of the simple listings, in design units from the printable left edge.
-constexpr double kIdLeft = 0, kIdWidth = 96;
-constexpr double kDormantLeft = 104, kDormantWidth = 56;
-constexpr double kDescriptionLeft = 168, kDescriptionWidth = 260;
-constexpr double kTypeLeft = 440, kTypeWidth = 40;
+// Columns of the simple listings, in design units from the printable left edge; an ID
+// of 12 of the widest letters prints whole in the printer faces (Liberation Sans or
+// Serif at 12 pixels: 136 units).
+constexpr double kIdLeft = 0, kIdWidth = 138;
+constexpr double kDormantLeft = 146, kDormantWidth = 56;
+constexpr double kDescriptionLeft = 210, kDescriptionWidth = 260;
+constexpr double kTypeLeft = 478, kTypeWidth = 40;
 
 template <class T>
 void Forget(T*& global, T* self)
