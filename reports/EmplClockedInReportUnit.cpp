@@ -12,10 +12,10 @@ const QString TEmplClockedInReportForm::kNoRecordsMessage = trxlist::kNoRecordsM
 
 namespace {
 
-constexpr trxlist::Column kEmployeeID{"Employee ID", 0, 100};
-constexpr trxlist::Column kName{"Name", 104, 230};
-constexpr trxlist::Column kWorkClass{"Work Class", 338, 100};
-constexpr trxlist::Column kInTime{"In Time", 442, 190};
+constexpr trxlist::Column kEmployeeID{"Employee ID", 0, trxlist::kIDWidth};
+constexpr trxlist::Column kName{"Name", 144, 190};
+constexpr trxlist::Column kWorkClass{"Work Class", 338, trxlist::kIDWidth};
+constexpr trxlist::Column kInTime{"In Time", 482, 154};
 constexpr trxlist::Column kSource{"Src", 640, 40};
 
 }  // namespace

@@ -12,8 +12,8 @@ const QString TExceptionsReportForm::kNoRecordsMessage = trxlist::kNoRecordsMess
 
 namespace {
 
-constexpr trxlist::Column kEmployeeID{"Employee ID", 0, 100};
-constexpr trxlist::Column kName{"Name", 104, 220};
+constexpr trxlist::Column kEmployeeID{"Employee ID", 0, trxlist::kIDWidth};
+constexpr trxlist::Column kName{"Name", 144, 180};
 constexpr trxlist::Column kInTime{"In Time", 328, 180};
 constexpr trxlist::Column kOutTime{"Out Time", 512, 140};
 constexpr trxlist::Column kExcept{"Except", 656, 65};

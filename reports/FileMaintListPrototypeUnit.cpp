@@ -48,6 +48,7 @@ TFileMaintListPrototypeForm::TFileMaintListPrototypeForm(QObject* parent) : QObj
     PageNoPrint = &AddHeaderLabel(header, QStringLiteral("PageNoPrint"), 0, 0, report::Align::Left);
     PageNoPrint->beforePrint = [this] { PageNoPrintBeforePrint(); };
     GroupBy = &AddHeaderLabel(header, QStringLiteral("GroupBy"), kLineHeight, width / 3, report::Align::Left);
+    GroupBy->wordWrap = true;
     // The listing's title is centred between the group caption and the user.
     Subheading1 = &AddHeaderLabel(header, QStringLiteral("Subheading1"), kLineHeight, width / 3,
                                   report::Align::Center);
@@ -138,6 +139,9 @@ report::Label& TFileMaintListPrototypeForm::AddField(const QString& name, double
 {
     report::Label& label = Report.detail.addLabel(name, left, top, width, kLineHeight);
     label.variableLabel = true;
+    // A value wider than its column (a printer face wider than the designed one)
+    // goes on over further lines rather than being cut.
+    label.wordWrap = true;
     label.source = [this, fieldName] { return Report.field(fieldName); };
     return label;
 }

@@ -15,11 +15,13 @@ namespace {
 
 constexpr double kLine = 16;
 
-// Columns of the simple listings, in design units from the printable left edge.
-constexpr double kIdLeft = 0, kIdWidth = 96;
-constexpr double kDormantLeft = 104, kDormantWidth = 56;
-constexpr double kDescriptionLeft = 168, kDescriptionWidth = 260;
-constexpr double kTypeLeft = 440, kTypeWidth = 40;
+// Columns of the simple listings, in design units from the printable left edge; an ID
+// of 12 of the widest letters prints whole in the printer faces (Liberation Sans or
+// Serif at 12 pixels: 136 units).
+constexpr double kIdLeft = 0, kIdWidth = 138;
+constexpr double kDormantLeft = 146, kDormantWidth = 56;
+constexpr double kDescriptionLeft = 210, kDescriptionWidth = 260;
+constexpr double kTypeLeft = 478, kTypeWidth = 40;
 
 template <class T>
 void Forget(T*& global, T* self)
@@ -101,7 +103,7 @@ namespace {
 
 // Columns of the employee listing.
 constexpr double kEmplId = 0;
-constexpr double kName = 92, kNameWidth = 252;
+constexpr double kName = 92, kNameWidth = 254;  // 35 of the widest letters
 constexpr double kPayPeriod = 348;
 constexpr double kOverrideDept = 368, kOverrideWC = 386, kOverrideLoc = 404, kDormant = 426;
 constexpr double kWorkClass = 448, kDepartment = 538, kLocation = 628, kCodeWidth = 88;

@@ -56,6 +56,7 @@ void THrsWorkedBasicReport::BuildEmployeeHeader() {
     EmployeeHdr->face.bold = true;
     EmployeeHdr->face.pixelSize = 12;
     EmployeeHdr->background = report::Shade::Light;
+    EmployeeHdr->wordWrap = true;
     EmployeeHdr->beforePrint = [this] {
         const QString id = Rows.Text(Rows.Col.EmployeeID);
         EmployeeHdr->text = id + QStringLiteral(" - ") + GetEmployeeText(id);
@@ -64,9 +65,9 @@ void THrsWorkedBasicReport::BuildEmployeeHeader() {
                                {trxlist::kStartTimeHeading,
                                 trxlist::kStopTimeHeading,
                                 trxlist::kElapsedHeading,
-                                {"Work Class", 360, 94},
-                                {"Code*", 456, 60},
-                                {"Memo", 520, 200}});
+                                {"Work Class", 360, trxlist::kIDWidth + 6},
+                                {"Code*", 510, 56},
+                                {"Memo", 570, 151}});
     MemoHdgLabel = static_cast<report::Label*>(employee.findItem(QStringLiteral("MemoHdg")));
     MemoHdgLabel->printWhen = [] { return SettingsForm->MemosOnEntries; };
 }
@@ -74,11 +75,11 @@ void THrsWorkedBasicReport::BuildEmployeeHeader() {
 void THrsWorkedBasicReport::BuildDetailBand() {
     report::Band& detail = Report.detail;
     DetailLineElapsed = &Rows.BuildDetailLine(*this);
-    trxlist::AddDataLabel(detail, QStringLiteral("WorkClassLabel"), {"", 365, 88},
+    trxlist::AddDataLabel(detail, QStringLiteral("WorkClassLabel"), {"", 365, trxlist::kIDWidth},
                           [this] { return QVariant(Rows.Text(Rows.Col.WorkClass)); });
-    trxlist::AddDataLabel(detail, QStringLiteral("OverrideCodesLabel"), {"", 456, 62},
+    trxlist::AddDataLabel(detail, QStringLiteral("OverrideCodesLabel"), {"", 510, 56},
                           Report.variableReader(QStringLiteral("OverrideCodesText")));
-    MemoLabel = &trxlist::AddDataLabel(detail, QStringLiteral("MemoLabel"), {"", 520, 200},
+    MemoLabel = &trxlist::AddDataLabel(detail, QStringLiteral("MemoLabel"), {"", 570, 151},
                                        [this] { return QVariant(Rows.Text(Rows.Col.Memo)); });
     MemoLabel->printWhen = [] { return SettingsForm->MemosOnEntries; };
 }

@@ -45,7 +45,7 @@ private:
     void BuildDetailBand();
     void BuildFooters();
 
-    trxlist::TrxReportRows Rows{Report};
+    trxlist::TrxReportRows Rows{*this};
 };
 
 extern THrsWorkedBasicReport* HrsWorkedBasicReport;

@@ -26,7 +26,7 @@ constexpr double kWidth = 721;
 
 // The employee columns: ID, name, social security number and hours.
 const trxlist::Column kColumns[4] = {
-    {"Employee ID", 40, 120}, {"Name", 170, 260}, {"SSN", 440, 110}, {"Hours", 560, 90}};
+    {"Employee ID", 0, trxlist::kIDWidth}, {"Name", 144, 296}, {"SSN", 444, 106}, {"Hours", 560, 90}};
 constexpr int kHours = 3;
 
 report::Label& Bold(report::Label& label, int pixelSize = 12) {
@@ -36,20 +36,21 @@ report::Label& Bold(report::Label& label, int pixelSize = 12) {
 }
 
 // A caption right-aligned before the hours column and a total under it.
-void TotalLine(report::Band& band, double height, const QString& name, const QString& caption,
-               int pixelSize, std::function<QVariant()> source) {
+void TotalLine(TListPrototype& form, report::Band& band, double height, const QString& name,
+               const QString& caption, int pixelSize, std::function<QVariant()> source) {
     band.height = height;
     const double top = height - pixelSize - 8;
-    Bold(band.addLabel(name + QStringLiteral("Caption"), 0, top, kColumns[kHours].left - 10,
-                       pixelSize + 4, caption),
-         pixelSize)
-        .alignment = report::Align::Right;
+    report::Label& captionLabel =
+        Bold(band.addLabel(name + QStringLiteral("Caption"), 0, top, kColumns[kHours].left - 10,
+                           pixelSize + 4, caption),
+             pixelSize);
+    captionLabel.alignment = report::Align::Right;
     report::Label& total =
         Bold(band.addLabel(name, kColumns[kHours].left, top, kColumns[kHours].width, pixelSize + 4),
              pixelSize);
     total.variableLabel = true;
     total.source = std::move(source);
-    total.alignment = report::Align::Right;
+    form.KeepTotalWhole(total, &captionLabel);
 }
 
 // The columns of the selection's rows that the employee lines are made of.
@@ -369,16 +370,17 @@ void THrsWorkedSummaryReport::BuildEmployeeFooter() {
     hours.variableLabel = true;
     hours.alignment = report::Align::Right;
     hours.source = [this] { return QVariant(LineTotalText(EmployeeGroup->level())); };
+    KeepTotalWhole(hours);
 }
 
 void THrsWorkedSummaryReport::BuildTotals() {
-    TotalLine(DeptGroup->footer, 30, QStringLiteral("DeptTotalText"),
+    TotalLine(*this, DeptGroup->footer, 30, QStringLiteral("DeptTotalText"),
               QStringLiteral("Department Total"), 12,
               [this] { return QVariant(LineTotalText(DeptGroup->level())); });
-    TotalLine(LocationGroup->footer, 39, QStringLiteral("LocationTotalText"),
+    TotalLine(*this, LocationGroup->footer, 39, QStringLiteral("LocationTotalText"),
               QStringLiteral("Location Total"), 15,
               [this] { return QVariant(LineTotalText(LocationGroup->level())); });
-    TotalLine(Report.reportFooter, 30, QStringLiteral("ReportTotalText"),
+    TotalLine(*this, Report.reportFooter, 30, QStringLiteral("ReportTotalText"),
               QStringLiteral("Report Total"), 16,
               [this] { return QVariant(LineTotalText(report::Report::kReportLevel)); });
 }

@@ -39,7 +39,7 @@ private:
     void ReadEmployeeLines();
     QString LineTotalText(int level) const;
 
-    trxlist::TrxReportRows Rows{Report};
+    trxlist::TrxReportRows Rows{*this};
 };
 
 extern THrsWorkedSummaryReport* HrsWorkedSummaryReport;

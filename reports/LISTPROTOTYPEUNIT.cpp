@@ -9,6 +9,7 @@
 #include "data/LocDMUnit.h"
 #include "data/Setfonts.h"
 #include "data/SettingsUnit.h"
+#include "data/Timeutilities.h"
 #include "data/WCDMUnit.h"
 
 TListPrototype* ListPrototype = nullptr;
@@ -72,6 +73,8 @@ TListPrototype::TListPrototype(QObject* parent)
     PageNoPrint = &Heading(header, QStringLiteral("PageNoPrint"), 0, report::Align::Right);
     PageNoPrint->beforePrint = [this] { PageNoPrintBeforePrint(*PageNoPrint); };
     GroupBy = &Heading(header, QStringLiteral("GroupBy"), 16, report::Align::Left);
+    // A long group caption goes on over a second line; the rows below move down.
+    GroupBy->wordWrap = true;
     ReportName = &Heading(header, QStringLiteral("ReportName"), 16, report::Align::Center);
     UserLabel = &Heading(header, QStringLiteral("UserLabel"), 16, report::Align::Right, 12,
                          QStringLiteral("USER: XXXXXXXXXXXXXX"));
@@ -125,6 +128,31 @@ void TListPrototype::ReportBeforePrint() {
     ResetShading();
     UserLabel->text = QStringLiteral("USER: ") + TDM::GetUserID();
     AlignToPrintableEdge(*UserLabel, kUserWidth);
+    FitTotals();
+}
+
+void TListPrototype::KeepTotalWhole(report::Label& total, report::Label* caption) {
+    total.alignment = report::Align::Right;
+    TotalPlaces.push_back({&total, caption, total.left + total.width, total.width,
+                           caption ? caption->left + caption->width : 0.0});
+}
+
+void TListPrototype::FitTotals() {
+    constexpr double kWidestHours = 9'999'999.99;
+    const double widest = -kWidestHours / 24.0;
+    const QString samples[] = {FormatHours(widest, true), FormatHours(widest, false)};
+    for (const TTotalPlace& place : TotalPlaces) {
+        report::Label& total = *place.Total;
+        double width = place.Width;
+        for (const QString& sample : samples) width = std::max(width, total.textWidth(sample));
+        total.width = width;
+        total.left = place.Right - width;
+        if (!place.Caption) continue;
+        report::Label& caption = *place.Caption;
+        const double right =
+            std::min(place.CaptionRight, total.left - caption.textWidth(QStringLiteral(" ")));
+        caption.width = std::max(0.0, right - caption.left);
+    }
 }
 
 void TListPrototype::KeepCaptionClearOf(const report::Label& rowEnd) {

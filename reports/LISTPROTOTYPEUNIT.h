@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include "platform/report/report.h"
 
@@ -51,6 +52,12 @@ public:
 
     static const QString kLegendText;
 
+    // A total kept whole: right-aligned on the right edge of its column, as wide as
+    // the widest total a run can print in its face (9,999,999.99 hours either way
+    // round, hours and minutes too, negative or not) and widened to the left for it;
+    // its caption, when it has one on its row, ends a blank before it.
+    void KeepTotalWhole(report::Label& total, report::Label* caption = nullptr);
+
     // A label printed at the right end of the date caption's row (the rounding caption):
     // the caption stays centred where it clears the label, and moves left of it where not.
     void KeepCaptionClearOf(const report::Label& rowEnd);
@@ -74,10 +81,19 @@ private:
         QString Text;
         bool Valid = false;
     };
+    struct TTotalPlace {
+        report::Label* Total;
+        report::Label* Caption;
+        double Right, Width, CaptionRight;  // as designed
+    };
+    // Places the totals for the faces of this run.
+    void FitTotals();
+
     QString Remembered(TLastLookup& last, const QString& id,
                        const std::function<QString()>& lookup) const;
     void ForgetLookups();
 
+    std::vector<TTotalPlace> TotalPlaces;
     bool ShadeToggle = false;
     bool ShadingOn = false;
     mutable TLastLookup LastLocation, LastDepartment, LastEmployee, LastWorkClass;

@@ -18,17 +18,19 @@ namespace {
 constexpr trxlist::Column kStartTime = trxlist::kStartTimeHeading;
 constexpr trxlist::Column kStopTime = trxlist::kStopTimeHeading;
 constexpr trxlist::Column kElapsed = trxlist::kElapsedHeading;
-constexpr trxlist::Column kWorkClass{"Work Class", 360, 104};
-constexpr trxlist::Column kLocation{"Location", 472, 100};
-constexpr trxlist::Column kDepartment{"Department", 576, 100};
-constexpr trxlist::Column kCode{"Code*", 680, 68};
-constexpr trxlist::Column kMemo{"Memo", 752, 208};
+// The three ID columns are as wide as an ID of the widest letters.
+constexpr trxlist::Column kWorkClass{"Work Class", 360, trxlist::kIDWidth};
+constexpr trxlist::Column kLocation{"Location", 502, trxlist::kIDWidth};
+constexpr trxlist::Column kDepartment{"Department", 644, trxlist::kIDWidth};
+constexpr trxlist::Column kCode{"Code*", 786, 56};
+constexpr trxlist::Column kMemo{"Memo", 846, 114};
 // The elapsed time is right-aligned in these units of its column.
-constexpr double kElapsedLeft = 288;
-constexpr double kElapsedWidth = 65;
-constexpr double kMemoAfterCode = 72;
-constexpr double kCodesWithoutLists = 472;
-constexpr double kCodesWithLists = 680;
+constexpr double kElapsedLeft = trxlist::kElapsed.left;
+constexpr double kElapsedWidth = trxlist::kElapsed.width;
+constexpr double kMemoAfterCode = kMemo.left - kCode.left;
+// Without locations and departments the codes move into the location column's place.
+constexpr double kCodesWithoutLists = kLocation.left;
+constexpr double kCodesWithLists = kCode.left;
 constexpr double kFooterWithSignature = 140;
 constexpr double kFooterTotalOnly = 33;
 
@@ -160,6 +162,7 @@ void TTimeSheetForm::BuildGroupBands() {
     EmplIDName = &Bold(employee.addLabel(QStringLiteral("EmplIDName"), 0, 4, width, 16));
     EmplIDName->alignment = report::Align::Center;
     EmplIDName->background = report::Shade::Light;
+    EmplIDName->wordWrap = true;
     EmplIDName->beforePrint = [this] { EmplIDNameBeforePrint(); };
 
     LocDeptGroup->header.height = 2;
@@ -172,8 +175,9 @@ void TTimeSheetForm::BuildGroupBands() {
     EmplTotalLine = &Caption(footer, QStringLiteral("EmplTotalLine"), 0, 8, kElapsedLeft - 8,
                              QStringLiteral("Employee Total"));
     EmplTotalLine->alignment = report::Align::Right;
-    ElapsedTotal(footer, QStringLiteral("EmployeeTotalElapsed"), 8,
-                 [this] { return QVariant(EmployeeTotalTextGetData()); });
+    KeepTotalWhole(ElapsedTotal(footer, QStringLiteral("EmployeeTotalElapsed"), 8,
+                                [this] { return QVariant(EmployeeTotalTextGetData()); }),
+                   EmplTotalLine);
     BuildSignatureBlock(footer);
 }
 
@@ -192,6 +196,7 @@ void TTimeSheetForm::BuildSignatureBlock(report::Band& footer) {
     sign(Caption(footer, QStringLiteral("SigCaption1"), 56, 42, 40, QStringLiteral("Sign")));
     SigLineEmployeeName = &Caption(footer, QStringLiteral("SigLineEmployeeName"), 100, 42, 300,
                                    QStringLiteral("Employee Name"));
+    SigLineEmployeeName->wordWrap = true;
     SigLineEmployeeName->beforePrint = [this] { SigLineEmployeeNameBeforePrint(); };
     sign(*SigLineEmployeeName);
     sign(Caption(footer, QStringLiteral("SigCaption2"), 440, 42, 60, QStringLiteral("Date")));
@@ -219,6 +224,7 @@ void TTimeSheetForm::BuildDetailBand() {
     DetailLineElapsed =
         &detail.addLabel(QStringLiteral("DetailLineElapsed"), kElapsedLeft, 2, kElapsedWidth, 14);
     DetailLineElapsed->alignment = report::Align::Right;
+    DetailLineElapsed->wordWrap = true;
     DetailLineElapsed->beforePrint = [this] { DetailLineElapsedBeforePrint(); };
     auto field = [this](const char* variable) {
         return [this, variable] { return Report.variable(QLatin1String(variable)); };
@@ -242,13 +248,15 @@ void TTimeSheetForm::BuildReportFooter() {
     report::Band& footer = Report.reportFooter;
     footer.height = 30;
     footer.newPageBefore = true;
-    Bold(footer.addLabel(QStringLiteral("ReportTotalCaption"), 0, 8, kElapsedLeft - 8, 20,
-                         QStringLiteral("Total for All Time Sheets")),
-         14)
-        .alignment = report::Align::Right;
-    Bold(ElapsedTotal(footer, QStringLiteral("ReportTotal"), 8,
-                      [this] { return QVariant(ReportTotalTextGetData()); }),
-         14);
+    report::Label& caption =
+        Bold(footer.addLabel(QStringLiteral("ReportTotalCaption"), 0, 8, kElapsedLeft - 8, 20,
+                             QStringLiteral("Total for All Time Sheets")),
+             14);
+    caption.alignment = report::Align::Right;
+    KeepTotalWhole(Bold(ElapsedTotal(footer, QStringLiteral("ReportTotal"), 8,
+                                     [this] { return QVariant(ReportTotalTextGetData()); }),
+                        14),
+                   &caption);
 }
 
 void TTimeSheetForm::ReportBeforePrint() {
@@ -361,6 +369,9 @@ void TTimeSheetForm::PlaceCodeMemoColumns(bool deptGroups, bool locGroups) {
 void TTimeSheetForm::SetCodeMemoLeft(double x) {
     CodeHdgLabel->left = x;
     OverrideCodeLabel->left = x;
-    MemoHdgLabel->left = x + kMemoAfterCode;
-    MemoLabel->left = x + kMemoAfterCode;
+    // The memo runs on to the right margin.
+    for (report::Label* memo : {MemoHdgLabel, MemoLabel}) {
+        memo->left = x + kMemoAfterCode;
+        memo->width = Report.printableWidth() - memo->left;
+    }
 }

@@ -50,7 +50,8 @@ public:
 
     // The date-time rounded by the rounding setting when the selection asks for it.
     double RoundIfSelected(double dateTime) const;
-    // The code column at 472 units with neither list in use, else at 680; memo 72 after.
+    // The code column in the location column's place (502 units) with neither list in
+    // use, else after the department column (786); the memo 60 after it, to the margin.
     void PlaceCodeMemoColumns(bool deptGroups, bool locGroups);
     void SetCodeMemoLeft(double x);
 

@@ -31,6 +31,7 @@ report::Label& AddDataLabel(report::Band& band, const QString& name, const Colum
                             std::function<QVariant()> source, const QString& format) {
     report::Label& label = band.addLabel(name, column.left, 2, column.width, 14);
     label.variableLabel = true;
+    label.wordWrap = true;
     label.source = std::move(source);
     label.displayFormat = format;
     return label;
@@ -40,6 +41,7 @@ report::Label& AddLocationLabel(report::Band& band, const QString& name, double 
     report::Label& label = band.addLabel(name, 0, 2, width, 19);
     label.alignment = report::Align::Center;
     label.background = report::Shade::Light;
+    label.wordWrap = true;
     label.face.bold = true;
     label.face.pixelSize = 15;
     return label;
@@ -47,6 +49,7 @@ report::Label& AddLocationLabel(report::Band& band, const QString& name, double 
 
 report::Label& AddUnderlinedHeader(report::Band& band, const QString& name, double width) {
     report::Label& label = band.addLabel(name, 0, 4, width, 16);
+    label.wordWrap = true;
     label.face.bold = true;
     label.face.underline = true;
     label.face.pixelSize = 12;

@@ -18,16 +18,22 @@ struct Column {
 };
 
 // The first three headings of a transaction line, and where an elapsed time or total
-// prints, right-aligned, under the "Elapsed" heading.
+// prints, right-aligned, under the "Elapsed" heading: from the end of the stop time's
+// text, room for a line of 999,999.99 hours (a total widens to the left for more).
 inline constexpr Column kStartTimeHeading{"Start Time", 0, 150};
 inline constexpr Column kStopTimeHeading{"Stop Time", 152, 126};
 inline constexpr Column kElapsedHeading{"Elapsed", 280, 78};
-inline constexpr Column kElapsed{"", 288, 65};
+inline constexpr Column kElapsed{"", 280, 73};
+
+// The width of a column of IDs: 12 characters of the widest letters in the printer
+// faces of the reports (Liberation Sans or Serif at 12 pixels: 136 units) print whole.
+inline constexpr double kIDWidth = 138;
 
 // One row of bold, underlined, centred headings at `top`.
 void AddColumnHeadings(report::Band& band, double top, std::initializer_list<Column> columns);
 
-// A label printing `source` through `format` on a detail line.
+// A label printing `source` through `format` on a detail line, wrapping where its
+// column is narrower than the value.
 report::Label& AddDataLabel(report::Band& band, const QString& name, const Column& column,
                             std::function<QVariant()> source, const QString& format = {});
 

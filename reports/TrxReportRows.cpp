@@ -12,6 +12,8 @@
 
 namespace trxlist {
 
+TrxReportRows::TrxReportRows(TListPrototype& form) : m_form(form), m_report(form.Report) {}
+
 void TrxReportRows::ReadSelectionOptions(TListPrototype& form, report::Label& roundingCaption) {
     SetHeaderTexts(form);
     const auto* controls = PrintSelForm->Controls();
@@ -133,6 +135,7 @@ TrxReportRows::THeaders TrxReportRows::BuildLocDeptHeaders(TListPrototype& form,
     departmentLabel->face.pixelSize = 12;
     departmentLabel->alignment = report::Align::Center;
     departmentLabel->box = true;
+    departmentLabel->wordWrap = true;
     departmentLabel->beforePrint = [this, &form, departmentLabel] {
         const QString id = Text(Col.Department);
         departmentLabel->text = DepartmentCaption(id, form.GetDepartmentText(id));
@@ -172,6 +175,7 @@ report::Label& TrxReportRows::BuildDetailLine(TListPrototype& form) {
     report::Label& elapsed =
         detail.addLabel(QStringLiteral("DetailLineElapsed"), kElapsed.left, 2, kElapsed.width, 14);
     elapsed.alignment = report::Align::Right;
+    elapsed.wordWrap = true;
     elapsed.beforePrint = [&elapsed, read = m_report.variableReader(QStringLiteral("RoundedElapsed"))] {
         elapsed.text = FormatElapsed(read().toDouble());
     };
@@ -185,6 +189,7 @@ report::Label& TrxReportRows::AddTotalLine(report::Band& band, const QString& ca
     report::Label& captionLabel =
         band.addLabel(captionName, place.left, top, place.width, pixelSize + 4, caption);
     captionLabel.alignment = place.alignment;
+    captionLabel.wordWrap = true;
     report::Label& total = AddDataLabel(band, totalName, kElapsed,
                                         [this, level] { return QVariant(TotalText(level)); });
     total.top = top;
@@ -193,6 +198,7 @@ report::Label& TrxReportRows::AddTotalLine(report::Band& band, const QString& ca
         label->face.bold = true;
         label->face.pixelSize = pixelSize;
     }
+    m_form.KeepTotalWhole(total, &captionLabel);
     return captionLabel;
 }
 

@@ -22,7 +22,7 @@ struct TCaptionPlace {
 // groups with their headers, which these reports share.
 class TrxReportRows {
 public:
-    explicit TrxReportRows(report::Report& report) : m_report(report) {}
+    explicit TrxReportRows(TListPrototype& form);
     TrxReportRows(const TrxReportRows&) = delete;
     TrxReportRows& operator=(const TrxReportRows&) = delete;
 
@@ -105,6 +105,7 @@ public:
 private:
     void BindColumns();
 
+    TListPrototype& m_form;
     report::Report& m_report;
     bool m_roundingOn = false;
     bool m_shadeLines = false;

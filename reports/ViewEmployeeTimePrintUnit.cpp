@@ -21,9 +21,9 @@ const QString TViewEmployeeTimePrintForm::kReportName =
 namespace {
 
 // The start, stop and elapsed columns stand where the other transaction reports have them.
-constexpr trxlist::Column kWorkClass{"Work Class", 360, 94};
-constexpr trxlist::Column kDepartment{"Department", 458, 94};
-constexpr trxlist::Column kMemo{"Memo", 556, 165};
+constexpr trxlist::Column kWorkClass{"Work Class", 360, trxlist::kIDWidth};
+constexpr trxlist::Column kDepartment{"Department", 504, trxlist::kIDWidth};
+constexpr trxlist::Column kMemo{"Memo", 648, 73};
 
 const QString kInTime = QStringLiteral("In Time");
 const QString kOutTime = QStringLiteral("Out Time");
@@ -94,6 +94,7 @@ void TViewEmployeeTimePrintForm::BuildBands() {
     ElapsedPrint = &detail.addLabel(QStringLiteral("ElapsedPrint"), trxlist::kElapsed.left, 2,
                                     trxlist::kElapsed.width, 14);
     ElapsedPrint->alignment = report::Align::Right;
+    ElapsedPrint->wordWrap = true;
     ElapsedPrint->beforePrint = [this] { ElapsedPrintBeforePrint(); };
     trxlist::AddDataLabel(detail, QStringLiteral("WorkClassText"), kWorkClass, text("Work Class"));
     DeptName =

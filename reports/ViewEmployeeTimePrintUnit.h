@@ -37,7 +37,7 @@ public:
 private:
     void BuildBands();
 
-    trxlist::TrxReportRows Rows{Report};  // for the total line the reports share
+    trxlist::TrxReportRows Rows{*this};  // for the total line the reports share
 };
 
 extern TViewEmployeeTimePrintForm* ViewEmployeeTimePrintForm;

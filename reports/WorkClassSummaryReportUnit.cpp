@@ -60,6 +60,7 @@ void TWorkClassSummaryReportForm::BuildWorkClassHeader() {
     Sctvarlabel12->face.bold = true;
     Sctvarlabel12->face.pixelSize = 13;
     Sctvarlabel12->background = report::Shade::Medium;
+    Sctvarlabel12->wordWrap = true;
     Sctvarlabel12->beforePrint = [this] { WorkClassHdrBeforePrint(); };
     trxlist::AddColumnHeadings(header, 28,
                                {trxlist::kStartTimeHeading, trxlist::kStopTimeHeading,

@@ -46,7 +46,7 @@ private:
     void BuildDetailBand();
     void BuildFooters();
 
-    trxlist::TrxReportRows Rows{Report};
+    trxlist::TrxReportRows Rows{*this};
 };
 
 extern TWorkClassSummaryReportForm* WorkClassSummaryReportForm;

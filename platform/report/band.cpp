@@ -1,5 +1,7 @@
 #include "platform/report/band.h"
 
+#include <algorithm>
+
 #include "platform/report/canvas.h"
 
 namespace report {
@@ -49,9 +51,43 @@ Item* Band::findItem(const QString& name) const {
     return nullptr;
 }
 
+double Band::prepareItems() {
+    const size_t count = m_items.size();
+    std::vector<double> growths(count, 0.0);
+    bool grows = false;
+    for (size_t i = 0; i < count; ++i) {
+        if (!m_items[i]->prepare()) continue;
+        growths[i] = m_items[i]->growth();
+        grows = grows || growths[i] > 0;
+    }
+    m_shifts.assign(count, 0.0);
+    m_printedHeight = height;
+    if (!grows) return m_printedHeight;
+    // Top to bottom, so that an item below two growing ones moves by both.
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](size_t a, size_t b) { return m_items[a]->top < m_items[b]->top; });
+    double extra = 0;
+    for (size_t a = 0; a < count; ++a) {
+        const Item& item = *m_items[order[a]];
+        double& shift = m_shifts[order[a]];
+        for (size_t b = 0; b < a; ++b) {
+            const size_t above = order[b];
+            const Item& other = *m_items[above];
+            if (growths[above] + m_shifts[above] > 0 && other.top + other.height <= item.top + 0.01)
+                shift = std::max(shift, m_shifts[above] + growths[above]);
+        }
+        extra = std::max(extra, shift + growths[order[a]]);
+    }
+    m_printedHeight = height + extra;
+    return m_printedHeight;
+}
+
 void Band::printItems(Canvas& canvas, double top, double width) {
-    canvas.fill(QRectF(0, top, width, height), shade);
-    for (const auto& item : m_items) item->print(canvas, top);
+    canvas.fill(QRectF(0, top, width, m_printedHeight), shade);
+    for (size_t i = 0; i < m_items.size(); ++i)
+        m_items[i]->drawPrepared(canvas, top, i < m_shifts.size() ? m_shifts[i] : 0.0);
 }
 
 }  // namespace report

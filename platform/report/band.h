@@ -53,12 +53,20 @@ public:
     const std::vector<std::unique_ptr<Band>>& subBands() const { return m_subBands; }
     Place place() const { return m_place; }
 
-    // Draws the band's shade and items with the band's top at `top` (design units).
+    // Runs the events of the band's items and returns the height the band prints
+    // at: its own, or more where a label wraps over further lines, the items below
+    // such a label moving down by what it grew.
+    double prepareItems();
+    double printedHeight() const { return m_printedHeight; }
+    // Draws the band's shade and its items, as prepared, with the band's top at
+    // `top` (design units).
     void printItems(Canvas& canvas, double top, double width);
 
 private:
     QString m_name;
     std::vector<std::unique_ptr<Item>> m_items;
+    std::vector<double> m_shifts;  // of each item, as prepared
+    double m_printedHeight = 0;
     std::vector<std::unique_ptr<Band>> m_subBands;
     Place m_place = Place::After;
 };

@@ -13,11 +13,17 @@
 
 namespace report {
 
-void Item::print(Canvas& canvas, double bandTop) {
-    if (!visible) return;
+bool Item::prepare() {
+    m_prints = false;
+    if (!visible) return false;
     if (beforePrint) beforePrint();
-    if (!visible || (printWhen && !printWhen())) return;
-    if (canvas.drawing()) draw(canvas, QRectF(left, bandTop + top, width, height));
+    m_prints = visible && (!printWhen || printWhen());
+    return m_prints;
+}
+
+void Item::drawPrepared(Canvas& canvas, double bandTop, double shift) {
+    if (m_prints && canvas.drawing())
+        draw(canvas, QRectF(left, bandTop + top + shift, width, height + growth()));
 }
 
 // ---------------------------------------------------------------------------------
@@ -100,11 +106,54 @@ QString Label::fitted(const QString& text, double room) const {
     return metrics().elidedText(text, Qt::ElideRight, room + 0.01);
 }
 
+QStringList Label::printedLines() const {
+    const QString text = printedText();
+    if (autoSize) return {text};
+    return wordWrap ? wrapped(text, width) : QStringList{fitted(text, width)};
+}
+
+double Label::growth() const {
+    if (!wordWrap || autoSize) return 0;
+    const QString text = printedText();
+    if (advance(text) <= width + 0.01) return 0;
+    return double(wrapped(text, width).size() - 1) * height;
+}
+
+QStringList Label::wrapped(const QString& text, double room) const {
+    const QFontMetricsF& fm = metrics();
+    const auto fits = [&](const QString& part) { return fm.horizontalAdvance(part) <= room + 0.01; };
+    if (advance(text) <= room + 0.01) return {text};
+    QStringList lines;
+    QString line;
+    for (QString word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (fits(joined)) {
+            line = joined;
+            continue;
+        }
+        if (!line.isEmpty()) lines << line;
+        // A word wider than the box is broken where the box ends, never inside a
+        // character.
+        while (!fits(word)) {
+            qsizetype cut = 1;
+            while (cut < word.size() && fits(word.left(cut + 1))) ++cut;
+            if (cut < word.size() && word.at(cut - 1).isHighSurrogate() && cut > 1) --cut;
+            lines << word.left(cut);
+            word = word.mid(cut);
+        }
+        line = word;
+    }
+    if (!line.isEmpty() || lines.isEmpty()) lines << line;
+    return lines;
+}
+
 void Label::draw(Canvas& canvas, const QRectF& area) {
     QRectF box = area;
-    // The text stays inside the label's box: what does not fit ends in an ellipsis,
-    // so no value prints over the next column or past the margin.
-    const QString shown = autoSize ? printedText() : fitted(printedText(), box.width());
+    // The text stays inside the label's box: it wraps onto further lines where the
+    // label asks for that, else what does not fit ends in an ellipsis, so no value
+    // prints over the next column or past the margin.
+    const QStringList lines = printedLines();
+    const QString& shown = lines.first();
     const QFont& f = font();
     const bool measure = autoSize || alignment != Align::Left;
     const double advance = measure ? this->advance(shown) : 0;
@@ -119,13 +168,16 @@ void Label::draw(Canvas& canvas, const QRectF& area) {
         p.setBrush(Qt::NoBrush);
         p.drawRect(box);
     }
-    if (shown.isEmpty()) return;
-    double x = box.left();
-    if (alignment == Align::Center) x += (box.width() - advance) / 2;
-    if (alignment == Align::Right) x = box.right() - advance;
+    if (lines.size() == 1 && shown.isEmpty()) return;
     if (p.font() != f) p.setFont(f);
     p.setPen(face.colour);
-    p.drawText(QPointF(x, box.top() + metrics().ascent()), shown);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const double lineAdvance = i == 0 ? advance : (measure ? this->advance(lines[i]) : 0);
+        double x = box.left();
+        if (alignment == Align::Center) x += (box.width() - lineAdvance) / 2;
+        if (alignment == Align::Right) x = box.right() - lineAdvance;
+        p.drawText(QPointF(x, box.top() + double(i) * height + metrics().ascent()), lines[i]);
+    }
 }
 
 // ---------------------------------------------------------------------------------

@@ -31,14 +31,21 @@ public:
     std::function<void()> beforePrint;
     std::function<bool()> printWhen;
 
-    // Runs the item's events and draws it when it prints.
-    void print(Canvas& canvas, double bandTop);
+    // Runs the item's events: whether it prints this time. Its band runs them for
+    // every item before it is placed, so that it knows the height it needs.
+    bool prepare();
+    // The height the item needs below its box as prepared (a label that wraps its
+    // text over further lines).
+    virtual double growth() const { return 0; }
+    // Draws the item as prepared, `shift` below its place, when it prints.
+    void drawPrepared(Canvas& canvas, double bandTop, double shift);
 
 protected:
     virtual void draw(Canvas& canvas, const QRectF& box) = 0;
 
 private:
     QString m_name;
+    bool m_prints = false;
 };
 
 }  // namespace report

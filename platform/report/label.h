@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -34,11 +35,19 @@ public:
     Shade background = Shade::None;
     // Marks the labels a form treats as one family (its printer face and colour).
     bool variableLabel = false;
+    // A text wider than the box goes on over further lines of the box's height,
+    // broken at blanks (inside a word only where the word alone is wider than the
+    // box): nothing is cut. The band grows to hold the lines, and what lies below the
+    // label moves down with it.
+    bool wordWrap = false;
 
     // What the label prints now, and its width in design units with its face.
-    // A label that does not size itself keeps its text inside its box: a text wider
-    // than the box prints cut, with an ellipsis at the end.
+    // A label that neither sizes itself nor wraps keeps its text inside its box: a
+    // text wider than the box prints cut, with an ellipsis at the end.
     QString printedText() const;
+    // The lines the label prints now: its text, broken where it wraps.
+    QStringList printedLines() const;
+    double growth() const override;
     double textWidth() const;
     double textWidth(const QString& text) const;
 
@@ -51,6 +60,7 @@ protected:
 private:
     const QFontMetricsF& metrics() const;
     QString fitted(const QString& text, double room) const;
+    QStringList wrapped(const QString& text, double room) const;
 
     double advance(const QString& text) const;
 

@@ -1,6 +1,7 @@
 #include "platform/report/pass.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "platform/report/canvas.h"
 #include "platform/report/report.h"
@@ -73,6 +74,7 @@ void Pass::printFooters(int fromLevel) {
 
 void Pass::printHeaders(int fromLevel) {
     m_headerThisRow = false;
+    keepHeadersWithFirstLine(fromLevel);
     for (size_t g = size_t(fromLevel); g < m_report.m_groups.size(); ++g) {
         Band& header = m_report.m_groups[g]->header;
         const double detailRoom = header.keepRoomForDetailLines > 0 && m_report.detail.visible
@@ -83,12 +85,59 @@ void Pass::printHeaders(int fromLevel) {
     }
 }
 
+// The headers a row starts go on one page with the first line under them: where
+// they and that line do not fit in what is left of the page, they begin the next
+// one, so that no header is left alone at the foot of a page. A header that starts
+// a page of its own ends the run: what follows it is on that new page anyway.
+void Pass::keepHeadersWithFirstLine(int fromLevel) {
+    if (!m_pageOpen || m_fresh) return;
+    const auto& groups = m_report.m_groups;
+    double room = 0;
+    int keepLines = 0;
+    bool any = false, endsWithNewPage = false;
+    for (size_t g = size_t(fromLevel); g < groups.size(); ++g) {
+        Band& header = groups[g]->header;
+        if (!shows(header)) continue;
+        const bool staysWithOuter = any && !m_report.groupPageBreaks;
+        if (header.newPageBefore && !staysWithOuter) {
+            endsWithNewPage = true;
+            break;
+        }
+        room += header.height;
+        keepLines = std::max(keepLines, header.keepRoomForDetailLines);
+        any = true;
+    }
+    if (!any) return;
+    if (!endsWithNewPage) room += firstLineRoom(keepLines);
+    if (m_y + room > limit()) {
+        endPage();
+        startPage();
+    }
+}
+
+// The room of what prints first under a row's headers: its detail lines, or in a
+// report that shows none, the innermost footer that shows (with its sub-bands).
+double Pass::firstLineRoom(int keepLines) const {
+    Band& detail = m_report.detail;
+    if (shows(detail) && detail.height > 0) return detail.height * std::max(1, keepLines);
+    const auto& groups = m_report.m_groups;
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
+        Band& footer = (*it)->footer;
+        if (!shows(footer)) continue;
+        double room = footer.height;
+        for (const auto& sub : footer.subBands())
+            if (sub->visible) room += sub->height;
+        return room;
+    }
+    return 0;
+}
+
 bool Pass::shows(Band& band) const {
     return band.visible && (!band.printWhen || band.printWhen());
 }
 
 double Pass::roomFor(Band& band) const {
-    double room = band.height;
+    double room = band.printedHeight();
     if (!band.keepTogether) return room;
     for (const auto& sub : band.subBands())
         if (sub->visible && (!sub->printWhen || sub->printWhen())) room += sub->height;
@@ -118,6 +167,9 @@ bool Pass::printBand(Band& band, Role role, double extraRoom) {
         return true;
     }
 
+    // The items' events run before the band is placed: a label that wraps makes
+    // the band taller.
+    band.prepareItems();
     if (band.newPageBefore && m_pageOpen && !m_fresh) {
         const bool staysWithOuterHeader =
             role == Role::GroupHeader && m_headerThisRow && !m_report.groupPageBreaks;
@@ -133,14 +185,15 @@ bool Pass::printBand(Band& band, Role role, double extraRoom) {
             if (sub->place() != place || !sub->visible) continue;
             if (sub->beforePrint) sub->beforePrint();
             if (!shows(*sub)) continue;
-            if (!band.keepTogether) ensureRoom(sub->height);
+            sub->prepareItems();
+            if (!band.keepTogether) ensureRoom(sub->printedHeight());
             draw(*sub);
             m_fresh = false;
             if (sub->afterPrint) sub->afterPrint();
         }
     };
     printSubs(Band::Place::Before);
-    if (!band.keepTogether) ensureRoom(band.height + extraRoom);
+    if (!band.keepTogether) ensureRoom(band.printedHeight() + extraRoom);
     draw(band);
     m_fresh = false;
     if (band.afterPrint) band.afterPrint();
@@ -150,7 +203,14 @@ bool Pass::printBand(Band& band, Role role, double extraRoom) {
 
 void Pass::draw(Band& band) {
     band.printItems(m_canvas, m_y, m_width);
-    m_y += band.height;
+    m_y += band.printedHeight();
+}
+
+// Prepares and draws a band that a page prints by itself (page header and footer,
+// headers repeated at the top).
+void Pass::drawPageBand(Band& band) {
+    band.prepareItems();
+    draw(band);
 }
 
 void Pass::startPage() {
@@ -166,7 +226,7 @@ void Pass::startPage() {
     if (header.visible) {
         if (header.beforePrint) header.beforePrint();
         if (shows(header)) {
-            draw(header);
+            drawPageBand(header);
             if (header.afterPrint) header.afterPrint();
         }
     }
@@ -175,7 +235,7 @@ void Pass::startPage() {
         if (!m_open[g] || !groupHeader.repeatOnNewPage || !groupHeader.visible) continue;
         if (groupHeader.beforePrint) groupHeader.beforePrint();
         if (!shows(groupHeader)) continue;
-        draw(groupHeader);
+        drawPageBand(groupHeader);
         if (groupHeader.afterPrint) groupHeader.afterPrint();
     }
 }
@@ -185,7 +245,8 @@ void Pass::endPage() {
     if (footer.visible) {
         if (footer.beforePrint) footer.beforePrint();
         if (shows(footer)) {
-            m_y = m_pageHeight - footer.height;
+            footer.prepareItems();
+            m_y = m_pageHeight - footer.printedHeight();
             draw(footer);
             if (footer.afterPrint) footer.afterPrint();
         }

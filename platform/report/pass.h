@@ -23,11 +23,14 @@ private:
     int breakLevel(int row);
     void printFooters(int fromLevel);
     void printHeaders(int fromLevel);
+    void keepHeadersWithFirstLine(int fromLevel);
+    double firstLineRoom(int keepLines) const;
     bool printBand(Band& band, Role role, double extraRoom = 0);
     bool shows(Band& band) const;
     double roomFor(Band& band) const;
     void ensureRoom(double height);
     void draw(Band& band);
+    void drawPageBand(Band& band);
     void startPage();
     void endPage();
     double limit() const;

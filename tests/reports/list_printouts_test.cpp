@@ -782,6 +782,7 @@ TEST_F(ListPrintoutsTest, PrinterFontFaceAndColourForTheVariableLabels)
 }
 
 // Every listing of rows whose every text is as wide as its field allows, upper case,
+// prints every ID whole (two that differ only in their last letter apart), cuts no value and
 // keeps every word clear of the others and inside the margins.
 TEST_F(ListPrintoutsTest, TheWidestValuesStayLegibleInEveryListing)
 {
@@ -792,7 +793,11 @@ TEST_F(ListPrintoutsTest, TheWidestValuesStayLegibleInEveryListing)
                                                             {"JobTitle", &JobDM->Job}};
     SettingsForm->OrganizationName.clear();
     for (int i = 0; i < 127; ++i) SettingsForm->OrganizationName += QLatin1Char(i % 2 ? 'M' : 'W');
+    // Names and descriptions of one word of the widest letters go on over further lines.
+    const QStringList idFields = {"Department ID", "Work Class ID", "Location ID", "Employee ID",
+                                  "Job Title ID"};
     for (const auto& [list, table] : lists) {
+        QStringList whole;
         for (const char last : {'W', 'X'}) {
             QVariantMap values;
             for (const auto& field : table->fields()) {
@@ -801,6 +806,7 @@ TEST_F(ListPrintoutsTest, TheWidestValuesStayLegibleInEveryListing)
                     QString text;
                     for (int i = 0; i < def.size - 1; ++i) text += QLatin1Char(i % 2 ? 'M' : 'W');
                     values.insert(def.name, text + QLatin1Char(last));
+                    if (idFields.contains(def.name)) whole << text + QLatin1Char(last);
                 }
                 if (def.type == engine::FieldType::Boolean) values.insert(def.name, true);
             }
@@ -810,7 +816,21 @@ TEST_F(ListPrintoutsTest, TheWidestValuesStayLegibleInEveryListing)
             SCOPED_TRACE(testing::Message() << list << (kind == Kind::ById ? " by ID" : " by name"));
             const QString name = QStringLiteral("%1-%2.pdf").arg(QLatin1String(list)).arg(int(kind));
             printListing(QLatin1String(list), {kind, false, false}, name);
-            expectWordsApartAndInside(pdfWords(pdf(name)), kLetterPortrait);
+            const std::vector<Word> words = pdfWords(pdf(name));
+            expectWordsApartAndInside(words, kLetterPortrait);
+            QStringList texts;
+            for (const Word& w : words) {
+                texts << w.text;
+                // Only the organisation's name, far longer than any field, may be cut.
+                if (w.text.size() <= 36) {
+                    EXPECT_FALSE(w.text.contains(QChar(0x2026))) << w.text.toStdString();
+                }
+            }
+            // The employee listing has no room on its page for four IDs of the widest
+            // letters in a row: they go on over a second line of their columns.
+            if (QLatin1String(list) == "Empl") continue;
+            for (const QString& value : whole)
+                EXPECT_TRUE(texts.contains(value)) << value.toStdString() << "\n" << texts.join(' ').toStdString();
         }
     }
 }

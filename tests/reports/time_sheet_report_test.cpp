@@ -225,9 +225,9 @@ TEST_F(TimeSheetTest, CodeAndMemoColumnsMoveLeftWithoutLocationsAndDepartments) 
         bool locDeptHeadings;
     };
     const Case cases[] = {
-        {"0", "1", 472, 544, false},
-        {"1", "1", 680, 752, true},
-        {"1", "0", 680, -1, true},
+        {"0", "1", 502, 562, false},
+        {"1", "1", 786, 846, true},
+        {"1", "0", 786, -1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("lists ") + c.lists + " memos " + c.memos);

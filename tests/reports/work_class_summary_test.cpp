@@ -260,3 +260,34 @@ TEST_F(WorkClassSummaryTest, AWorkClassNotOnItsListPrintsNotOnFileAndItsTotalNam
                            "Employee (E1) Total 2.50", "Work Class (ZZ) Total 2.50",
                            "Report Total 2.50"}));
 }
+
+// Departments of every length one after the other, so that some department's header
+// comes to the foot of a page: it goes on to the next page with its first line, and no
+// page ends with a header whose lines are all on the next one.
+TEST_F(WorkClassSummaryTest, AGroupHeaderIsKeptWithItsFirstLine) {
+    constexpr int kDepartments = 30;
+    for (int d = 1; d <= kDepartments; ++d) {
+        const QByteArray dept = QStringLiteral("D%1").arg(d, 2, 10, QLatin1Char('0')).toLatin1();
+        for (int line = 0; line < 1 + 7 * d % 11; ++line)
+            addWork("work", "E1", "WC", at(3, 1 + line, 8, 0), at(3, 1 + line, 9, 0), "L1",
+                    dept.constData());
+    }
+    openSummary();
+    const QStringList pages = runToPreview();
+    ASSERT_GT(pages.size(), 3);
+    int departments = 0;
+    const QRegularExpression detailLine(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d "));
+    for (int p = 0; p < pages.size(); ++p) {
+        const QStringList lines = reporttest::pageLines(pages[p]);
+        for (int i = 0; i < lines.size(); ++i) {
+            if (!lines[i].startsWith(QLatin1String("Department: D"))) continue;
+            ++departments;
+            bool firstLine = false;
+            for (int j = i + 1; j < lines.size() && !firstLine; ++j)
+                firstLine = detailLine.match(lines[j]).hasMatch();
+            EXPECT_TRUE(firstLine) << "page " << p + 1 << ": " << lines[i].toStdString()
+                                   << " is left without its lines";
+        }
+    }
+    EXPECT_EQ(departments, kDepartments);
+}

@@ -407,6 +407,46 @@ TEST_F(ReportTest, ATextWiderThanItsBoxEndsInAnEllipsisInsideIt) {
     }
 }
 
+// A label that wraps prints its whole text over as many lines as its box needs, each
+// aligned in the box, broken between words and inside a word only where the word alone
+// is wider; its band grows and what lies below the label in the band moves down, so
+// that nothing overlaps, also at the foot of a page.
+TEST_F(ReportTest, AWrappingLabelPrintsItsWholeTextAndGrowsItsBand) {
+    const QString name = QStringLiteral("WMWMWMWMWM WMWMWMWMWM WMWMWMWMWM WM");
+    const QString id = QString(30, QLatin1Char('W'));
+    for (const report::Align alignment :
+         {report::Align::Left, report::Align::Center, report::Align::Right}) {
+        SCOPED_TRACE(int(alignment));
+        Report r;
+        ResultStore rows = report::rowStore({{QStringLiteral("Name"), FieldType::String},
+                                             {QStringLiteral("ID"), FieldType::String}});
+        for (int i = 0; i < 60; ++i) rows.appendRow({name, id});
+        r.setRows(std::move(rows));
+        r.detail.height = 34;
+        for (const auto& [field, left] : {std::pair{"Name", 0.0}, std::pair{"ID", 200.0}}) {
+            auto& label = r.detail.addLabel(QLatin1String(field), left, 0, 100, 14);
+            label.wordWrap = true;
+            label.alignment = alignment;
+            label.source = [&r, field] { return r.fieldText(QLatin1String(field)); };
+        }
+        r.detail.addLabel(QStringLiteral("Under"), 0, 16, 100, 14, QStringLiteral("UNDER"));
+        const QString pdf = pdfPath(QStringLiteral("wrapped.pdf"));
+        ASSERT_EQ(r.runToPdf(pdf), RunOutcome::Printed);
+        const std::vector<Word> words = pdfWords(pdf);
+        expectWordsApartAndInside(words, kLetterPortrait);
+        QStringList texts;
+        for (const Word& w : words) texts << w.text;
+        const QString all = texts.join(QLatin1Char(' '));
+        EXPECT_FALSE(all.contains(QChar(0x2026))) << all.toStdString();
+        EXPECT_EQ(texts.count(QStringLiteral("UNDER")), 60);
+        // Three lines of the name, the ID broken where the box ends (13 letters).
+        EXPECT_EQ(texts.count(QStringLiteral("WMWMWMWMWM")), 3 * 60);
+        EXPECT_EQ(texts.count(QStringLiteral("WM")), 60);
+        EXPECT_EQ(texts.count(QString(13, QLatin1Char('W'))), 2 * 60) << all.toStdString();
+        EXPECT_EQ(texts.count(QString(4, QLatin1Char('W'))), 60) << all.toStdString();
+    }
+}
+
 TEST_F(ReportTest, ShadesBandsWhereAsked) {
     Report r;
     ResultStore rows = report::rowStore({{QStringLiteral("N"), FieldType::Integer}});
