@@ -199,6 +199,33 @@ TEST_F(EditDialogsTest, EmptyPasswordBoxKeepsThePasswordTypingReplacesIt)
     EXPECT_FALSE(TPasswordForm::CheckPassword(QStringLiteral("old"), replaced));
 }
 
+// The employee password follows the rule of the employee's own password change:
+// longer than ten characters is refused, never cut.
+TEST_F(EditDialogsTest, AnEmployeePasswordLongerThanTenIsRefusedWithTheDialogLeftOpen)
+{
+    const QString original = TPasswordForm::HashPassword(QStringLiteral("old"));
+    addEmployee(QStringLiteral("E1"), QStringLiteral("ANN"), {{"Employee Password", original}});
+    openForm(QStringLiteral("Empl"));
+    ASSERT_TRUE(EmplDM->FindEmployee(QStringLiteral("E1")));
+    withDialog([] { FileMaintForm->EditButtonClick(); },
+               [&](QWidget* dialog) {
+                   auto* form = qobject_cast<TEmplEditForm*>(dialog);
+                   QLineEdit* password = form->Inputs()->wwDBEdit4;
+                   type(password, QStringLiteral("0123456789A"));
+                   m_responder.expectMessage(
+                       QStringLiteral("Password cannot be longer than 10 characters.  Please try again."), ui::IDOK);
+                   form->OKButton()->click();
+                   m_responder.verifyAndClear();
+                   EXPECT_TRUE(form->isVisible());
+                   EXPECT_TRUE(password->text().isEmpty());
+                   EXPECT_EQ(form->focusWidget(), password);
+                   type(password, QStringLiteral("0123456789"));
+                   form->OKButton()->click();
+               });
+    const QString stored10 = stored(EmplDM->Empl, "Employee ID", "E1", "Employee Password").toString();
+    EXPECT_TRUE(TPasswordForm::MatchesPasswordHash(QStringLiteral("0123456789"), stored10));
+}
+
 TEST_F(EditDialogsTest, CancelLeavesTheStoredRowUnchanged)
 {
     addDept(QStringLiteral("D1"), QStringLiteral("SHOP"));
