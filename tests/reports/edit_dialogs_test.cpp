@@ -197,16 +197,9 @@ TEST_F(EditDialogsTest, EmptyPasswordBoxKeepsThePasswordTypingReplacesIt)
     const QString replaced = stored(EmplDM->Empl, "Employee ID", "E1", "Employee Password").toString();
     EXPECT_TRUE(TPasswordForm::CheckPassword(QStringLiteral("new"), replaced));
     EXPECT_FALSE(TPasswordForm::CheckPassword(QStringLiteral("old"), replaced));
-}
 
-// The employee password follows the rule of the employee's own password change:
-// longer than ten characters is refused, never cut.
-TEST_F(EditDialogsTest, AnEmployeePasswordLongerThanTenIsRefusedWithTheDialogLeftOpen)
-{
-    const QString original = TPasswordForm::HashPassword(QStringLiteral("old"));
-    addEmployee(QStringLiteral("E1"), QStringLiteral("ANN"), {{"Employee Password", original}});
-    openForm(QStringLiteral("Empl"));
-    ASSERT_TRUE(EmplDM->FindEmployee(QStringLiteral("E1")));
+    // The rule of the employee's own password change: longer than ten characters
+    // is refused with the dialog left open, never cut.
     withDialog([] { FileMaintForm->EditButtonClick(); },
                [&](QWidget* dialog) {
                    auto* form = qobject_cast<TEmplEditForm*>(dialog);
@@ -222,8 +215,8 @@ TEST_F(EditDialogsTest, AnEmployeePasswordLongerThanTenIsRefusedWithTheDialogLef
                    type(password, QStringLiteral("0123456789"));
                    form->OKButton()->click();
                });
-    const QString stored10 = stored(EmplDM->Empl, "Employee ID", "E1", "Employee Password").toString();
-    EXPECT_TRUE(TPasswordForm::MatchesPasswordHash(QStringLiteral("0123456789"), stored10));
+    const QString ten = stored(EmplDM->Empl, "Employee ID", "E1", "Employee Password").toString();
+    EXPECT_TRUE(TPasswordForm::MatchesPasswordHash(QStringLiteral("0123456789"), ten));
 }
 
 TEST_F(EditDialogsTest, CancelLeavesTheStoredRowUnchanged)
