@@ -137,15 +137,17 @@ void TChangePasswordForm::OKButtonClick()
         ui->OldPassword->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const QString* refusal = nullptr;
+    QString refusal;
     if (newPassword != confirmation)
-        refusal = &kMustMatch;
+        refusal = kMustMatch;
     else if (newPassword == oldPassword)
-        refusal = &kSame;
+        refusal = kSame;
     else if (newPassword.isEmpty())
-        refusal = &kBlank;
-    if (refusal) {
-        DM->ShowSystemMessage(*refusal);
+        refusal = kBlank;
+    else
+        refusal = TPasswordForm::EmployeePasswordRefusal(newPassword);
+    if (!refusal.isEmpty()) {
+        DM->ShowSystemMessage(refusal);
         ClearBox(ui->NewPassword);
         ClearBox(ui->ConfirmPassword);
         ui->NewPassword->setFocus(Qt::OtherFocusReason);

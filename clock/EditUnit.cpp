@@ -13,6 +13,7 @@
 #include "data/DMUnit.h"
 #include "data/DeptDMUnit.h"
 #include "data/EmplDMUnit.h"
+#include "data/ListModule.h"
 #include "data/LocDMUnit.h"
 #include "data/MemoDMUnit.h"
 #include "data/PWUnit.h"
@@ -104,8 +105,7 @@ ui::ColumnEditor PickOnlyEditor(ui::LookupCombo* combo, const QString& fieldName
             combo->setEditText(combo->itemText(entry));
             return true;
         }
-        DM->ShowSystemMessage(QStringLiteral("%1 \"%2\" is not on file.  Please choose one from the list (Ctrl+F).")
-                                  .arg(fieldName, text));
+        DM->ShowSystemMessage(NotOnFileMessage(fieldName, text));
         return false;
     };
     editor.value = [combo, loaded](QWidget*) {
@@ -344,7 +344,8 @@ bool TEditForm::LoadEmployee()
     if (!FindEnteredEmployee()) return false;
     engine::Table& empl = EmplDM->Empl;
     const auto text = [&](const char* field) { return empl.fieldByName(QString::fromLatin1(field)).asString(); };
-    if (!SettingsForm->EditTime && SettingsForm->EmployeeInOut &&
+    if (!SettingsForm->GateOn(&TSettingsRecord::EditTime) &&
+        SettingsForm->GateOn(&TSettingsRecord::EmployeeInOut) &&
         PasswordForm->RequireEmployee(text("Employee Password")) != kGranted) {
         ui->StatusBar->showMessage(kInvalidPassword);
         return false;
@@ -377,7 +378,9 @@ void TEditForm::ViewTimeButtonClick()
     ui->EmployeeName->setText(text("Employee Name"));
     PayPeriodCode = text("Pay Period");
     ui->PayPeriod->setText(PayPeriodName(PayPeriodCode));
-    if (SettingsForm->ViewTime && PasswordForm->RequireEmployee(text("Employee Password")) != kGranted) return;
+    if (SettingsForm->GateOn(&TSettingsRecord::ViewTime) &&
+        PasswordForm->RequireEmployee(text("Employee Password")) != kGranted)
+        return;
     // The view shows above this dialog, which stays shown: hiding a modal dialog
     // would end its loop.
     if (ViewEmployeeTimeForm)
@@ -562,24 +565,24 @@ void TEditForm::DeleteButtonClick()
     DM->ShowSystemMessage(kDeleted);
 }
 
-bool TEditForm::GateOverride(bool gateOn, const QString& actionName)
+bool TEditForm::GateOverride(bool TSettingsRecord::*gate, const QString& actionName)
 {
-    return !gateOn || PasswordForm->RequireSupervisor(actionName) == kGranted;
+    return !SettingsForm->GateOn(gate) || PasswordForm->RequireSupervisor(actionName) == kGranted;
 }
 
 bool TEditForm::WorkClassEnter()
 {
-    return GateOverride(SettingsForm->OverrideWorkClass, QStringLiteral("Work Class Override"));
+    return GateOverride(&TSettingsRecord::OverrideWorkClass, QStringLiteral("Work Class Override"));
 }
 
 bool TEditForm::DepartmentEnter()
 {
-    return GateOverride(SettingsForm->OverrideDept, QStringLiteral("Department Override"));
+    return GateOverride(&TSettingsRecord::OverrideDept, QStringLiteral("Department Override"));
 }
 
 bool TEditForm::LocationEnter()
 {
-    return GateOverride(SettingsForm->OverrideLoc, QStringLiteral("Locaton Override"));
+    return GateOverride(&TSettingsRecord::OverrideLoc, QStringLiteral("Locaton Override"));
 }
 
 void TEditForm::MemoLookupComboNotInList(const QString& text)

@@ -8,6 +8,8 @@
 #include "platform/engine/engine_error.h"
 #include "platform/engine/query.h"
 
+struct TSettingsRecord;
+
 namespace Ui {
 class TEditForm;
 }
@@ -75,7 +77,9 @@ private:
     // The checks of the before-post rule that can refuse, made before the post's
     // transaction begins, with their messages; false keeps the row in edit.
     bool CheckRowBeforePost();
-    bool GateOverride(bool gateOn, const QString& actionName);
+    // The supervisor gate of an override, when its setting is on as the shared
+    // settings hold it now.
+    bool GateOverride(bool TSettingsRecord::*gate, const QString& actionName);
     // A row edit still pending: the "Unposted Record" question, Yes posts it (false
     // when the post was refused), No drops it.
     bool ResolveUnpostedRow();

@@ -189,7 +189,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TMa
     connect(ui->Department, &QComboBox::textActivated, this, [this](const QString& v) { ShowDeptDescription(v); });
     connect(ui->Location, &QComboBox::textActivated, this, [this](const QString& v) { ShowLocationDescription(v); });
     connect(ui->Memo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        const QString text = ui->Memo->currentText();
+        const QString text = EntryMemo();
         if (!text.isEmpty() && ui->Memo->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
             MemoNotInList(text);
     });
@@ -518,6 +518,12 @@ bool TMain::DBLookupKeyPress(int& key, QObject* sender)
     return DM->HandleLookupKey(key, sender);
 }
 
+QString TMain::EntryMemo() const
+{
+    // Blanks typed around a memo are no part of it, in the row as in the list.
+    return ui->Memo->currentText().trimmed();
+}
+
 void TMain::MemoNotInList(const QString& text)
 {
     // A typed memo is always taken; the list remembers it only when it is in use.
@@ -612,10 +618,26 @@ void focusCombo(QWidget* combo)
 
 }  // namespace
 
+bool TMain::UsableWorkClass(const QString& value)
+{
+    return WCDM->FindWorkClass(value) && !WCDM->WC.fieldByName(QStringLiteral("Work Class Dormant")).asBoolean();
+}
+
+bool TMain::UsableDepartment(const QString& value)
+{
+    return DeptDM->FindDepartment(value) &&
+           !DeptDM->Dept.fieldByName(QStringLiteral("Department Dormant")).asBoolean();
+}
+
+bool TMain::UsableLocation(const QString& value)
+{
+    return LocDM->FindLocation(value) && !LocDM->Loc.fieldByName(QStringLiteral("Location Dormant")).asBoolean();
+}
+
 void TMain::LoadDefaultWorkClass()
 {
     const QString value = m_employee.workClass;
-    if (WCDM->FindWorkClass(value) && !WCDM->WC.fieldByName(QStringLiteral("Work Class Dormant")).asBoolean()) {
+    if (UsableWorkClass(value)) {
         ui->WorkClass->setEditText(value);
         ui->WorkClassDescription->setText(WCDM->WC.fieldByName(QStringLiteral("Description")).asString());
         ui->WorkClass->setEnabled(m_employee.canOverrideWorkClass);
@@ -628,8 +650,7 @@ void TMain::LoadDefaultWorkClass()
 void TMain::LoadDefaultDepartment()
 {
     const QString value = m_employee.department;
-    if (DeptDM->FindDepartment(value) &&
-        !DeptDM->Dept.fieldByName(QStringLiteral("Department Dormant")).asBoolean()) {
+    if (UsableDepartment(value)) {
         ui->Department->setEditText(value);
         ui->DeptDescription->setText(DeptDM->Dept.fieldByName(QStringLiteral("Description")).asString());
         ui->Department->setEnabled(m_employee.canOverrideDept);
@@ -644,7 +665,7 @@ void TMain::LoadDefaultLocation()
     const bool isStatic = SettingsForm->UseStaticLocation && !SettingsForm->StaticLocation.isEmpty();
     const QString value = isStatic ? SettingsForm->StaticLocation : m_employee.location;
     const bool mayChange = isStatic ? false : m_employee.canOverrideLocation;
-    if (LocDM->FindLocation(value) && !LocDM->Loc.fieldByName(QStringLiteral("Location Dormant")).asBoolean()) {
+    if (UsableLocation(value)) {
         ui->Location->setEditText(value);
         ui->LocationDescription->setText(LocDM->Loc.fieldByName(QStringLiteral("Description")).asString());
         ui->Location->setEnabled(mayChange);
@@ -806,8 +827,7 @@ double TMain::GetPendingElapsed()
 bool TMain::StaticLocationInvalid()
 {
     if (!SettingsForm->UseStaticLocation || SettingsForm->StaticLocation.isEmpty()) return false;
-    return !LocDM->FindLocation(SettingsForm->StaticLocation) ||
-           LocDM->Loc.fieldByName(QStringLiteral("Location Dormant")).asBoolean();
+    return !UsableLocation(SettingsForm->StaticLocation);
 }
 
 void TMain::InOutButtonClick()
@@ -820,7 +840,9 @@ void TMain::InOutButtonClick()
     if (StaticLocationInvalid()) {
         DM->ShowSystemMessage(kInvalidStaticLocation);
     } else {
-        if (SettingsForm->EmployeeInOut && PasswordForm->RequireEmployee(EmplPassword) != kGranted) return;
+        if (SettingsForm->GateOn(&TSettingsRecord::EmployeeInOut) &&
+            PasswordForm->RequireEmployee(EmplPassword) != kGranted)
+            return;
         const QString id = ui->EmployeeID->currentText();
         const QString name = ui->EmployeeName->text();
         const QString workClass = ui->WorkClass->currentText();
@@ -889,7 +911,7 @@ void TMain::WriteEntryFields(bool clockOut, bool timeOverridden)
     trx.TrxLocationOverride->setValue(IsLocationOverridden());
     trx.TrxWorkClassOverride->setValue(IsWorkClassOverridden());
     if (!clockOut) trx.TrxRecordEdited->setValue(false);
-    trx.TrxMemo->setValue(ui->Memo->currentText());
+    trx.TrxMemo->setValue(EntryMemo());
     trx.TrxLongMemo->setValue(ui->FullText->toPlainText());
     trx.TrxTrxOpen->setValue(!clockOut);
     trx.TrxSource->setValue(QStringLiteral("C"));
@@ -945,48 +967,47 @@ bool TMain::StoreClockEvent(bool clockIn)
 
 TClockEventOutcome TMain::MissingListEntry(bool clockIn)
 {
-    // An empty value refers to nothing. At a clock-out, a value the open row already
-    // holds is no new reference: the lists refuse to delete what a row refers to.
-    const auto missing = [&](const QString& value, const TPersistentField& stored, auto find) {
+    // An empty value refers to nothing. A new reference must be usable, as a
+    // default must: on file and not dormant. At a clock-out, a value the open row
+    // already holds is no new reference: the lists refuse to delete what a row
+    // refers to, and an entry made dormant since the clock-in still closes it.
+    const auto unusable = [&](const QString& value, const TPersistentField& stored, bool (*usable)(const QString&)) {
         if (value.isEmpty()) return false;
         if (!clockIn && value == stored->asString()) return false;
-        return !find(value);
+        return !usable(value);
     };
-    if (missing(ui->WorkClass->currentText(), TrxDM->TrxWorkClass,
-                [](const QString& v) { return WCDM->FindWorkClass(v); }))
+    if (unusable(ui->WorkClass->currentText(), TrxDM->TrxWorkClass, &TMain::UsableWorkClass))
         return TClockEventOutcome::MissingWorkClass;
-    if (missing(ui->Department->currentText(), TrxDM->TrxDepartment,
-                [](const QString& v) { return DeptDM->FindDepartment(v); }))
+    if (unusable(ui->Department->currentText(), TrxDM->TrxDepartment, &TMain::UsableDepartment))
         return TClockEventOutcome::MissingDepartment;
-    if (missing(ui->Location->currentText(), TrxDM->TrxLocation,
-                [](const QString& v) { return LocDM->FindLocation(v); }))
+    if (unusable(ui->Location->currentText(), TrxDM->TrxLocation, &TMain::UsableLocation))
         return TClockEventOutcome::MissingLocation;
     return TClockEventOutcome::Stored;
 }
 
 bool TMain::WorkClassEnter()
 {
-    return EntryGate(SettingsForm->OverrideWorkClass, QStringLiteral("Work Class Override"));
+    return EntryGate(&TSettingsRecord::OverrideWorkClass, QStringLiteral("Work Class Override"));
 }
 
 bool TMain::DepartmentEnter()
 {
-    return EntryGate(SettingsForm->OverrideDept, QStringLiteral("Department Override"));
+    return EntryGate(&TSettingsRecord::OverrideDept, QStringLiteral("Department Override"));
 }
 
 bool TMain::LocationEnter()
 {
-    return EntryGate(SettingsForm->OverrideLoc, QStringLiteral("Locaton Override"));
+    return EntryGate(&TSettingsRecord::OverrideLoc, QStringLiteral("Locaton Override"));
 }
 
 bool TMain::DateTimePickerEnter()
 {
-    return EntryGate(SettingsForm->OverrideTime, QStringLiteral("Override Time"));
+    return EntryGate(&TSettingsRecord::OverrideTime, QStringLiteral("Override Time"));
 }
 
-bool TMain::EntryGate(bool gateOn, const QString& actionName)
+bool TMain::EntryGate(bool TSettingsRecord::*gate, const QString& actionName)
 {
-    if (!gateOn || PasswordForm->RequireSupervisor(actionName) == kGranted) return true;
+    if (!SettingsForm->GateOn(gate) || PasswordForm->RequireSupervisor(actionName) == kGranted) return true;
     ui->InOutButtonPanel->setFocus(Qt::OtherFocusReason);
     return false;
 }
@@ -1148,24 +1169,24 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------------------
 // Buttons
 
-bool TMain::RunSupervisorDialog(TClockDialog which, bool gateOn, const QString& actionName)
+bool TMain::RunSupervisorDialog(TClockDialog which, bool TSettingsRecord::*gate, const QString& actionName)
 {
     QDialog* dialog = DialogOf(which);
     if (!dialog) return false;
-    if (gateOn && PasswordForm->RequireSupervisor(actionName) != kGranted) return false;
+    if (SettingsForm->GateOn(gate) && PasswordForm->RequireSupervisor(actionName) != kGranted) return false;
     dialog->exec();
     return true;
 }
 
 void TMain::ReportButtonClick()
 {
-    if (!RunSupervisorDialog(TClockDialog::Reports, SettingsForm->Printing, QStringLiteral("Reports"))) return;
+    if (!RunSupervisorDialog(TClockDialog::Reports, &TSettingsRecord::Printing, QStringLiteral("Reports"))) return;
     FocusEmployeeID();
 }
 
 void TMain::MaintainListsButtonClick()
 {
-    if (!RunSupervisorDialog(TClockDialog::MaintainLists, SettingsForm->MaintainLists,
+    if (!RunSupervisorDialog(TClockDialog::MaintainLists, &TSettingsRecord::MaintainLists,
                              QStringLiteral("List Maintenance")))
         return;
     FocusEmployeeID();
@@ -1173,20 +1194,20 @@ void TMain::MaintainListsButtonClick()
 
 void TMain::SettingsButtonClick()
 {
-    if (!RunSupervisorDialog(TClockDialog::Settings, SettingsForm->UsePassword, QStringLiteral("Settings"))) return;
+    if (!RunSupervisorDialog(TClockDialog::Settings, &TSettingsRecord::UsePassword, QStringLiteral("Settings"))) return;
     SettingsChanged();
     FocusEmployeeID();
 }
 
 void TMain::EditButtonClick()
 {
-    if (!RunSupervisorDialog(TClockDialog::Edit, SettingsForm->EditTime, QStringLiteral("Editing"))) return;
+    if (!RunSupervisorDialog(TClockDialog::Edit, &TSettingsRecord::EditTime, QStringLiteral("Editing"))) return;
     FocusEmployeeID();
 }
 
 void TMain::UtilityButtonClick()
 {
-    if (!RunSupervisorDialog(TClockDialog::Utility, SettingsForm->Utilities, QStringLiteral("Utilities"))) return;
+    if (!RunSupervisorDialog(TClockDialog::Utility, &TSettingsRecord::Utilities, QStringLiteral("Utilities"))) return;
     // The utilities close the tables while they work.
     DM->OpenAllTables();
     FocusEmployeeID();
@@ -1209,7 +1230,8 @@ void TMain::ViewTimeButtonClick()
         FocusEmployeeID();
         return;
     }
-    if (SettingsForm->ViewTime && PasswordForm->RequireEmployee(EmplPassword) != kGranted) return;
+    if (SettingsForm->GateOn(&TSettingsRecord::ViewTime) && PasswordForm->RequireEmployee(EmplPassword) != kGranted)
+        return;
     if (auto* employeeTime = qobject_cast<TViewEmployeeTimeForm*>(view)) {
         const engine::Table& empl = EmplDM->Empl;
         const auto text = [&](const char* name) { return empl.fieldByName(QString::fromLatin1(name)).asString(); };
@@ -1331,12 +1353,14 @@ void TMain::ExitMenuClick()
     close();
 }
 
-void TMain::RunTrayDialog(TClockDialog which, bool gateOn, const QString& actionName, void (TMain::*afterwards)())
+void TMain::RunTrayDialog(TClockDialog which, bool TSettingsRecord::*gate, const QString& actionName,
+                          void (TMain::*afterwards)())
 {
     QDialog* dialog = DialogOf(which);
     if (!dialog) return;
     if (IsDatabaseLocked()) return;
-    if (gateOn && PasswordForm->RequireSupervisor(actionName) != kGranted) return;
+    const bool asked = !gate || SettingsForm->GateOn(gate);
+    if (asked && PasswordForm->RequireSupervisor(actionName) != kGranted) return;
     EnableTrayMenu(false);
     DM->OpenAllTables();
     if (ClosedForMaintenance()) {
@@ -1353,28 +1377,30 @@ void TMain::RunTrayDialog(TClockDialog which, bool gateOn, const QString& action
 
 void TMain::MenuEditClick()
 {
-    RunTrayDialog(TClockDialog::Edit, SettingsForm->EditTime, QStringLiteral("Editing"));
+    RunTrayDialog(TClockDialog::Edit, &TSettingsRecord::EditTime, QStringLiteral("Editing"));
 }
 
 void TMain::ReportTrayIconClick()
 {
-    RunTrayDialog(TClockDialog::Reports, SettingsForm->Printing, QStringLiteral("Reports"));
+    RunTrayDialog(TClockDialog::Reports, &TSettingsRecord::Printing, QStringLiteral("Reports"));
 }
 
 void TMain::MaintainListsTrayIconClick()
 {
-    RunTrayDialog(TClockDialog::MaintainLists, SettingsForm->MaintainLists, QStringLiteral("List Maintenance"));
+    RunTrayDialog(TClockDialog::MaintainLists, &TSettingsRecord::MaintainLists,
+                  QStringLiteral("List Maintenance"));
 }
 
 void TMain::SettingsTrayIconClick()
 {
     // From the notification area the settings always ask for the supervisor password.
-    RunTrayDialog(TClockDialog::Settings, true, QStringLiteral("Settings"), &TMain::SettingsChanged);
+    // The settings are asked for always here.
+    RunTrayDialog(TClockDialog::Settings, nullptr, QStringLiteral("Settings"), &TMain::SettingsChanged);
 }
 
 void TMain::MenuUtilityClick()
 {
-    RunTrayDialog(TClockDialog::Utility, SettingsForm->Utilities, QStringLiteral("Utilities"));
+    RunTrayDialog(TClockDialog::Utility, &TSettingsRecord::Utilities, QStringLiteral("Utilities"));
 }
 
 void TMain::changeEvent(QEvent* event)

@@ -16,6 +16,7 @@ class QDialog;
 class QMenu;
 class QSessionManager;
 class QTimer;
+struct TSettingsRecord;
 namespace engine {
 class Table;
 }
@@ -205,10 +206,11 @@ private:
     bool TrayInUse() const;
     // The gate and the modal dialog of a button; false when refused or when the
     // dialog is not there.
-    bool RunSupervisorDialog(TClockDialog which, bool gateOn, const QString& actionName);
+    bool RunSupervisorDialog(TClockDialog which, bool TSettingsRecord::*gate, const QString& actionName);
     // The same from the notification-area menu, with the maintenance lock test
-    // and the tables open for the time of the dialog.
-    void RunTrayDialog(TClockDialog which, bool gateOn, const QString& actionName,
+    // and the tables open for the time of the dialog; without a gate setting
+    // the password is asked always.
+    void RunTrayDialog(TClockDialog which, bool TSettingsRecord::*gate, const QString& actionName,
                        void (TMain::*afterwards)() = nullptr);
     void ApplyFonts();
     // Fonts and display settings again, after the settings dialog.
@@ -234,8 +236,9 @@ private:
     };
     void FillLookupList(ui::LookupCombo* combo, engine::Table& table, std::initializer_list<TListColumn> columns);
     void FillEntryLists();
-    // Entry gate of a control: false (focus on the In/Out button) when refused.
-    bool EntryGate(bool gateOn, const QString& actionName);
+    // Entry gate of a control, when its setting is on as the shared settings hold
+    // it now: false (focus on the In/Out button) when refused.
+    bool EntryGate(bool TSettingsRecord::*gate, const QString& actionName);
     // Writes the entry into the row being appended (clock-in) or edited
     // (clock-out), in the order of the table's fields.
     void WriteEntryFields(bool clockOut, bool timeOverridden);
@@ -245,8 +248,16 @@ private:
     // after the transaction has ended. False when nothing was stored.
     bool StoreClockEvent(bool clockIn);
     // Run inside the clock event's write: the first of the entry's work class,
-    // department and location that its list no longer holds, or Stored.
+    // department and location that may not be stored (missing, or a dormant
+    // one newly chosen), or Stored.
     TClockEventOutcome MissingListEntry(bool clockIn);
+    // An entry the clock takes, as a default or as chosen: on file and not
+    // flagged dormant. The list's table is left on the entry found.
+    static bool UsableWorkClass(const QString& value);
+    static bool UsableDepartment(const QString& value);
+    static bool UsableLocation(const QString& value);
+    // The memo of the entry, as it is stored and remembered.
+    QString EntryMemo() const;
 
     // What the entry read from the employee loaded last; the override tests
     // and the clock-in compare with it.

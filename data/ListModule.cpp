@@ -214,3 +214,8 @@ void TListModule::DeleteChecked(std::initializer_list<TReferenceCheck> Checks)
         }
     }
 }
+
+QString NotOnFileMessage(const QString& listName, const QString& id)
+{
+    return QStringLiteral("%1 \"%2\" is not on file.  Please choose one from the list (Ctrl+F).").arg(listName, id);
+}

@@ -9,6 +9,10 @@
 #include "data/TableModule.h"
 #include "platform/engine/table_def.h"
 
+// The refusal of an ID typed where an entry of a list must be chosen and that the
+// list does not hold, "Location" or "Work Class" naming the list.
+QString NotOnFileMessage(const QString& listName, const QString& id);
+
 // One persistent field of a list table: what the table must hold and how screens show
 // it. The order of a module's list is the order of the grid columns.
 struct TListField {

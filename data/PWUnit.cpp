@@ -161,6 +161,12 @@ bool TPasswordForm::MatchesPasswordHash(const QString& text, const QString& hash
     return matchesHash(text, hash);
 }
 
+QString TPasswordForm::EmployeePasswordRefusal(const QString& password) {
+    if (password.toUcs4().size() <= MaxEmployeePasswordLength) return {};
+    return QStringLiteral("Password cannot be longer than %1 characters.  Please try again.")
+        .arg(MaxEmployeePasswordLength);
+}
+
 QString TPasswordForm::MasterPasswordHash() {
     ini::IniFile file(TSettingsForm::WorkstationFileName());
     file.load();

@@ -50,6 +50,13 @@ public:
     // "QVNE"); when the key is absent, the built-in default. Empty: no master.
     static QString MasterPasswordHash();
 
+    // An employee password is at most this long wherever it is set; the prompts
+    // take the whole text typed, so every password stored opens them, one set
+    // longer before this rule included.
+    static constexpr int MaxEmployeePasswordLength = 10;
+    // Why a new employee password cannot be stored, or empty when it can.
+    static QString EmployeePasswordRefusal(const QString& password);
+
     static constexpr int HelpContext = 21050;
     int AccessResult = 2;
     // The stored hash that the open employee prompt accepts; none for a

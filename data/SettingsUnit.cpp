@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -18,6 +20,7 @@
 
 #include "data/DMUnit.h"
 #include "data/DataPathUnit.h"
+#include "data/ListModule.h"
 #include "data/LocDMUnit.h"
 #include "data/MemoDMUnit.h"
 #include "data/PWUnit.h"
@@ -134,6 +137,59 @@ const KeySpec& keyNamed(const char* key)
     Q_UNREACHABLE();
 }
 
+// Reads a key other than a font into its member of the record, with its default.
+void readKey(const ini::IniFile& file, const KeySpec& k, TSettingsRecord& record)
+{
+    const QString name = QString::fromLatin1(k.key);
+    std::visit(
+        [&](auto member) {
+            using M = decltype(member);
+            if constexpr (std::is_same_v<M, bool TSettingsRecord::*>) {
+                record.*member = file.readBool(kSharedSection, name, k.defaultNumber != 0);
+            } else if constexpr (std::is_same_v<M, qint32 TSettingsRecord::*>) {
+                record.*member = file.readInt32(kSharedSection, name, k.defaultNumber);
+            } else if constexpr (std::is_same_v<M, QString TSettingsRecord::*>) {
+                record.*member = file.readString(kSharedSection, name);
+            } else if constexpr (std::is_same_v<M, Int8Member>) {
+                // Only the low byte counts, read as a signed value: 264 is 8, 255 is -1.
+                record.*member.member = qint8(quint8(file.readInt32(kSharedSection, name, k.defaultNumber) & 0xFF));
+            }
+        },
+        k.member);
+}
+
+// The keys that decide the password gates: passwords in use, the actions that
+// need one, the supervisor password and its timeout.
+const char* const kPasswordKeys[] = {"UPW", "EIO", "OT", "ET", "OD", "OW", "OL", "PR",
+                                     "MA",  "AR",  "UT", "VT", "SV", "EM"};
+
+// Whether a member holds the same value in both records.
+bool sameValue(const KeySpec& k, const TSettingsRecord& a, const TSettingsRecord& b)
+{
+    return std::visit(
+        [&](auto member) {
+            using M = decltype(member);
+            if constexpr (std::is_same_v<M, Int8Member> || std::is_same_v<M, FontMember>)
+                return a.*member.member == b.*member.member;
+            else
+                return a.*member == b.*member;
+        },
+        k.member);
+}
+
+void copyValue(const KeySpec& k, const TSettingsRecord& from, TSettingsRecord& to)
+{
+    std::visit(
+        [&](auto member) {
+            using M = decltype(member);
+            if constexpr (std::is_same_v<M, Int8Member> || std::is_same_v<M, FontMember>)
+                to.*member.member = from.*member.member;
+            else
+                to.*member = from.*member;
+        },
+        k.member);
+}
+
 // A file path made by appending a name to a folder text, found whatever the case of
 // the name on disk.
 bool fileExistsAnyCase(const QString& path)
@@ -242,27 +298,14 @@ bool TSettingsForm::LoadSettings()
     loadSettingsFile(file);  // a missing or unreadable file gives every default
     for (const char* key : kLoadOrder) {
         const KeySpec& k = keyNamed(key);
-        const QString name = QString::fromLatin1(k.key);
-        std::visit(
-            [&](auto member) {
-                using M = decltype(member);
-                if constexpr (std::is_same_v<M, bool TSettingsRecord::*>) {
-                    this->*member = file.readBool(kSharedSection, name, k.defaultNumber != 0);
-                } else if constexpr (std::is_same_v<M, qint32 TSettingsRecord::*>) {
-                    this->*member = file.readInt32(kSharedSection, name, k.defaultNumber);
-                } else if constexpr (std::is_same_v<M, QString TSettingsRecord::*>) {
-                    this->*member = file.readString(kSharedSection, name);
-                } else if constexpr (std::is_same_v<M, Int8Member>) {
-                    // Only the low byte counts, read as a signed value: 264 is 8, 255 is -1.
-                    this->*member.member = qint8(quint8(file.readInt32(kSharedSection, name, k.defaultNumber) & 0xFF));
-                } else {
-                    const QString text = file.readString(kSharedSection, name);
-                    this->*member.member = StringToFont(text, DialogFont);
-                    FontsFollowingDialog.removeAll(member.member);
-                    if (text.size() < 10) FontsFollowingDialog.append(member.member);
-                }
-            },
-            k.member);
+        if (const auto* font = std::get_if<FontMember>(&k.member)) {
+            const QString text = file.readString(kSharedSection, QString::fromLatin1(k.key));
+            this->*font->member = StringToFont(text, DialogFont);
+            FontsFollowingDialog.removeAll(font->member);
+            if (text.size() < 10) FontsFollowingDialog.append(font->member);
+        } else {
+            readKey(file, k, *this);
+        }
     }
     NoteStoredPasswordSettings();
     return true;
@@ -299,30 +342,44 @@ void TSettingsForm::SaveSettings()
 
 void TSettingsForm::NoteStoredPasswordSettings()
 {
-    LastStoredPasswordSettings = StoredPasswordSettings{SupervisorDigest, PWTimeout};
+    LastStoredSettings = static_cast<const TSettingsRecord&>(*this);
+    LastReadFileDigest.clear();
 }
 
 void TSettingsForm::RefreshPasswordSettings()
 {
     if (DataPath.isEmpty()) return;
-    ini::IniFile file(DataPath + kSettingsFileName);
+    const QString path = DataPath + kSettingsFileName;
+    // The content, not the file's times, tells whether it changed: two saves
+    // within one tick of a file server's clock look alike by their times.
+    QFile raw(path);
+    if (!raw.open(QIODevice::ReadOnly)) return;
+    const QByteArray bytes = raw.read(ini::IniFile::kMaxFileSize + 1);
+    raw.close();
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    if (!LastReadFileDigest.isEmpty() && digest == LastReadFileDigest) return;
+
+    ini::IniFile file(path);
     if (!file.load()) return;
-    StoredPasswordSettings stored = LastStoredPasswordSettings.value_or(StoredPasswordSettings{});
-    const QString digestKey = QString::fromLatin1(keyNamed("SV").key);
-    const QString timeoutKey = QString::fromLatin1(keyNamed("EM").key);
-    // A key that is missing tells nothing: a damaged or half-copied file must not
-    // take the password away.
-    if (file.hasKey(kSharedSection, digestKey)) {
-        const QString digest = file.readString(kSharedSection, digestKey);
-        if (!LastStoredPasswordSettings || digest != stored.supervisorDigest) SupervisorDigest = digest;
-        stored.supervisorDigest = digest;
+    LastReadFileDigest = digest;
+    TSettingsRecord stored = LastStoredSettings.value_or(static_cast<const TSettingsRecord&>(*this));
+    TSettingsRecord read = stored;
+    for (const char* key : kPasswordKeys) {
+        const KeySpec& k = keyNamed(key);
+        // A key that is missing tells nothing: a damaged or half-copied file must
+        // not take the password away.
+        if (!file.hasKey(kSharedSection, QString::fromLatin1(k.key))) continue;
+        readKey(file, k, read);
+        if (!LastStoredSettings || !sameValue(k, read, stored)) copyValue(k, read, *this);
+        copyValue(k, read, stored);
     }
-    if (file.hasKey(kSharedSection, timeoutKey)) {
-        const qint32 timeout = file.readInt32(kSharedSection, timeoutKey, keyNamed("EM").defaultNumber);
-        if (!LastStoredPasswordSettings || timeout != stored.timeout) PWTimeout = timeout;
-        stored.timeout = timeout;
-    }
-    LastStoredPasswordSettings = stored;
+    LastStoredSettings = stored;
+}
+
+bool TSettingsForm::GateOn(bool TSettingsRecord::*setting)
+{
+    RefreshPasswordSettings();
+    return this->*setting;
 }
 
 QString TSettingsForm::GetUserIniFileName() const
@@ -519,9 +576,8 @@ void TSettingsForm::FormActivate()
     SetFonts(this, FieldFont);
     ui->DaysLogHistory->setEnabled(ui->TrxLogging->isChecked());
     // No password is ever shown: the boxes open empty, and stay so to keep the
-    // stored password. A password must be typed only where none is stored.
+    // stored password.
     ClearPasswordBoxes();
-    PasswordRequired = UsePassword && SupervisorDigest.trimmed().isEmpty();
     ui->StatusBar1->clearMessage();
 }
 
@@ -552,6 +608,7 @@ void TSettingsForm::ApplyActivationEnabling()
     ui->Location->setEnabled(ui->UseLocations->isChecked() && ui->UseStaticLocation->isChecked());
     ui->DaysLogHistory->setEnabled(ui->TrxLogging->isChecked());
     ui->TimeServerName->setEnabled(ui->UseServerTime->isChecked());
+    ApplyPasswordEnabling();
 }
 
 void TSettingsForm::ControlsToSettings()
@@ -677,11 +734,23 @@ void TSettingsForm::UseServerTimeClick()
 
 void TSettingsForm::UsePasswordClick()
 {
+    ApplyPasswordEnabling();
     if (!ui->UsePassword->isChecked()) return;
-    // Passwords turned on here need a password typed now.
     ClearPasswordBoxes();
-    PasswordRequired = true;
     if (ui->PageControl1->currentWidget() == ui->PasswordsTab) ui->SVPass1->setFocus(Qt::OtherFocusReason);
+}
+
+void TSettingsForm::ApplyPasswordEnabling()
+{
+    // Without passwords OK stores every password option off: the dialog shows
+    // them so, and they cannot be ticked.
+    const bool on = ui->UsePassword->isChecked();
+    for (QCheckBox* box : PasswordBoxes()) {
+        if (!on) box->setChecked(false);
+        box->setEnabled(on);
+    }
+    ui->SVPass1->setEnabled(on);
+    ui->SVPass2->setEnabled(on);
 }
 
 void TSettingsForm::SVPass1Change()
@@ -700,9 +769,30 @@ void TSettingsForm::LocationExit(QWidget* next)
 {
     // Towards its box the location may stay empty, so that the box can be unticked.
     if (next == ui->UseStaticLocation || !ui->Location->isEnabled() || !ui->Location->isVisible()) return;
-    if (!ui->Location->currentText().isEmpty()) return;
-    DM->ShowSystemMessage(kNoStaticLocationMessage);
+    QString refusal;
+    if (ui->Location->currentText().isEmpty())
+        refusal = kNoStaticLocationMessage;
+    else if (next != ui->OKButton)  // OK checks it itself
+        refusal = StaticLocationRefusal();
+    if (refusal.isEmpty()) return;
+    DM->ShowSystemMessage(refusal);
     ui->Location->setFocus(Qt::OtherFocusReason);
+}
+
+QString TSettingsForm::StaticLocationRefusal() const
+{
+    if (!ui->UseStaticLocation->isChecked() || !ui->Location->isEnabled()) return {};
+    const QString id = ui->Location->currentText();
+    if (id.isEmpty() || !LocDM) return {};
+    try {
+        // Every clock event would be refused with message 0006.
+        if (!LocDM->FindLocation(id)) return NotOnFileMessage(QStringLiteral("Location"), id);
+        if (LocDM->Loc.fieldByName(QStringLiteral("Location Dormant")).asBoolean())
+            return QStringLiteral("Location \"%1\" is dormant.  Please choose one from the list (Ctrl+F).").arg(id);
+    } catch (const engine::EngineError&) {
+        // A list that cannot be read refuses nothing: the clock checks again.
+    }
+    return {};
 }
 
 // Rounding
@@ -867,8 +957,8 @@ bool TSettingsForm::TakeSupervisorPassword()
     QString problem;
     if (typed != ui->SVPass2->text())
         problem = kMismatchMessage;
-    else if (typed.isEmpty() && PasswordRequired)
-        problem = kRequiredMessage;
+    else if (typed.isEmpty() && SupervisorDigest.trimmed().isEmpty())
+        problem = kRequiredMessage;  // empty boxes keep a password only where one is stored
     if (!problem.isEmpty()) {
         DM->ShowMessageBox(problem, kDataErrorCaption, ui::MB_OK | ui::MB_ICONSTOP);
         ui->PageControl1->setCurrentWidget(ui->PasswordsTab);
@@ -892,6 +982,12 @@ bool TSettingsForm::TakeSupervisorPassword()
 void TSettingsForm::OKButtonClick()
 {
     try {
+        if (const QString refusal = StaticLocationRefusal(); !refusal.isEmpty()) {
+            DM->ShowSystemMessage(refusal);
+            ui->PageControl1->setCurrentWidget(ui->FeaturesTab);
+            ui->Location->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         if (ui->UsePassword->isChecked()) {
             if (!TakeSupervisorPassword()) return;
         } else {

@@ -73,13 +73,17 @@ public:
 
     bool LoadSettings();
     void SaveSettings();
-    // The supervisor password and its timeout as the shared file holds them now,
-    // for the password gate: a value saved there since this workstation last
-    // loaded or saved the settings (by another workstation, or by a restore)
-    // replaces the member. Nothing else changes: the other members, and a value
-    // set here and not saved while the file still holds the one it had, stay as
-    // they are. A file that cannot be read, or lacks the key, changes nothing.
+    // The password settings (whether passwords are in use, which actions need
+    // one, the supervisor password and its timeout) as the shared file holds them
+    // now, for the gates: a value saved there since this workstation last loaded
+    // or saved the settings (by another workstation, or by a restore) replaces
+    // the member. The file is parsed again only when its content has changed.
+    // Nothing else changes: the other members, and a value set here and not
+    // saved while the file still holds the one it had, stay as they are. A file
+    // that cannot be read, or lacks a key, changes nothing of it.
     void RefreshPasswordSettings();
+    // Whether a gate's setting is on as the shared file holds it now.
+    bool GateOn(bool TSettingsRecord::*setting);
     bool CheckDataPath();
     QString GetUserIniFileName() const;
 
@@ -161,13 +165,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The password settings as this workstation last loaded or saved them; none
-    // before the first load.
-    struct StoredPasswordSettings {
-        QString supervisorDigest;
-        qint32 timeout = 0;
-    };
-    std::optional<StoredPasswordSettings> LastStoredPasswordSettings;
+    // The settings as this workstation last loaded or saved them; none before
+    // the first load. Of them, only the password settings are compared.
+    std::optional<TSettingsRecord> LastStoredSettings;
+    // A digest of the shared file's content when the password settings were
+    // last read from it; empty: to be read.
+    QByteArray LastReadFileDigest;
     void NoteStoredPasswordSettings();
 
     // The font settings that took the dialog's font at the last load.
@@ -191,14 +194,17 @@ private:
     // message shown) when the dialog must stay open.
     bool TakeSupervisorPassword();
     void ClearPasswordBoxes();
+    // The eleven boxes and the password edits are enabled only with passwords in
+    // use; without, the boxes are unticked.
+    void ApplyPasswordEnabling();
+    // Why the static location shown cannot be saved (missing or dormant), or
+    // empty when it can.
+    QString StaticLocationRefusal() const;
     // The focus left `watched` for `next`, a control of this dialog.
     void ControlLeft(QObject* watched, QWidget* next);
 
     std::unique_ptr<Ui::TSettingsForm> ui;
     QList<FontButton> FontButtons;
-    // A password must be typed before OK: passwords were ticked in this dialog, or
-    // they are in use with none stored.
-    bool PasswordRequired = false;
     // The controls hold the settings once the dialog has shown them.
     bool ControlsHoldSettings = false;
 };

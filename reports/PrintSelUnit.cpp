@@ -525,8 +525,8 @@ bool TPrintSelForm::LookupKey(int& key, QObject* sender) {
 // OK
 
 bool TPrintSelForm::CheckSupervisor() {
-    const bool archiving = SettingsForm->Archive && ui->PurgeAfterPrinting->isChecked();
-    if (!SettingsForm->Printing && !archiving) return true;
+    const bool archiving = SettingsForm->GateOn(&TSettingsRecord::Archive) && ui->PurgeAfterPrinting->isChecked();
+    if (!SettingsForm->GateOn(&TSettingsRecord::Printing) && !archiving) return true;
     return PasswordForm->RequireSupervisor(QStringLiteral("Archiving")) == kGranted;
 }
 

@@ -156,6 +156,7 @@ void TSimpleEditFormPrototype::FormActivate()
 void TSimpleEditFormPrototype::OKButtonClick()
 {
     if (!EditTable || !EditTable->isEditing() || m_rowGone) return;
+    if (!PasswordsAcceptable()) return;
     try {
         StoreControls();
         if (engine::Field* missing = MissingRequiredField()) {
@@ -177,6 +178,21 @@ void TSimpleEditFormPrototype::OKButtonClick()
     for (const Binding& b : m_bindings)
         if (b.kind == Kind::Password) static_cast<QLineEdit*>(b.control)->clear();
     accept();
+}
+
+bool TSimpleEditFormPrototype::PasswordsAcceptable()
+{
+    for (const Binding& b : m_bindings) {
+        if (b.kind != Kind::Password) continue;
+        auto* edit = static_cast<QLineEdit*>(b.control);
+        const QString refusal = TPasswordForm::EmployeePasswordRefusal(edit->text());
+        if (refusal.isEmpty()) continue;
+        DM->ShowSystemMessage(refusal);
+        edit->clear();
+        edit->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void TSimpleEditFormPrototype::RecoverChangedRow()

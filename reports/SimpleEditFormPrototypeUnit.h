@@ -109,6 +109,9 @@ private:
     // After message 0011: the dialog's own row is read again and shown, or, when
     // another workstation deleted it, nothing more can be posted.
     void RecoverChangedRow();
+    // A password typed that may not be stored is refused with a message, the
+    // box emptied and focused; true when every one may be stored.
+    bool PasswordsAcceptable();
     void SetInputsEnabled(bool enabled);
 
     std::unique_ptr<Ui::TSimpleEditFormPrototype> ui;

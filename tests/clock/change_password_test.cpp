@@ -10,6 +10,7 @@
 #include "clock_fixture.h"
 #include "support/engine_peer_driver.h"
 #include "support/modal_dialog_driver.h"
+#include "support/real_dialogs.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ const QString kBlank = QStringLiteral("Password cannot be blank.  Please try aga
 const QString kChanged = QStringLiteral("Password was changed successfully.");
 const QString kNotSaved = QStringLiteral("Could not save password; password not changed.  Please try again.");
 const QString kUnknown = QStringLiteral("Employee ID not found.  Please try again.");
+const QString kTooLong = QStringLiteral("Password cannot be longer than 10 characters.  Please try again.");
 const QString kCurrent = QStringLiteral("Secret1");
 
 class ChangePasswordTest : public ClockScreenTest {
@@ -89,6 +91,25 @@ protected:
     }
     void pressOK() { QTest::keyClick(part<QPushButton>("OKButton"), Qt::Key_Space); }
 
+    // The clock's employee prompt for the stored hash, the password typed key by
+    // key and confirmed with Enter; a refusal's message is closed with Enter.
+    int typedAtEmployeePrompt(const QString& hash, const QString& typed)
+    {
+        qctest::RealDialogs real;
+        std::unique_ptr<qctest::ModalDialogDriver> messageDriver;
+        qctest::ModalDialogDriver driver([&](QWidget* prompt) {
+            auto* edit = prompt->findChild<QLineEdit*>(QStringLiteral("PWEdit"));
+            QTest::keyClicks(edit, typed);
+            messageDriver = std::make_unique<qctest::ModalDialogDriver>(
+                [](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        PasswordForm->ResetPasswords();
+        const int result = PasswordForm->RequireEmployee(hash);
+        EXPECT_TRUE(driver.done());
+        return result;
+    }
+
     QString storedHash(const QString& id)
     {
         EXPECT_TRUE(EmplDM->FindEmployee(id));
@@ -144,8 +165,7 @@ TEST_F(ChangePasswordTest, ChangedPasswordOpensTheEmployeeGateAndTheOldOneNoLong
     const QVariant stampBefore = EmplDM->Empl.fieldByName(QStringLiteral("Date Last Updated")).value();
     open();
     typeID(QStringLiteral("A100"));
-    fill(kCurrent, QStringLiteral("0123456789X"), QStringLiteral("0123456789"));
-    EXPECT_EQ(newBox()->text(), QStringLiteral("0123456789")) << "ten characters at most";
+    fill(kCurrent, QStringLiteral("0123456789"), QStringLiteral("0123456789"));  // ten characters, the most
     m_responder.expectMessage(kChanged, ui::IDOK);
     pressOK();
     m_responder.verifyAndClear();
@@ -159,6 +179,39 @@ TEST_F(ChangePasswordTest, ChangedPasswordOpensTheEmployeeGateAndTheOldOneNoLong
     EXPECT_EQ(PasswordForm->RequireEmployee(hash), 1);
     m_responder.expectText(kCurrent).expectMessage(QStringLiteral("Incorrect Password"), ui::IDOK);
     EXPECT_EQ(PasswordForm->RequireEmployee(hash), 2);
+}
+
+// A password longer than ten characters is refused, not cut: the prompts take the
+// whole text typed. One set longer elsewhere before is taken whole as the current
+// password, and every password reported as changed opens the prompt typed in full.
+TEST_F(ChangePasswordTest, ALongerPasswordIsRefusedAndOneSetLongerBeforeCanBeChanged)
+{
+    const QString forty = QStringLiteral("abcdefghij").repeated(4);
+    const QString before = storedHash(QStringLiteral("A100"));
+    open();
+    typeID(QStringLiteral("A100"));
+    fill(kCurrent, forty, forty);
+    m_responder.expectMessage(kTooLong, ui::IDOK);
+    pressOK();
+    m_responder.verifyAndClear();
+    EXPECT_TRUE(m_form.isVisible());
+    EXPECT_TRUE(newBox()->text().isEmpty() && confirmBox()->text().isEmpty());
+    EXPECT_EQ(focus(), newBox());
+    close();
+    EXPECT_EQ(storedHash(QStringLiteral("A100")), before);
+
+    const QString fifteen = QStringLiteral("fifteen-chars-1");
+    addWorker({.id = QStringLiteral("L300"), .name = QStringLiteral("LEA"),
+               .passwordHash = TPasswordForm::HashPassword(fifteen)});
+    open();
+    typeID(QStringLiteral("L300"));
+    fill(fifteen, QStringLiteral("Short-1"), QStringLiteral("Short-1"));
+    m_responder.expectMessage(kChanged, ui::IDOK);
+    pressOK();
+    m_responder.verifyAndClear();
+    const QString hash = storedHash(QStringLiteral("L300"));
+    EXPECT_EQ(typedAtEmployeePrompt(hash, QStringLiteral("Short-1")), 1);
+    EXPECT_EQ(typedAtEmployeePrompt(hash, fifteen), 2);
 }
 
 TEST_F(ChangePasswordTest, FirstPasswordIsSetWithTheCurrentOneEmpty)

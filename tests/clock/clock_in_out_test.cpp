@@ -32,6 +32,7 @@
 #include "platform/engine/engine_error.h"
 #include "platform/ui/date_time_picker.h"
 #include "support/modal_dialog_driver.h"
+#include "support/peer_workstation.h"
 #include "support/real_dialogs.h"
 #include "support/default_answers.h"
 #include "support/test_clock.h"
@@ -475,6 +476,69 @@ TEST_F(ClockInOutTest, TheListsFollowTheEmployeesRightsAtClockInAndClockOut)
     EXPECT_FALSE(f("Department Override").asBoolean());
 }
 
+// A dormant work class, department or location is refused at the clock whether it
+// is the employee's default or typed over it; a row that holds one from before
+// still closes with it.
+TEST_F(ClockInOutTest, ADormantEntryIsRefusedTypedAsAsTheDefault)
+{
+    showAllLists();
+    addWorker({.id = QStringLiteral("E1")});  // WC1, D1, L1, and he may change them
+    struct Case {
+        const char* combo;
+        const char* field;
+        const char* dormant;
+        const QString* message;
+    };
+    for (const Case& c : {Case{"WorkClass", "Work Class", "wcx", &kBadWorkClass},
+                          Case{"Department", "Department", "dx", &kBadDepartment},
+                          Case{"Location", "Location", "lx", &kBadLocation}}) {
+        SCOPED_TRACE(c.combo);
+        leaveID(QStringLiteral("E1"));
+        ASSERT_EQ(caption(), QStringLiteral("IN"));
+        QComboBox* box = combo(c.combo);
+        box->setFocus(Qt::TabFocusReason);
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(c.dormant));
+        m_responder.expectMessage(Eq(*c.message), ui::IDOK);
+        press();
+        m_responder.verifyAndClear();
+        EXPECT_EQ(rowCount(QStringLiteral("E1")), 0);
+    }
+
+    clockIn(QStringLiteral("E1"));
+    engine::Table& wc = WCDM->WC;
+    ASSERT_TRUE(WCDM->FindWorkClass(QStringLiteral("WC1")));
+    wc.edit();
+    wc.fieldByName(QStringLiteral("Work Class Dormant")).setValue(true);
+    wc.post();
+    leaveID(QStringLiteral("E1"));
+    ASSERT_EQ(caption(), QStringLiteral("OUT"));
+    press();
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    EXPECT_FALSE(f("Trx Open").asBoolean());
+    EXPECT_EQ(f("Work Class").asString(), QStringLiteral("WC1"));
+}
+
+// A memo is kept as the employee meant it, without the blanks typed around it: the
+// same text in the row and in the list of memos.
+TEST_F(ClockInOutTest, AMemoIsStoredTrimmedInTheRowAndInTheMemoList)
+{
+    addWorker({.id = QStringLiteral("E1")});
+    leaveID(QStringLiteral("E1"));
+    QComboBox* memo = combo("Memo");
+    ASSERT_TRUE(memo->isVisible());
+    memo->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(memo, QStringLiteral("  Spaced Memo  "));
+    press();
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    EXPECT_EQ(f("Memo").asString(), QStringLiteral("Spaced Memo"));
+    QStringList remembered;
+    engine::Table& memos = MemoDM->Memo;
+    memos.refresh();
+    for (memos.first(); !memos.eof(); memos.next()) remembered << memos.fieldByName(QStringLiteral("Memo")).asString();
+    EXPECT_EQ(remembered, QStringList{QStringLiteral("Spaced Memo")});
+}
+
 struct GateCase {
     const char* control;
     bool TSettingsRecord::*setting;
@@ -549,6 +613,64 @@ TEST_F(ClockInOutTest, WithEmployeePasswordsOnlyTheRightPasswordStores)
     press();
     m_responder.verifyAndClear();
     EXPECT_EQ(rowCount(QStringLiteral("E1")), 1);
+}
+
+// Two workstations on one folder: while this one runs, the other turns passwords on
+// (list maintenance and clocking in or out behind them) and later off again. Every
+// gate here decides on the settings as saved at the moment it is asked.
+class SharedSettingsTest : public ClockInOutTest {
+protected:
+    void SetUp() override
+    {
+        m_main->Dialogs[TClockDialog::MaintainLists] = &lists;
+        m_main->Dialogs[TClockDialog::Settings] = &settings;
+        ClockInOutTest::SetUp();
+    }
+    StandInDialog lists, settings;
+};
+
+TEST_F(SharedSettingsTest, GatesFollowThePasswordSettingsSavedByAnotherRunningWorkstation)
+{
+    addWorker({.id = QStringLiteral("E1"), .passwordHash = TPasswordForm::HashPassword(QStringLiteral("ann-1"))});
+    clockIn(QStringLiteral("E1"));  // passwords are off: nothing asked
+    ASSERT_EQ(rowCount(QStringLiteral("E1")), 1);
+    const auto shared = [&](const char* key) {
+        ini::IniFile file(dataPath() + QStringLiteral("QVNE.ini"));
+        file.load();
+        return file.readString(QStringLiteral("Quorvane"), QString::fromLatin1(key));
+    };
+
+    qctest::PeerWorkstation other(QStringLiteral(SETTINGS_PEER), dataPath());
+    ASSERT_EQ(other.step(QStringLiteral("passwords-on Other-1 MaintainLists EmployeeInOut")), QStringLiteral("ok"));
+    for (const char* key : {"UPW", "MA", "EIO"}) ASSERT_EQ(shared(key), QStringLiteral("1")) << key;
+
+    for (const char* button : {"MaintainListsButton", "SettingsButton"}) {
+        SCOPED_TRACE(button);
+        activateScreen();
+        m_responder.expectText(std::nullopt, QStringLiteral("Supervisor"));
+        QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+        m_responder.verifyAndClear();
+    }
+    EXPECT_EQ(lists.Shown + settings.Shown, 0) << "refused at the prompt";
+
+    leaveID(QStringLiteral("E1"));
+    ASSERT_EQ(caption(), QStringLiteral("OUT"));
+    m_responder.expectText(std::nullopt, QStringLiteral("Password"));
+    press();
+    m_responder.verifyAndClear();
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    EXPECT_TRUE(f("Trx Open").asBoolean()) << "not clocked out without his password";
+    m_responder.expectText(QStringLiteral("ann-1"), QStringLiteral("Password"));
+    press();
+    m_responder.verifyAndClear();
+    ASSERT_TRUE(onlyRow(QStringLiteral("E1")));
+    EXPECT_FALSE(f("Trx Open").asBoolean());
+
+    ASSERT_EQ(other.step(QStringLiteral("passwords-off")), QStringLiteral("ok"));
+    ASSERT_EQ(shared("MA"), QStringLiteral("0"));
+    activateScreen();
+    QTest::mouseClick(child<QPushButton>("MaintainListsButton"), Qt::LeftButton);
+    EXPECT_EQ(lists.Shown, 1) << "opened without a prompt";
 }
 
 // How the confirmation is answered.

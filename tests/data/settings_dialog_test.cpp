@@ -426,10 +426,17 @@ TEST_F(SettingsDialogTest, ASupervisorPasswordIsStoredOnlyAsAHashAndNeverShown)
     const QString first = QStringLiteral("N1ght0wl");
     const QString second = QStringLiteral("D4ylight");
 
-    // Set: passwords ticked here, the password typed twice.
+    // Set: passwords ticked here, the password typed twice; with none stored,
+    // empty boxes are refused.
     open(2);
     setBox("UsePassword", true);
     EXPECT_EQ(focused(), edit("SVPass1")) << "ticking passwords asks for one";
+    m_responder.expectMessage(
+        QStringLiteral("Supervisor password required if passwords are used. Please try again."), ui::IDOK,
+        kDataError);
+    clickOk();
+    EXPECT_TRUE(SettingsForm->isVisible());
+    EXPECT_EQ(focused(), edit("SVPass1"));
     type(edit("SVPass1"), first);
     type(edit("SVPass2"), first);
     okAndAnswer(ui::IDYES);
@@ -470,27 +477,75 @@ TEST_F(SettingsDialogTest, ASupervisorPasswordIsStoredOnlyAsAHashAndNeverShown)
     EXPECT_TRUE(edit("SVPass1")->text().isEmpty()) << "the boxes are emptied when the dialog closes";
     EXPECT_FALSE(edit("SVPass1")->isUndoAvailable());
 
-    // Turned off: the eleven boxes go off, the hash stays.
+    // Turned off: the eleven boxes go off at once, as OK stores them, and cannot
+    // be ticked; the hash stays.
+    const char* const passwordBoxes[] = {"OverrideTime", "EmployeeInOut", "ViewTime",    "EditTime",
+                                         "OverrideDept", "OverrideLoc",   "OverrideWorkClass", "Printing",
+                                         "Archive",      "MaintainLists", "Utilities"};
     for (const char* key : {"OT", "EIO", "VT", "ET", "OD", "OL", "OW", "PR", "AR", "MA", "UT"})
         writeShared(key, QStringLiteral("1"));
     open(2);
     setBox("UsePassword", false);
+    for (const char* name : passwordBoxes) {
+        EXPECT_FALSE(box(name)->isChecked()) << name;
+        EXPECT_FALSE(box(name)->isEnabled()) << name;
+    }
     okAndAnswer(ui::IDYES);
     for (const char* key : {"UPW", "OT", "EIO", "VT", "ET", "OD", "OL", "OW", "PR", "AR", "MA", "UT"})
         EXPECT_EQ(readShared(key), QStringLiteral("0")) << key;
     EXPECT_EQ(readShared("SV"), hash);
-
-    // Ticked again in the dialog: a password is required.
     open(2);
+    for (const char* name : passwordBoxes) EXPECT_FALSE(box(name)->isChecked()) << name << ": as stored";
+
+    // Ticked again with the boxes left empty: the stored password is kept, as
+    // the tab's help says.
     setBox("UsePassword", true);
-    m_responder.expectMessage(
-        QStringLiteral("Supervisor password required if passwords are used. Please try again."), ui::IDOK,
-        kDataError);
-    clickOk();
-    EXPECT_TRUE(SettingsForm->isVisible());
-    EXPECT_EQ(focused(), edit("SVPass1"));
-    m_responder.expectMessage(kExitWithoutSaving, ui::IDYES);
-    QTest::mouseClick(child<QPushButton>("CancelButton"), Qt::LeftButton);
+    EXPECT_TRUE(edit("SVPass1")->text().isEmpty());
+    setBox("MaintainLists", true);
+    okAndAnswer(ui::IDYES);
+    EXPECT_EQ(readShared("UPW"), QStringLiteral("1"));
+    EXPECT_EQ(readShared("MA"), QStringLiteral("1"));
+    EXPECT_EQ(readShared("SV"), hash);
+    PasswordForm->ResetPasswords();
+    m_responder.expectText(first);
+    EXPECT_EQ(PasswordForm->RequireSupervisor(QStringLiteral("Settings")), 1);
+}
+
+// A static location must be a location on file and not dormant: any other is
+// refused where it is typed and at OK, and nothing is stored.
+TEST_F(SettingsDialogTest, AStaticLocationNotOnFileOrDormantIsRefused)
+{
+    addLocation(QStringLiteral("L1"), QStringLiteral("NORTH"));
+    addLocation(QStringLiteral("LX"), QStringLiteral("OLD"), true);
+    writeShared("UL", QStringLiteral("1"));
+    const QString notOnFile =
+        QStringLiteral("Location \"NOWHERE\" is not on file.  Please choose one from the list (Ctrl+F).");
+    const QString dormant = QStringLiteral("Location \"LX\" is dormant.  Please choose one from the list (Ctrl+F).");
+    open(1);
+    setBox("UseStaticLocation", true);
+    type(location(), QStringLiteral("nowhere"));
+    m_responder.expectMessage(notOnFile, ui::IDOK, 0);
+    tab();
+    m_responder.verifyAndClear();
+    EXPECT_EQ(focused(), location());
+
+    for (const auto& [typed, message] : {std::pair{QStringLiteral("nowhere"), notOnFile},
+                                         std::pair{QStringLiteral("lx"), dormant}}) {
+        SCOPED_TRACE(typed.toStdString());
+        type(location(), typed);
+        m_responder.expectMessage(message, ui::IDOK, 0);
+        clickOk();
+        m_responder.verifyAndClear();
+        EXPECT_TRUE(SettingsForm->isVisible());
+        EXPECT_EQ(focused(), location());
+    }
+    EXPECT_EQ(readShared("USL"), QString()) << "nothing stored";
+    EXPECT_EQ(readShared("SL"), QString());
+
+    type(location(), QStringLiteral("l1"));
+    okAndAnswer(ui::IDYES);
+    EXPECT_EQ(readShared("USL"), QStringLiteral("1"));
+    EXPECT_EQ(readShared("SL"), QStringLiteral("L1"));
 }
 
 TEST_F(SettingsDialogTest, TheTimeServerTestLightsGreenOrRed)

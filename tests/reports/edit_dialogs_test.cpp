@@ -197,6 +197,26 @@ TEST_F(EditDialogsTest, EmptyPasswordBoxKeepsThePasswordTypingReplacesIt)
     const QString replaced = stored(EmplDM->Empl, "Employee ID", "E1", "Employee Password").toString();
     EXPECT_TRUE(TPasswordForm::CheckPassword(QStringLiteral("new"), replaced));
     EXPECT_FALSE(TPasswordForm::CheckPassword(QStringLiteral("old"), replaced));
+
+    // The rule of the employee's own password change: longer than ten characters
+    // is refused with the dialog left open, never cut.
+    withDialog([] { FileMaintForm->EditButtonClick(); },
+               [&](QWidget* dialog) {
+                   auto* form = qobject_cast<TEmplEditForm*>(dialog);
+                   QLineEdit* password = form->Inputs()->wwDBEdit4;
+                   type(password, QStringLiteral("0123456789A"));
+                   m_responder.expectMessage(
+                       QStringLiteral("Password cannot be longer than 10 characters.  Please try again."), ui::IDOK);
+                   form->OKButton()->click();
+                   m_responder.verifyAndClear();
+                   EXPECT_TRUE(form->isVisible());
+                   EXPECT_TRUE(password->text().isEmpty());
+                   EXPECT_EQ(form->focusWidget(), password);
+                   type(password, QStringLiteral("0123456789"));
+                   form->OKButton()->click();
+               });
+    const QString ten = stored(EmplDM->Empl, "Employee ID", "E1", "Employee Password").toString();
+    EXPECT_TRUE(TPasswordForm::MatchesPasswordHash(QStringLiteral("0123456789"), ten));
 }
 
 TEST_F(EditDialogsTest, CancelLeavesTheStoredRowUnchanged)

@@ -7,6 +7,10 @@
 //                              supervisor password boxes and presses OK; the
 //                              question whether to make it permanent is answered
 //                              Yes. "ok" once the dialog has closed.
+//   passwords-on TEXT BOX...   the same, and ticks each box named (such as
+//                              MaintainLists or EmployeeInOut) with a click.
+//   passwords-off              opens the dialog, unticks passwords in use with a
+//                              click, presses OK and answers Yes.
 //
 // usage: settings_peer FOLDER
 
@@ -15,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <iostream>
 
 #include "data/DMUnit.h"
@@ -40,21 +45,44 @@ public:
     {
         const QString command = step.section(' ', 0, 0);
         const QString argument = step.section(' ', 1);
-        if (command == QLatin1String("supervisor-password")) {
-            m_settings.show();
-            QCoreApplication::processEvents();
-            auto* usePassword = m_settings.findChild<QCheckBox*>(QStringLiteral("UsePassword"));
-            if (!usePassword->isChecked()) usePassword->click();
-            for (const char* box : {"SVPass1", "SVPass2"})
-                m_settings.findChild<QLineEdit*>(QString::fromLatin1(box))->setText(argument);
-            m_settings.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
-            QCoreApplication::processEvents();
-            return m_settings.isVisible() ? QStringLiteral("error 0 the dialog stayed open") : QStringLiteral("ok");
+        if (command == QLatin1String("supervisor-password") || command == QLatin1String("passwords-on")) {
+            const QStringList words = argument.split(' ', Qt::SkipEmptyParts);
+            open();
+            setBox(QStringLiteral("UsePassword"), true);
+            for (const QString& name : words.mid(1)) setBox(name, true);
+            for (const char* box : {"SVPass1", "SVPass2"}) {
+                auto* edit = m_settings.findChild<QLineEdit*>(QString::fromLatin1(box));
+                edit->setFocus(Qt::TabFocusReason);
+                QTest::keyClicks(edit, words.value(0));
+            }
+            return pressOK();
+        }
+        if (command == QLatin1String("passwords-off")) {
+            open();
+            setBox(QStringLiteral("UsePassword"), false);
+            return pressOK();
         }
         return QStringLiteral("error 0 unknown step ") + step;
     }
 
 private:
+    void open()
+    {
+        m_settings.show();
+        QCoreApplication::processEvents();
+    }
+    void setBox(const QString& name, bool on)
+    {
+        auto* box = m_settings.findChild<QCheckBox*>(name);
+        if (box->isChecked() != on) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    }
+    QString pressOK()
+    {
+        QTest::mouseClick(m_settings.findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        return m_settings.isVisible() ? QStringLiteral("error 0 the dialog stayed open") : QStringLiteral("ok");
+    }
+
     qctest::DefaultAnswers m_answers;
     TSettingsForm m_settings;
     TLocDM m_loc;
