@@ -188,8 +188,8 @@ void SnapshotCopies::prepare(sqlite3* db, const AttachedTable& table)
     const quint32 counter = changeCounter(file, table, size);
     if (isCurrent(table, path, counter, size)) return;
     // A copy as long as the file and only a few commits behind is mended under the
-    // lock alone: those commits changed a few pages, and comparing the whole file
-    // twice would cost the reader more than writing them costs the lock.
+    // lock alone: those commits changed a few pages, and reading the whole file twice
+    // would cost the reader more than writing them costs the lock.
     const auto known = m_copies.constFind(path);
     if (known != m_copies.cend() && known->fileIdentity == table.fileIdentity() && known->size == size &&
         quint32(counter - known->changeCounter) <= kFewCommits && QFileInfo::exists(path))
@@ -198,7 +198,7 @@ void SnapshotCopies::prepare(sqlite3* db, const AttachedTable& table)
     try {
         fillAhead(file, table, path, size);
     } catch (const EngineError&) {
-        // A head start only: the pass under the lock compares the whole file anyway
+        // A head start only: the pass under the lock reads the whole file anyway
         // and fails (or falls back) there if the copy really cannot be made.
     }
 }
