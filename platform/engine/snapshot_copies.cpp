@@ -5,18 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/magic.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 #include "platform/engine/database.h"
@@ -75,20 +73,6 @@ void writeAll(int fd, const AttachedTable& table, const char* data, qint64 bytes
     }
 }
 
-// What the copy holds at offset (fewer bytes where it ends).
-qint64 readCopy(int fd, const AttachedTable& table, char* into, qint64 bytes, qint64 offset)
-{
-    qint64 done = 0;
-    while (done < bytes) {
-        const ssize_t got = ::pread(fd, into + done, size_t(bytes - done), offset + done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) copyFailed(table, QString::fromLocal8Bit(std::strerror(errno)));
-        if (got == 0) break;
-        done += got;
-    }
-    return done;
-}
-
 int openCopy(const AttachedTable& table, const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -101,130 +85,9 @@ struct Closer {
     ~Closer() { ::close(fd); }
 };
 
-// A file mapped into memory, walked from start to end and held in this process a
-// window at a time: each window's cached pages are mapped in with one call (faulting
-// them one by one costs more) and let go again when the walk moves on, so that the
-// process never holds the whole file (its pages stay in the system's cache).
-class MapWindows {
-public:
-    // A whole number of chunks; small, as the pages of a window count in the process's
-    // memory while it is mapped in.
-    static constexpr qint64 kWindowBytes = 4 * 1024 * 1024;
-
-    void reset(const char* data, qint64 size)
-    {
-        m_data = data;
-        m_size = size;
-        m_window = -1;
-    }
-    const char* data() const { return m_data; }
-    // The mapped bytes at offset; a chunk never crosses a window.
-    const char* at(qint64 offset)
-    {
-        const qint64 window = offset / kWindowBytes;
-        if (window != m_window) {
-            release();
-            m_window = window;
-            ::madvise(const_cast<char*>(m_data) + window * kWindowBytes, length(window), MADV_POPULATE_READ);
-        }
-        return m_data + offset;
-    }
-    void release()
-    {
-        if (m_window >= 0)
-            ::madvise(const_cast<char*>(m_data) + m_window * kWindowBytes, length(m_window), MADV_DONTNEED);
-        m_window = -1;
-    }
-
-private:
-    size_t length(qint64 window) const { return size_t(std::min(kWindowBytes, m_size - window * kWindowBytes)); }
-    const char* m_data = nullptr;
-    qint64 m_size = 0;
-    qint64 m_window = -1;
-};
-
-// The table's file mapped into memory by SQLite's own handle (its memory-mapped
-// I/O, asked for this file only and for as long as this lives), so that no
-// descriptor of ours touches the file. Null where SQLite cannot map it; only valid
-// while the caller's read keeps every commit off the file.
-class MappedFile {
-public:
-    MappedFile(sqlite3* db, const AttachedTable& table, sqlite3_file* file, qint64 size)
-        : m_db(db), m_schema(table.alias().toUtf8()), m_file(file)
-    {
-        if (size <= 0 || size > INT_MAX || file->pMethods->iVersion < 3 || !file->pMethods->xFetch) return;
-        // The file control answers with the limit it had, which comes back at the end.
-        sqlite3_int64 limit = size;
-        if (sqlite3_file_control(m_db, m_schema.constData(), SQLITE_FCNTL_MMAP_SIZE, &limit) != SQLITE_OK) return;
-        m_limit = limit;
-        void* pages = nullptr;
-        if (file->pMethods->xFetch(file, 0, int(size), &pages) == SQLITE_OK && pages)
-            m_windows.reset(static_cast<const char*>(pages), size);
-    }
-    ~MappedFile()
-    {
-        m_windows.release();
-        if (m_windows.data()) m_file->pMethods->xUnfetch(m_file, 0, const_cast<char*>(m_windows.data()));
-        if (m_limit >= 0) sqlite3_file_control(m_db, m_schema.constData(), SQLITE_FCNTL_MMAP_SIZE, &m_limit);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    bool isMapped() const { return m_windows.data() != nullptr; }
-    const char* at(qint64 offset) { return m_windows.at(offset); }
-
-private:
-    sqlite3* m_db;
-    QByteArray m_schema;
-    sqlite3_file* m_file;
-    sqlite3_int64 m_limit = -1;
-    MapWindows m_windows;
-};
-
-// A file on a disk of this machine. A table on a network folder is not mapped: a
-// server gone away mid-compare would be a SIGBUS where a read gives an error, and
-// some mounts keep mapped pages apart from what reads see. statfs opens nothing, so
-// no lock of SQLite's on the file is touched.
-bool isLocalFileSystem(const QString& path)
-{
-    struct statfs system {};
-    if (::statfs(QFile::encodeName(path).constData(), &system) != 0) return false;
-    switch (system.f_type) {
-        case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
-        case XFS_SUPER_MAGIC:
-        case BTRFS_SUPER_MAGIC:
-        case TMPFS_MAGIC:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// The private copy mapped for reading; null where it cannot be.
-class MappedCopy {
-public:
-    MappedCopy(int fd, qint64 size) : m_size(size)
-    {
-        if (size <= 0) return;
-        void* pages = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
-        if (pages != MAP_FAILED) m_windows.reset(static_cast<const char*>(pages), size);
-    }
-    ~MappedCopy()
-    {
-        if (m_windows.data()) ::munmap(const_cast<char*>(m_windows.data()), size_t(m_size));
-    }
-    MappedCopy(const MappedCopy&) = delete;
-    MappedCopy& operator=(const MappedCopy&) = delete;
-    bool isMapped() const { return m_windows.data() != nullptr; }
-    const char* at(qint64 offset) { return m_windows.at(offset); }
-
-private:
-    qint64 m_size;
-    MapWindows m_windows;
-};
-
 }  // namespace
 
-SnapshotCopies::SnapshotCopies() = default;
+SnapshotCopies::SnapshotCopies() : m_digestSeed(size_t(QRandomGenerator::system()->generate64())) {}
 
 SnapshotCopies::~SnapshotCopies() = default;  // the folder goes with its copies
 
@@ -257,36 +120,60 @@ bool SnapshotCopies::isCurrent(const AttachedTable& table, const QString& path, 
            copy->changeCounter == counter && copy->size == size && QFileInfo::exists(path);
 }
 
-void SnapshotCopies::match(const Bytes& wanted, const HeldBytes& held, int fd, const AttachedTable& table, qint64 size,
-                           os::PacedWriteback* pacing)
+quint64 SnapshotCopies::digest(const char* bytes, qint64 length) const
 {
+    // Never 0, which stands for a page whose content is not known.
+    return quint64(qHashBits(bytes, size_t(length), m_digestSeed)) | 1u;
+}
+
+void SnapshotCopies::match(sqlite3_file* file, int fd, const AttachedTable& table, qint64 size, PageDigests& digests,
+                           os::PacedWriteback* pacing) const
+{
+    // What the copy holds is known by the digests of the pages written to it, so the
+    // copy is never read back: each pass reads the table's file once, in chunks, and
+    // writes only the pages whose digest differs. A copy shorter than its digests say
+    // (cut short behind our back) is known only as far as it reaches.
+    struct stat held {};
+    if (::fstat(fd, &held) != 0) copyFailed(table, QString::fromLocal8Bit(std::strerror(errno)));
+    const qint64 pages = (size + kPageBytes - 1) / kPageBytes;
+    digests.resize(size_t(std::min<qint64>(pages, qint64(held.st_size) / kPageBytes)));
+    digests.resize(size_t(pages), 0);
+    std::vector<char> wanted(static_cast<size_t>(kChunkBytes));
+    std::vector<quint64> written;
     for (qint64 offset = 0; offset < size; offset += kChunkBytes) {
         const qint64 bytes = std::min<qint64>(kChunkBytes, size - offset);
-        const char* want = wanted(offset, bytes);
-        qint64 have = 0;
-        const char* hold = held(offset, bytes, have);
-        if (have == bytes && std::memcmp(want, hold, size_t(bytes)) == 0) continue;
-        // Only the pages that differ are written: a table that changed in a few pages
-        // since its last copy dirties a few pages of the copy, not all of them.
-        const auto same = [&](qint64 page, qint64 length) {
-            return page + length <= have && std::memcmp(want + page, hold + page, size_t(length)) == 0;
+        readFile(file, table, wanted.data(), bytes, offset);
+        const auto pageDigest = [&](qint64 page) {
+            return digest(wanted.data() + page, std::min<qint64>(kPageBytes, bytes - page));
         };
+        const size_t first = size_t(offset / kPageBytes);
         for (qint64 page = 0; page < bytes;) {
-            qint64 length = std::min<qint64>(kPageBytes, bytes - page);
-            if (same(page, length)) {
-                page += length;
+            // A run of pages that differ goes in one write; their digests are unknown
+            // until it is done, so that a failed write leaves nothing trusted.
+            qint64 end = page;
+            written.clear();
+            for (; end < bytes; end += kPageBytes) {
+                quint64& known = digests[first + size_t(end / kPageBytes)];
+                const quint64 now = pageDigest(end);
+                if (now == known) break;
+                written.push_back(now);
+                known = 0;
+            }
+            if (end == page) {
+                page += kPageBytes;
                 continue;
             }
-            qint64 end = page + length;
-            while (end < bytes && !same(end, std::min<qint64>(kPageBytes, bytes - end)))
-                end += std::min<qint64>(kPageBytes, bytes - end);
-            writeAll(fd, table, want + page, end - page, offset + page);
+            end = std::min(end, bytes);
+            writeAll(fd, table, wanted.data() + page, end - page, offset + page);
+            for (size_t i = 0; i < written.size(); ++i) digests[first + size_t(page / kPageBytes) + i] = written[i];
             page = end;
         }
         if (pacing)
             if (const int error = pacing->written(offset + bytes))
                 copyFailed(table, QString::fromLocal8Bit(std::strerror(error)));
     }
+    if (qint64(held.st_size) != size && ::ftruncate(fd, size) != 0)
+        copyFailed(table, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 void SnapshotCopies::prepare(sqlite3* db, const AttachedTable& table)
@@ -301,8 +188,8 @@ void SnapshotCopies::prepare(sqlite3* db, const AttachedTable& table)
     const quint32 counter = changeCounter(file, table, size);
     if (isCurrent(table, path, counter, size)) return;
     // A copy as long as the file and only a few commits behind is mended under the
-    // lock alone: those commits changed a few pages, and comparing the whole file
-    // twice would cost the reader more than writing them costs the lock.
+    // lock alone: those commits changed a few pages, and reading the whole file twice
+    // would cost the reader more than writing them costs the lock.
     const auto known = m_copies.constFind(path);
     if (known != m_copies.cend() && known->fileIdentity == table.fileIdentity() && known->size == size &&
         quint32(counter - known->changeCounter) <= kFewCommits && QFileInfo::exists(path))
@@ -311,7 +198,7 @@ void SnapshotCopies::prepare(sqlite3* db, const AttachedTable& table)
     try {
         fillAhead(file, table, path, size);
     } catch (const EngineError&) {
-        // A head start only: the pass under the lock compares the whole file anyway
+        // A head start only: the pass under the lock reads the whole file anyway
         // and fails (or falls back) there if the copy really cannot be made.
     }
 }
@@ -320,20 +207,8 @@ void SnapshotCopies::fillAhead(sqlite3_file* file, const AttachedTable& table, c
 {
     const int fd = openCopy(table, path);
     const Closer closer{fd};
-    std::vector<char> wanted(static_cast<size_t>(kChunkBytes));
-    std::vector<char> held(static_cast<size_t>(kChunkBytes));
     os::PacedWriteback pacing(fd);
-    match(
-        [&](qint64 offset, qint64 bytes) {
-            readFile(file, table, wanted.data(), bytes, offset);
-            return wanted.data();
-        },
-        [&](qint64 offset, qint64 bytes, qint64& have) {
-            have = readCopy(fd, table, held.data(), bytes, offset);
-            return held.data();
-        },
-        fd, table, size, &pacing);
-    if (::ftruncate(fd, size) != 0) copyFailed(table, QString::fromLocal8Bit(std::strerror(errno)));
+    match(file, fd, table, size, m_digests[path], &pacing);
 }
 
 QString SnapshotCopies::refresh(sqlite3* db, const AttachedTable& table)
@@ -349,33 +224,9 @@ QString SnapshotCopies::refresh(sqlite3* db, const AttachedTable& table)
     m_copies.remove(path);  // not to be trusted until it is matched whole
     const int fd = openCopy(table, path);
     const Closer closer{fd};
-    // What the copy held before it is made as long as the file: the rest is a hole,
-    // never read through the map (on a full tmpfs that read is a SIGBUS), only written.
-    struct stat held {};
-    if (::fstat(fd, &held) != 0) copyFailed(table, QString::fromLocal8Bit(std::strerror(errno)));
-    if (::ftruncate(fd, size) != 0) copyFailed(table, QString::fromLocal8Bit(std::strerror(errno)));
-    // Both files are compared through memory maps where they can be: the time the
-    // file is held is then about one pass over its pages in memory, with no copying.
-    // No waiting for the disk here either: the pages written are few.
-    MappedFile source(db, table, file, isLocalFileSystem(table.path()) ? size : 0);
-    MappedCopy copy(fd, size);
-    std::vector<char> wanted(source.isMapped() ? 0 : static_cast<size_t>(kChunkBytes));
-    std::vector<char> heldBytes(copy.isMapped() ? 0 : static_cast<size_t>(kChunkBytes));
-    match(
-        [&](qint64 offset, qint64 bytes) {
-            if (source.isMapped()) return source.at(offset);
-            readFile(file, table, wanted.data(), bytes, offset);
-            return static_cast<const char*>(wanted.data());
-        },
-        [&](qint64 offset, qint64 bytes, qint64& have) {
-            if (copy.isMapped()) {
-                have = std::clamp<qint64>(qint64(held.st_size) - offset, 0, bytes);
-                return copy.at(offset);
-            }
-            have = readCopy(fd, table, heldBytes.data(), bytes, offset);
-            return static_cast<const char*>(heldBytes.data());
-        },
-        fd, table, size, nullptr);
+    // The file is held for one read of it and the digests of its pages, the same work
+    // as the pass ahead; no waiting for the disk here: the pages written are few.
+    match(file, fd, table, size, m_digests[path], nullptr);
     m_copies.insert(path, Copy{table.fileIdentity(), counter, size});
     return path;
 }

@@ -3,8 +3,8 @@
 #include <QHash>
 #include <QString>
 #include <QTemporaryDir>
-#include <functional>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_file;
@@ -39,17 +39,17 @@ public:
 private:
     QString pathFor(const AttachedTable& table);
     // The copy of `path` filled from the file without its lock, in steady slices.
-    static void fillAhead(sqlite3_file* file, const AttachedTable& table, const QString& path, qint64 size);
+    void fillAhead(sqlite3_file* file, const AttachedTable& table, const QString& path, qint64 size);
     static quint32 changeCounter(sqlite3_file* file, const AttachedTable& table, qint64 size);
     bool isCurrent(const AttachedTable& table, const QString& path, quint32 counter, qint64 size) const;
-    // Where a chunk of the table's file is to be read, and of the copy (with how
-    // many of its bytes the copy holds there).
-    using Bytes = std::function<const char*(qint64 offset, qint64 bytes)>;
-    using HeldBytes = std::function<const char*(qint64 offset, qint64 bytes, qint64& have)>;
-    // Makes the copy (open as fd) hold the file's first `size` bytes, writing only
-    // the pages that differ.
-    static void match(const Bytes& wanted, const HeldBytes& held, int fd, const AttachedTable& table, qint64 size,
-                      os::PacedWriteback* pacing);
+    // What the copy holds, page by page (see match): a digest of each page as it was
+    // written, 0 where it is not known.
+    using PageDigests = std::vector<quint64>;
+    quint64 digest(const char* bytes, qint64 length) const;
+    // Makes the copy (open as fd) hold the file's first `size` bytes, writing only the
+    // pages that differ.
+    void match(sqlite3_file* file, int fd, const AttachedTable& table, qint64 size, PageDigests& digests,
+               os::PacedWriteback* pacing) const;
     // What a copy was taken of: the same file with the same change counter and size
     // holds the same pages (SQLite trusts the same mark to keep its own page cache).
     struct Copy {
@@ -59,6 +59,8 @@ private:
     };
     std::unique_ptr<QTemporaryDir> m_folder;
     QHash<QString, Copy> m_copies;  // by the copy's path
+    QHash<QString, PageDigests> m_digests;  // likewise
+    size_t m_digestSeed;  // drawn afresh by each connection
 };
 
 }  // namespace engine

@@ -219,6 +219,49 @@ TEST_P(OnePassReadTest, ACopyKeptFromAnEarlierReadFollowsEveryChangeOfItsTable)
     EXPECT_EQ(rows(*m_db).size(), 103);
 }
 
+// The copy is known by what was written to it, not read back: one cut short or
+// removed behind the reader's back between two reads is made whole again, so the
+// next read still gives what the folder's files give.
+TEST_P(OnePassReadTest, ACopyCutShortOrRemovedBetweenReadsIsMadeWholeAgain)
+{
+    if (GetParam() != 0) GTEST_SKIP() << "only a read on a snapshot keeps a copy";
+    QTemporaryDir temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const QString sql = QStringLiteral("SELECT \"Employee ID\", \"Memo\" FROM \"Punch\" ORDER BY \"Tiebreaker\"");
+    const auto rows = [&](engine::Database& db) {
+        QStringList all;
+        engine::readEach(db, sql, {}, [&](const engine::ResultRow& row) {
+            all << row.text(0) + u'|' + row.text(1);
+            return true;
+        });
+        return all;
+    };
+    auto writer = openDatabase();
+    writer->setDirectReadLimit(60000);
+    writer->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                   "INSERT INTO \"Punch\" (\"Employee ID\", \"In Time\", \"Tiebreaker\", \"Open\", "
+                                   "\"Memo\") SELECT 'B' || i, 46000 + i, 100 + i, 0, 'MEMO ' || i FROM n"));
+    const auto copyOfPunch = [&] {
+        QDirIterator files(temp.path(), {QStringLiteral("PUNCH.DAT")}, QDir::Files, QDirIterator::Subdirectories);
+        return files.hasNext() ? files.next() : QString();
+    };
+    ASSERT_EQ(rows(*m_db), rows(*writer));
+    const QString copy = copyOfPunch();
+    ASSERT_FALSE(copy.isEmpty()) << "the read kept a copy";
+
+    ASSERT_TRUE(QFile::resize(copy, QFileInfo(copy).size() / 2));
+    writer->execute(QStringLiteral("UPDATE \"Punch\" SET \"Memo\" = 'CHANGED' WHERE \"Tiebreaker\" = 2000"));
+    EXPECT_EQ(rows(*m_db), rows(*writer)) << "after the copy was cut short";
+
+    ASSERT_TRUE(QFile::remove(copy));
+    writer->execute(QStringLiteral("UPDATE \"Punch\" SET \"Memo\" = 'AGAIN' WHERE \"Tiebreaker\" = 2500"));
+    EXPECT_EQ(rows(*m_db), rows(*writer)) << "after the copy was removed";
+    m_db->close();
+    if (oldTemp.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", oldTemp);
+}
+
 TEST_P(OnePassReadTest, AnEncryptedTableIsReadBesideAPlainOneAndNeverLandsOnDiskInClear)
 {
     QTemporaryDir temp;
