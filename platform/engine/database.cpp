@@ -127,6 +127,12 @@ void repairStepDone(const QString& step)
     if (repairStepHook()) repairStepHook()(step);
 }
 
+Database::ReadStepHook& readStepHook()
+{
+    static Database::ReadStepHook hook;
+    return hook;
+}
+
 // Puts a rebuilt table file in the place of the original in one step: the original
 // is first kept under a second name (a second link to the same file, or a copy
 // where the file system has no links), then the rebuilt file is renamed over it. A
@@ -540,6 +546,7 @@ TableHandle Database::acquireTable(const QString& tableName, bool exclusive, Des
                                            : QStringLiteral("Table %1 is in exclusive use by another workstation")
                                                  .arg(tableName));
     }
+    readStepDone(QStringLiteral("attaching"), path);
     try {
         table->m_encrypted = attachWithPasswords(path, table->m_alias);
         table->m_fileIdentity = identity;
@@ -845,6 +852,16 @@ QString Database::checkTable(const QString& tableName)
 void Database::setRepairStepHook(std::function<void(const QString& step)> hook)
 {
     repairStepHook() = std::move(hook);
+}
+
+void Database::setReadStepHook(ReadStepHook hook)
+{
+    readStepHook() = std::move(hook);
+}
+
+void Database::readStepDone(const QString& step, const QString& path)
+{
+    if (readStepHook()) readStepHook()(step, path);
 }
 
 Database::RepairOutcome Database::repairTable(const QString& tableName, const ProgressCallback& progress)

@@ -158,6 +158,12 @@ public:
     // Test seam: called with a name for each step of a rebuild's file work once it is
     // done, so that a test can stop the process between two of them.
     static void setRepairStepHook(std::function<void(const QString& step)> hook);
+    // Test seam: called with a name and a path at steps of a read where another
+    // program may change the files ("attaching" a table file after its look at the
+    // folder, "copied" a private copy before it is opened), so that a test can do so.
+    using ReadStepHook = std::function<void(const QString& step, const QString& path)>;
+    static void setReadStepHook(ReadStepHook hook);
+    static void readStepDone(const QString& step, const QString& path);
 
     // Cached prepared statement; use through Statement::Run.
     Statement& prepare(const QString& sql);

@@ -75,6 +75,7 @@ void Snapshot::attachCopy(Database& database, const AttachedTable& table)
     SnapshotCopies& copies = database.snapshotCopies();
     for (int attempt = 1;; ++attempt) {
         const QString path = copies.refresh(database.handle(), table);
+        Database::readStepDone(QStringLiteral("copied"), path);
         try {
             attach(path, table.alias());
             if (attachedWhole(table.alias(), copies.writtenSize(path))) {

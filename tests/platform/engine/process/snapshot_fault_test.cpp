@@ -224,6 +224,74 @@ TEST_F(SnapshotFaultTest, ACopyFolderRemovedBetweenReadsIsMadeAgain)
 }
 
 // ---------------------------------------------------------------------------
+// Files changed by another program at the moments a read looks away.
+
+// The read step hook for the scope of one case.
+class ReadStepHook {
+public:
+    explicit ReadStepHook(engine::Database::ReadStepHook hook) { engine::Database::setReadStepHook(std::move(hook)); }
+    ~ReadStepHook() { engine::Database::setReadStepHook({}); }
+    ReadStepHook(const ReadStepHook&) = delete;
+    ReadStepHook& operator=(const ReadStepHook&) = delete;
+};
+
+TEST_F(SnapshotFaultTest, ACopyFolderRemovedBeforeTheCopyIsOpenedIsMadeAgain)
+{
+    const TemporaryFolderAt at(m_temp.path());
+    bool removed = false;
+    const ReadStepHook hook([&](const QString& step, const QString& path) {
+        if (step == QLatin1String("copied") && !removed) removed = QDir(QFileInfo(path).path()).removeRecursively();
+    });
+    QStringList read;
+    EXPECT_NO_THROW(read = rows(*m_db));
+    ASSERT_TRUE(removed);
+    EXPECT_TRUE(read == m_expected);
+    EXPECT_TRUE(QFileInfo::exists(punchCopy(m_temp.path()))) << "the read ran on a copy made again";
+}
+
+// A restore finished by another workstation between the look at the folder and the
+// attach of a table, with a file of the same length and change counter: the read
+// gives the new file's rows, not those of the copy of the old one.
+TEST_F(SnapshotFaultTest, ATableReplacedJustBeforeItIsAttachedIsCopiedAgain)
+{
+    const TemporaryFolderAt at(m_temp.path());
+    ASSERT_TRUE(rows(*m_db) == m_expected);  // the copy of the old file
+    const QString path = folder() + QStringLiteral("PUNCH.DAT");
+    const QString replacement = folder() + QStringLiteral("PUNCH.NEW");
+    ASSERT_TRUE(QFile::copy(path, replacement));
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(replacement).constData(), &file), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(file, "UPDATE \"Punch\" SET \"Long Memo\" = lower(\"Long Memo\") WHERE \"Tiebreaker\" = 3000",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(file);
+    QFile original(path);
+    QFile changed(replacement);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly) && changed.open(QIODevice::ReadWrite));
+    ASSERT_EQ(changed.size(), original.size());
+    original.seek(24);
+    const QByteArray counter = original.read(4);
+    for (const qint64 offset : {24, 92}) {  // the change counter, and the version it is valid for
+        changed.seek(offset);
+        changed.write(counter);
+    }
+    changed.close();
+
+    bool replaced = false;
+    const ReadStepHook hook([&](const QString& step, const QString& attached) {
+        if (step == QLatin1String("attaching") && attached == path && !replaced)
+            replaced = ::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(path).constData()) == 0;
+    });
+    const QStringList read = rows(*m_db);
+    ASSERT_TRUE(replaced);
+    auto direct = openDatabase();
+    direct->setDirectReadLimit(60000);
+    const QStringList expected = rows(*direct);
+    ASSERT_FALSE(expected == m_expected);
+    EXPECT_TRUE(read == expected) << "the copy of the replaced file was read";
+}
+
+// ---------------------------------------------------------------------------
 // With no copy possible the read runs on the folder's files, but the caller's work
 // on its rows does not hold them: another workstation's press goes through. The
 // user is told once, with the folder and the reason.
