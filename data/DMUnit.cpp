@@ -33,6 +33,8 @@ constexpr int kYes = 6;
 TDM::TDM(QObject* parent) : QObject(parent)
 {
     DB.setDatabaseName(QStringLiteral("DB"));
+    // Said once a run: long reads are slower while the temporary folder cannot hold copies.
+    DB.setSlowReadNotice([this](const QString& text) { ShowSystemMessage(text); });
 }
 
 TDM::~TDM()

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <mutex>
 #include <optional>
 
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/engine/copy_folder.h"
 #include "platform/engine/engine_error.h"
 #include "platform/engine/filter_expression.h"
 #include "platform/engine/snapshot_copies.h"
@@ -125,6 +127,12 @@ void repairStepDone(const QString& step)
     if (repairStepHook()) repairStepHook()(step);
 }
 
+Database::ReadStepHook& readStepHook()
+{
+    static Database::ReadStepHook hook;
+    return hook;
+}
+
 // Puts a rebuilt table file in the place of the original in one step: the original
 // is first kept under a second name (a second link to the same file, or a copy
 // where the file system has no links), then the rebuilt file is renamed over it. A
@@ -216,6 +224,14 @@ bool fileExists(const QString& path)
     return QFileInfo(path).isFile();
 }
 
+// The copies of this user's programs that were killed take room in the temporary
+// folder until something removes them: the first connection of a run does.
+void removeAbandonedCopiesOnce()
+{
+    static std::once_flag done;
+    std::call_once(done, &CopyFolder::removeAbandoned);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -228,6 +244,11 @@ AttachedTable::~AttachedTable()
 {
     m_openingRead.reset();  // a file is detached only with no statement on it
     m_database.detach(*this);
+}
+
+QString AttachedTable::currentFileIdentity() const
+{
+    return fileIdentityOf(QFile::encodeName(m_path));
 }
 
 QString AttachedTable::qualifiedName() const
@@ -304,6 +325,20 @@ void Database::open()
     // The folder is shared between machines: a rollback journal, never WAL.
     execPlain(QStringLiteral("PRAGMA main.journal_mode = DELETE"));
     execPlain(QStringLiteral("PRAGMA main.synchronous = FULL"));
+    // Sorts and temporary tables of decrypted rows never go to a file, whatever the
+    // library was built with.
+    execPlain(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    removeAbandonedCopiesOnce();
+}
+
+void Database::copiesUnavailable(const QString& reason)
+{
+    if (m_slowReadsTold || !m_slowReadNotice) return;
+    m_slowReadsTold = true;
+    m_slowReadNotice(QStringLiteral("Reports, the export and the archive read more slowly: the temporary folder %1 "
+                                    "cannot hold private copies of the tables, so they read the data folder's files "
+                                    "directly. %2")
+                         .arg(CopyFolder::temporaryFolder(), reason));
 }
 
 // The folder's files are used only as a whole set: a replacement of them (a restore)
@@ -511,6 +546,7 @@ TableHandle Database::acquireTable(const QString& tableName, bool exclusive, Des
                                            : QStringLiteral("Table %1 is in exclusive use by another workstation")
                                                  .arg(tableName));
     }
+    readStepDone(QStringLiteral("attaching"), path);
     try {
         table->m_encrypted = attachWithPasswords(path, table->m_alias);
         table->m_fileIdentity = identity;
@@ -816,6 +852,16 @@ QString Database::checkTable(const QString& tableName)
 void Database::setRepairStepHook(std::function<void(const QString& step)> hook)
 {
     repairStepHook() = std::move(hook);
+}
+
+void Database::setReadStepHook(ReadStepHook hook)
+{
+    readStepHook() = std::move(hook);
+}
+
+void Database::readStepDone(const QString& step, const QString& path)
+{
+    if (readStepHook()) readStepHook()(step, path);
 }
 
 Database::RepairOutcome Database::repairTable(const QString& tableName, const ProgressCallback& progress)

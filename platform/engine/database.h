@@ -44,6 +44,9 @@ public:
     // The file the connection has open (device and inode, taken when it was
     // attached): a file replaced under the same name is another file.
     const QString& fileIdentity() const { return m_fileIdentity; }
+    // The identity of the file at the table's path now, in the same form; empty when
+    // there is none.
+    QString currentFileIdentity() const;
     // Ends the read in which the table's description was read, when its opener kept
     // it for reading its first rows (see Database::acquireTable).
     void endOpeningRead() { m_openingRead.reset(); }
@@ -93,6 +96,12 @@ public:
     // sends every such read to a snapshot.
     void setDirectReadLimit(int milliseconds) { m_directReadLimit = milliseconds; }
     int directReadLimit() const { return m_directReadLimit; }
+    // Where the user is told, once per connection, that long reads run on the
+    // folder's files because no private copy of them can be made (see Snapshot).
+    using Notice = std::function<void(const QString& text)>;
+    void setSlowReadNotice(Notice notice) { m_slowReadNotice = std::move(notice); }
+    // Called with the reason when a read finds that no private copy can be made.
+    void copiesUnavailable(const QString& reason);
 
     void open();
     void close();
@@ -149,6 +158,12 @@ public:
     // Test seam: called with a name for each step of a rebuild's file work once it is
     // done, so that a test can stop the process between two of them.
     static void setRepairStepHook(std::function<void(const QString& step)> hook);
+    // Test seam: called with a name and a path at steps of a read where another
+    // program may change the files ("attaching" a table file after its look at the
+    // folder, "copied" a private copy before it is opened), so that a test can do so.
+    using ReadStepHook = std::function<void(const QString& step, const QString& path)>;
+    static void setReadStepHook(ReadStepHook hook);
+    static void readStepDone(const QString& step, const QString& path);
 
     // Cached prepared statement; use through Statement::Run.
     Statement& prepare(const QString& sql);
@@ -224,6 +239,8 @@ private:
     QList<QByteArray> m_passwords;
     int m_busyTimeout = 15000;
     int m_directReadLimit = 20;
+    Notice m_slowReadNotice;
+    bool m_slowReadsTold = false;
     std::unique_ptr<SnapshotCopies> m_snapshotCopies;
     QHash<QString, std::weak_ptr<AttachedTable>> m_attached;  // by lower-case table name
     std::map<QString, PendingDetach> m_pendingDetach;          // likewise

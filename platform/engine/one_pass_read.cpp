@@ -28,15 +28,14 @@ public:
         // Inside a transaction the rows come straight from the files, as they are read.
         const bool outside = !database.inTransaction();
         if (outside) {
-            if (const std::optional<ResultStore> rows = readDirectly(database, sql, params, tables)) {
-                ResultRow row(*rows);
-                for (row.m_row = 0; row.m_row < rows->rowCount(); ++row.m_row)
-                    if (!handler(row)) return row.m_row + 1;
-                return rows->rowCount();
-            }
+            if (const std::optional<ResultStore> rows = readDirectly(database, sql, params, tables))
+                return handStored(*rows, handler);
         }
         const std::unique_ptr<Snapshot> snapshot = outside ? trySnapshot(database, tables) : nullptr;
         const std::unique_ptr<Statement> own = prepareOn(snapshot.get(), sql);
+        // Without a copy the rows are read whole first, as a read within the limit is:
+        // the caller's work on them must not keep other workstations waiting.
+        if (outside && !own) return handStored(*readDirectly(database, sql, params, tables, false), handler);
         Statement::Run run(own ? *own : database.prepare(sql));
         run.bindNamed(params);
         const ResultColumns columns = describeColumns(run, tables);
@@ -47,6 +46,16 @@ public:
             if (!handler(row)) break;
         }
         return count;
+    }
+
+private:
+    // Hands the rows read before, with nothing held in the folder.
+    static qint64 handStored(const ResultStore& rows, const ResultRowHandler& handler)
+    {
+        ResultRow row(rows);
+        for (row.m_row = 0; row.m_row < rows.rowCount(); ++row.m_row)
+            if (!handler(row)) return row.m_row + 1;
+        return rows.rowCount();
     }
 };
 

@@ -64,7 +64,8 @@ using ResultRowHandler = std::function<bool(const ResultRow& row)>;
 // A parameter without a value is refused with SqlError; values no parameter names are ignored.
 
 // Hands each row to `handler` as the statement runs (a short result once it is read
-// whole); memory stays flat whatever the size of the result. Outside a transaction
+// whole); memory stays flat whatever the size of the result, except when no private
+// copy can be made: the rows are then read whole first. Outside a transaction
 // the handler runs with nothing held in the data folder; inside one it holds up
 // other workstations until it returns for the last row. Returns the rows handed.
 qint64 readEach(Database& database, const QString& sql, const QVariantMap& params,

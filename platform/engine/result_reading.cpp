@@ -156,8 +156,9 @@ std::unique_ptr<Snapshot> trySnapshot(Database& database, const QList<TableHandl
     try {
         return std::make_unique<Snapshot>(database, tables);
     } catch (const EngineError& e) {
-        if (e.code() == IoError) return nullptr;
-        throw;
+        if (e.code() != IoError) throw;
+        database.copiesUnavailable(e.message());  // nothing is held in the folder now
+        return nullptr;
     }
 }
 

@@ -39,7 +39,8 @@ std::optional<ResultStore> readDirectly(Database& database, const QString& sql, 
 
 // A snapshot of `tables`, or none when its private copy cannot be made (no room or
 // no rights in the temporary folder): the read then runs on the folder's files,
-// holding up other workstations as long as it runs, but it is not refused.
+// holding up other workstations as long as it runs, but it is not refused. The
+// user is told so once (see Database::setSlowReadNotice).
 std::unique_ptr<Snapshot> trySnapshot(Database& database, const QList<TableHandle>& tables);
 // `sql` prepared on the snapshot, or none when the snapshot lacks what it names (a
 // table the statement names by its schema, which a snapshot does not copy): the

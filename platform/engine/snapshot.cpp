@@ -3,6 +3,7 @@
 #include <sqlcipher/sqlite3.h>
 
 
+#include "platform/engine/copy_folder.h"
 #include "platform/engine/engine_error.h"
 #include "platform/engine/snapshot_copies.h"
 #include "platform/engine/sql_text.h"
@@ -24,7 +25,7 @@ QString readOfAll(const QList<TableHandle>& tables)
 
 }  // namespace
 
-Snapshot::Snapshot(Database& database, const QList<TableHandle>& tables)
+Snapshot::Snapshot(Database& database, const QList<TableHandle>& tables) : m_database(&database)
 {
     // Only the reading thread uses the private connection: no mutex around each call.
     const int rc = sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -37,28 +38,28 @@ Snapshot::Snapshot(Database& database, const QList<TableHandle>& tables)
     }
     sqlite3_extended_result_codes(m_db, 1);
     try {
+        // A sort of decrypted rows never goes to a file, whatever the library was built with.
+        exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
         for (const auto& table : tables)
             if (table->encrypted()) attach(QStringLiteral(":memory:"), table->alias());
         for (const auto& table : tables)
             if (!table->encrypted()) database.snapshotCopies().prepare(database.handle(), *table);
-        QStringList copies;
         if (!tables.isEmpty()) {
             // The files' reads are taken (waiting, with none held, while a commit runs)
-            // and let go again as soon as the pages are copied.
+            // and let go again as soon as the pages are copied and the copies opened:
+            // once open, a copy removed from outside is still read whole.
             Statement::Run hold(database.prepare(readOfAll(tables)));
             if (!hold.step()) throw EngineError(SqlError, QStringLiteral("The tables cannot be read"));
             for (const auto& table : tables) {
                 if (table->encrypted()) copyEncrypted(database, *table);
-                else copies << database.snapshotCopies().refresh(database.handle(), *table);
+                else attachCopy(database, *table);
             }
         }
-        int next = 0;
-        for (const auto& table : tables)
-            if (!table->encrypted()) attach(copies[next++], table->alias());
         exec(QStringLiteral("PRAGMA query_only = 1"));
     } catch (...) {
         sqlite3_close(m_db);
         m_db = nullptr;
+        releaseCopies();
         throw;
     }
 }
@@ -66,6 +67,54 @@ Snapshot::Snapshot(Database& database, const QList<TableHandle>& tables)
 Snapshot::~Snapshot()
 {
     sqlite3_close(m_db);
+    releaseCopies();
+}
+
+void Snapshot::attachCopy(Database& database, const AttachedTable& table)
+{
+    SnapshotCopies& copies = database.snapshotCopies();
+    for (int attempt = 1;; ++attempt) {
+        const QString path = copies.refresh(database.handle(), table);
+        Database::readStepDone(QStringLiteral("copied"), path);
+        try {
+            attach(path, table.alias());
+            if (attachedWhole(table.alias(), copies.writtenSize(path))) {
+                copies.hold(path);
+                m_copies << path;
+                return;
+            }
+            detach(table.alias());
+        } catch (const EngineError&) {
+            // The folder went between the copy and its opening.
+        }
+        copies.discard(path);
+        if (attempt == 2)
+            throw EngineError(IoError, QStringLiteral("The private copy of table %1 was removed or cut short in %2 "
+                                                      "as it was made")
+                                           .arg(table.def().name, CopyFolder::temporaryFolder()));
+    }
+}
+
+bool Snapshot::attachedWhole(const QString& alias, qint64 writtenSize) const
+{
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = -1;
+    const QByteArray schema = alias.toUtf8();
+    return sqlite3_file_control(m_db, schema.constData(), SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
+           file->pMethods && file->pMethods->xFileSize(file, &size) == SQLITE_OK && size == writtenSize;
+}
+
+void Snapshot::detach(const QString& alias)
+{
+    Statement statement(m_db, QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(alias)));
+    Statement::Run run(statement);
+    run.execute();
+}
+
+void Snapshot::releaseCopies()
+{
+    for (const QString& path : std::as_const(m_copies)) m_database->snapshotCopies().release(path);
+    m_copies.clear();
 }
 
 void Snapshot::exec(const QString& sql)

@@ -34,8 +34,18 @@ private:
     void exec(const QString& sql);
     void attach(const QString& path, const QString& alias);
     void copyEncrypted(Database& database, const AttachedTable& table);
+    // Brings the table's copy up to date and attaches it while the caller holds the
+    // files' read; a copy that vanished or was cut short before it was attached is
+    // made again once, then the read falls back (IoError).
+    void attachCopy(Database& database, const AttachedTable& table);
+    // Whether the file attached under alias is as long as the copy was written.
+    bool attachedWhole(const QString& alias, qint64 writtenSize) const;
+    void detach(const QString& alias);
+    void releaseCopies();
 
     sqlite3* m_db = nullptr;
+    Database* m_database = nullptr;
+    QStringList m_copies;  // held in SnapshotCopies for as long as this reads them
 };
 
 }  // namespace engine

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/engine/copy_folder.h"
 #include "platform/engine/database.h"
 #include "platform/engine/engine_error.h"
 #include "platform/os/paced_writeback.h"
@@ -33,7 +34,7 @@ constexpr quint32 kFewCommits = 64;
 [[noreturn]] void copyFailed(const AttachedTable& table, const QString& reason)
 {
     throw EngineError(IoError, QStringLiteral("A private copy of table %1 cannot be made in %2: %3")
-                                   .arg(table.def().name, QDir::toNativeSeparators(QDir::tempPath()), reason));
+                                   .arg(table.def().name, CopyFolder::temporaryFolder(), reason));
 }
 
 // SQLite's own handle of the table's file: reading through it, not through a
@@ -91,18 +92,62 @@ SnapshotCopies::SnapshotCopies() : m_digestSeed(size_t(QRandomGenerator::system(
 
 SnapshotCopies::~SnapshotCopies() = default;  // the folder goes with its copies
 
+QString SnapshotCopies::folderPath(const AttachedTable& table)
+{
+    if (m_folder && !m_folder->exists()) {
+        // Removed from outside (a cleaner of the temporary folder): made again, and
+        // nothing that was in it is known any more.
+        m_folder.reset();
+        m_copies.clear();
+        m_digests.clear();
+    }
+    if (!m_folder) {
+        auto folder = std::make_unique<CopyFolder>();
+        if (!folder->isValid()) copyFailed(table, folder->errorString());
+        m_folder = std::move(folder);
+    }
+    return m_folder->path();
+}
+
 QString SnapshotCopies::pathFor(const AttachedTable& table)
 {
-    if (!m_folder) {
-        // QTemporaryDir makes the folder readable by its owner only.
-        m_folder = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("qc-tables-XXXXXX")));
-        if (!m_folder->isValid()) {
-            const QString reason = m_folder->errorString();
-            m_folder.reset();
-            copyFailed(table, reason);
-        }
-    }
-    return m_folder->filePath(QFileInfo(table.path()).fileName());
+    const QString first = QDir(folderPath(table)).filePath(QFileInfo(table.path()).fileName());
+    QString path = first;
+    for (int n = 2; m_held.contains(path); ++n) path = first + QLatin1Char('-') + QString::number(n);
+    return path;
+}
+
+QString SnapshotCopies::attachedFileIdentity(sqlite3* db, const AttachedTable& table)
+{
+    // SQLite tells whether the file it has open is still the one at the path; the
+    // path's identity, the same before and after that answer, is then the open file's.
+    const QString before = table.currentFileIdentity();
+    int moved = 1;
+    const QByteArray schema = table.alias().toUtf8();
+    if (before.isEmpty() || sqlite3_file_control(db, schema.constData(), SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
+        moved)
+        return {};
+    return table.currentFileIdentity() == before ? before : QString();
+}
+
+qint64 SnapshotCopies::writtenSize(const QString& path) const
+{
+    const auto copy = m_copies.constFind(path);
+    return copy == m_copies.cend() ? -1 : copy->size;
+}
+
+bool SnapshotCopies::isWhole(const QString& path) const
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+           qint64(info.st_size) == writtenSize(path);
+}
+
+void SnapshotCopies::discard(const QString& path)
+{
+    m_copies.remove(path);
+    m_digests.remove(path);
+    ::unlink(QFile::encodeName(path).constData());
 }
 
 quint32 SnapshotCopies::changeCounter(sqlite3_file* file, const AttachedTable& table, qint64 size)
@@ -113,11 +158,11 @@ quint32 SnapshotCopies::changeCounter(sqlite3_file* file, const AttachedTable& t
     return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
 }
 
-bool SnapshotCopies::isCurrent(const AttachedTable& table, const QString& path, quint32 counter, qint64 size) const
+bool SnapshotCopies::isCurrent(const QString& identity, const QString& path, quint32 counter, qint64 size) const
 {
     const auto copy = m_copies.constFind(path);
-    return copy != m_copies.cend() && !table.fileIdentity().isEmpty() && copy->fileIdentity == table.fileIdentity() &&
-           copy->changeCounter == counter && copy->size == size && QFileInfo::exists(path);
+    return copy != m_copies.cend() && !identity.isEmpty() && copy->fileIdentity == identity &&
+           copy->changeCounter == counter && copy->size == size && isWhole(path);
 }
 
 quint64 SnapshotCopies::digest(const char* bytes, qint64 length) const
@@ -186,20 +231,23 @@ void SnapshotCopies::prepare(sqlite3* db, const AttachedTable& table)
     if (!file || file->pMethods->xFileSize(file, &size) != SQLITE_OK) return;  // the copy finds out
     const QString path = pathFor(table);
     const quint32 counter = changeCounter(file, table, size);
-    if (isCurrent(table, path, counter, size)) return;
+    const QString identity = attachedFileIdentity(db, table);  // a guess: the file is not held
+    if (isCurrent(identity, path, counter, size)) return;
     // A copy as long as the file and only a few commits behind is mended under the
     // lock alone: those commits changed a few pages, and reading the whole file twice
     // would cost the reader more than writing them costs the lock.
     const auto known = m_copies.constFind(path);
-    if (known != m_copies.cend() && known->fileIdentity == table.fileIdentity() && known->size == size &&
-        quint32(counter - known->changeCounter) <= kFewCommits && QFileInfo::exists(path))
+    if (known != m_copies.cend() && !identity.isEmpty() && known->fileIdentity == identity && known->size == size &&
+        quint32(counter - known->changeCounter) <= kFewCommits && isWhole(path))
         return;
     m_copies.remove(path);  // not to be trusted until it is matched under the lock
     try {
         fillAhead(file, table, path, size);
     } catch (const EngineError&) {
         // A head start only: the pass under the lock reads the whole file anyway
-        // and fails (or falls back) there if the copy really cannot be made.
+        // and fails (or falls back) there if the copy really cannot be made. What was
+        // written goes: its length is no promise of what it holds.
+        discard(path);
     }
 }
 
@@ -219,15 +267,23 @@ QString SnapshotCopies::refresh(sqlite3* db, const AttachedTable& table)
     if (const int rc = file->pMethods->xFileSize(file, &size); rc != SQLITE_OK)
         copyFailed(table, QString::fromUtf8(sqlite3_errstr(rc)));
     const quint32 counter = changeCounter(file, table, size);
-    if (isCurrent(table, path, counter, size)) return path;
+    const QString identity = attachedFileIdentity(db, table);
+    if (isCurrent(identity, path, counter, size)) return path;
 
     m_copies.remove(path);  // not to be trusted until it is matched whole
-    const int fd = openCopy(table, path);
-    const Closer closer{fd};
-    // The file is held for one read of it and the digests of its pages, the same work
-    // as the pass ahead; no waiting for the disk here: the pages written are few.
-    match(file, fd, table, size, m_digests[path], nullptr);
-    m_copies.insert(path, Copy{table.fileIdentity(), counter, size});
+    try {
+        const int fd = openCopy(table, path);
+        const Closer closer{fd};
+        // The file is held for one read of it and the digests of its pages, the same
+        // work as the pass ahead; no waiting for the disk here: the pages written are few.
+        match(file, fd, table, size, m_digests[path], nullptr);
+    } catch (...) {
+        // What was written is no promise of what the copy holds: it goes, and its
+        // digests with it.
+        discard(path);
+        throw;
+    }
+    m_copies.insert(path, Copy{identity, counter, size});
     return path;
 }
 
