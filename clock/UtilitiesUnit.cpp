@@ -27,6 +27,7 @@
 #include "data/TrxLogDMUnit.h"
 #include "data/WCDMUnit.h"
 #include "platform/archive/zip_archive.h"
+#include "platform/engine/engine_error.h"
 #include "platform/os/clock.h"
 #include "platform/os/folders.h"
 #include "platform/ui/help_router.h"
@@ -228,7 +229,8 @@ void TUtilitiesForm::FormActivate()
         PostClose();
         return;
     }
-    if (DM->CreateLockFile()) {
+    QString reason;
+    if (DM->CreateLockFile(&reason)) {
         m_lockTaken = true;
         for (engine::Table* table : {&EmplDM->Empl, &DeptDM->Dept, &WCDM->WC, &LocDM->Loc, &TrxDM->Trx, &MemoDM->Memo,
                                      &TrxHistDM->TrxHist, &TrxLogDM->TrxLog, &JobDM->Job})
@@ -236,9 +238,14 @@ void TUtilitiesForm::FormActivate()
         DM->SetExclusive(false);
         return;
     }
-    // Another workstation's utilities hold the lock; theirs stays untouched.
+    // Another workstation's utilities hold the lock; theirs stays untouched. Or the
+    // file cannot be made at all, which is nobody's doing: the system says why.
     BackToSharedMode();
-    ShowExclusiveAccessMessage();
+    if (reason.isEmpty())
+        ShowExclusiveAccessMessage();
+    else
+        DM->ShowSystemMessage(
+            engine::lockFileNotOpened(QDir::cleanPath(DM->GetLockFilePath()), reason.toLower()).message());
     PostClose();
 }
 
@@ -252,6 +259,13 @@ bool TUtilitiesForm::OpenTablesExclusive()
             DM->DB.open();
         }
         for (engine::Table* table : TablesInOpeningOrder()) table->open();
+    } catch (const engine::EngineError& error) {
+        BackToSharedMode();
+        // A file the system refuses (a folder this user cannot write) is no other
+        // workstation's doing: its reason is told instead.
+        if (error.code() == engine::IoError) DM->ShowSystemMessage(error.message());
+        else ShowExclusiveAccessMessage();
+        return false;
     } catch (const std::exception&) {
         BackToSharedMode();
         ShowExclusiveAccessMessage();

@@ -18,6 +18,7 @@
 
 #include "platform/os/clock.h"
 #include "platform/os/folder_replacement.h"
+#include "platform/os/folder_rights.h"
 
 namespace archive {
 
@@ -310,6 +311,8 @@ public:
         : m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666))
     {
         if (m_fd < 0) m_error = errno;
+        // It takes the place of a file that every user of the folder opens.
+        else os::shareWithFolderWriters(m_fd, QFile::encodeName(path));
     }
     ~StagedFile()
     {

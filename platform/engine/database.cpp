@@ -19,9 +19,11 @@
 
 #include "platform/engine/engine_error.h"
 #include "platform/engine/filter_expression.h"
+#include "platform/engine/folder_vfs.h"
 #include "platform/engine/snapshot_copies.h"
 #include "platform/engine/sql_text.h"
 #include "platform/os/folder_replacement.h"
+#include "platform/os/folder_rights.h"
 #include "platform/os/folders.h"
 
 namespace engine {
@@ -291,8 +293,12 @@ void Database::open()
     settleFileReplacement(true);
     removeStaleSuperJournals(m_directory);
     const QByteArray anchor = (m_directory + QLatin1String(kAnchorFileName)).toLocal8Bit();
+    // Every file of the folder opens for every user who may write there (the engine
+    // would make this one by the umask).
+    os::createSharedFile(QString::fromLocal8Bit(anchor));
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(anchor.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(anchor.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                   folderVfsName());
     if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
@@ -601,8 +607,10 @@ void Database::createTable(const TableDef& def, const QByteArray& password)
     if (tableExists(def.dataFileName()))
         throw EngineError(TableExists, QStringLiteral("Table %1 already exists in %2").arg(def.name, m_directory));
     const QString alias = uniqueAlias(QStringLiteral("_new_") + def.name);
-    attachFile(path, alias, password);
+    // Made empty first, with the folder's rights: the engine would make it by the umask.
+    os::createSharedFile(path);
     try {
+        attachFile(path, alias, password);
         TransactionScope transaction(*this);
         for (const auto& statement : creationStatements(def, alias)) execPlain(statement);
         transaction.commit();

@@ -16,6 +16,7 @@
 
 #include <cerrno>
 
+#include "platform/os/folder_rights.h"
 #include "platform/os/folders.h"
 
 namespace os {
@@ -81,6 +82,7 @@ bool writeDurably(const QString& path, const QByteArray& content, QString* reaso
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     bool ok = fd >= 0;
+    if (ok) shareWithFolderWriters(fd, QFile::encodeName(path));  // whoever settles the folder next reads it
     for (qsizetype done = 0; ok && done < content.size();) {
         const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
         if (n < 0 && errno == EINTR) continue;
