@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -105,6 +106,36 @@ QString libzipError(int code)
     const QString text = QString::fromUtf8(zip_error_strerror(&error));
     zip_error_fini(&error);
     return text;
+}
+
+using ZipReader = std::unique_ptr<zip_t, void (*)(zip_t*)>;
+
+// The archive opened for reading. The library refuses one that holds an entry name
+// twice with "File already exists", which reads as a fault of the disk: the name is
+// found and told instead.
+ZipReader openForReading(const QString& archivePath, int flags)
+{
+    const QByteArray path = QFile::encodeName(archivePath);
+    int code = 0;
+    ZipReader zip(zip_open(path.constData(), ZIP_RDONLY | flags, &code), zip_discard);
+    if (zip) return zip;
+    if (code == ZIP_ER_EXISTS) {
+        // Read once more without the check that refused it, only to name what is twice.
+        ZipReader loose(zip_open(path.constData(), ZIP_RDONLY, nullptr), zip_discard);
+        QSet<QByteArray> seen;
+        const zip_int64_t count = loose ? zip_get_num_entries(loose.get(), 0) : 0;
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const char* raw = zip_get_name(loose.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
+            if (!raw) continue;
+            const QByteArray name(raw);
+            if (seen.contains(name))
+                throw ArchiveError(QStringLiteral("%1 cannot be read: it holds %2 twice").arg(archivePath,
+                                                                                                QString::fromUtf8(name)));
+            seen.insert(name);
+        }
+        throw ArchiveError(QStringLiteral("%1 cannot be read: it holds a name twice").arg(archivePath));
+    }
+    throw ArchiveError(QStringLiteral("%1 cannot be read: %2").arg(archivePath, libzipError(code)));
 }
 
 // Flushes a file's or folder's contents to the disk; false when that failed.
@@ -342,6 +373,7 @@ public:
         return false;
     }
     QString errorString() const { return qt_error_string(m_error); }
+    bool diskFull() const { return m_error == ENOSPC || m_error == EDQUOT; }
 
 private:
     int m_fd;
@@ -352,8 +384,11 @@ private:
 void stageEntry(zip_t* zip, const ExtractItem& item, const QString& stagedPath, Meter& meter)
 {
     meter.beginItem(item.name, item.size);
-    const auto failed = [&](const QString& why) {
-        return ArchiveError(QStringLiteral("%1 cannot be extracted: %2").arg(item.name, why));
+    const auto failed = [&](const QString& why, ArchiveError::Cause cause = ArchiveError::Cause::Other) {
+        return ArchiveError(QStringLiteral("%1 cannot be extracted: %2").arg(item.name, why), cause);
+    };
+    const auto notWritten = [&](const StagedFile& file) {
+        return failed(file.errorString(), file.diskFull() ? ArchiveError::Cause::DiskFull : ArchiveError::Cause::Other);
     };
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(zip_fopen_index(zip, item.index, 0), zip_fclose);
     if (!entry) throw failed(QString::fromUtf8(zip_strerror(zip)));
@@ -366,12 +401,12 @@ void stageEntry(zip_t* zip, const ExtractItem& item, const QString& stagedPath, 
         if (n == 0) break;
         // Never more than the entry says it holds, whatever its data pours out.
         if (written + n > item.size) throw failed(QStringLiteral("the archive is damaged"));
-        if (!out.write(buffer.constData(), n)) throw failed(out.errorString());
+        if (!out.write(buffer.constData(), n)) throw notWritten(out);
         written += n;
         meter.advance(n);
     }
     if (written != item.size) throw failed(QStringLiteral("the archive is damaged"));
-    if (!out.sync()) throw failed(out.errorString());
+    if (!out.sync()) throw notWritten(out);
     if (item.mtime > 0) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, {item.mtime, 0}};
         ::utimensat(AT_FDCWD, QFile::encodeName(stagedPath).constData(), times, 0);
@@ -456,10 +491,7 @@ void createArchive(const QString& target, const QStringList& files, const Progre
 
 QStringList entryNames(const QString& archivePath)
 {
-    int code = 0;
-    std::unique_ptr<zip_t, void (*)(zip_t*)> zip(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code),
-                                                 zip_discard);
-    if (!zip) throw ArchiveError(QStringLiteral("%1 cannot be read: %2").arg(archivePath, libzipError(code)));
+    const ZipReader zip = openForReading(archivePath, 0);
     QStringList names;
     const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i)
@@ -476,10 +508,7 @@ QStringList extractArchive(const QString& archivePath, const QString& folder, co
     QString destination = QDir(folder).absolutePath();
     if (!destination.endsWith('/')) destination += '/';
     try {
-        int code = 0;
-        std::unique_ptr<zip_t, void (*)(zip_t*)> zip(
-            zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code), zip_discard);
-        if (!zip) throw ArchiveError(QStringLiteral("%1 cannot be read: %2").arg(archivePath, libzipError(code)));
+        const ZipReader zip = openForReading(archivePath, ZIP_CHECKCONS);
         const std::vector<ExtractItem> items = extractItemsOf(zip.get(), options);
         qint64 total = 0;
         for (const auto& item : items) total += item.size;
