@@ -234,6 +234,37 @@ private:
     zip_error_t m_error;
 };
 
+// Libzip writes an archive into "<target>.XXXXXX" beside the target (six letters and
+// digits) and renames it over the target once complete: a write killed half-way
+// leaves that file behind, as big as what it had written. Before a new archive is
+// written into a folder, such leftovers of the archives there go; only files that
+// surely are one: named after the target or another ".zip" file so, plain files that
+// begin as a ZIP archive (or are empty) and lack the end record every finished
+// archive has, so that no complete archive of any name is touched.
+void removeUnfinishedArchives(const QString& target)
+{
+    static const QRegularExpression temporaryName(QStringLiteral("^(.+)\\.[0-9A-Za-z]{6}$"));
+    constexpr qint64 kEndRecordReach = 22 + 65535;  // the end record with the longest comment
+    const QFileInfo targetInfo(target);
+    const QFileInfoList entries =
+        targetInfo.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        const QRegularExpressionMatch match = temporaryName.match(entry.fileName());
+        if (!match.hasMatch()) continue;
+        const QString archiveName = match.captured(1);
+        if (archiveName != targetInfo.fileName() && !archiveName.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+            continue;
+        QFile file(entry.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray start = file.read(4);
+        if (!start.isEmpty() && start != QByteArray("PK\x03\x04", 4)) continue;
+        if (file.size() > kEndRecordReach && !file.seek(file.size() - kEndRecordReach)) continue;
+        if (file.readAll().contains(QByteArray("PK\x05\x06", 4))) continue;  // finished: somebody's archive
+        file.close();
+        QFile::remove(entry.absoluteFilePath());
+    }
+}
+
 std::vector<WriteItem> writeItemsOf(const QStringList& files)
 {
     std::vector<WriteItem> items;
@@ -455,6 +486,7 @@ void createArchive(const QString& target, const QStringList& files, const Progre
         Meter meter(progress, total);
         QString failure;
 
+        removeUnfinishedArchives(target);
         int code = 0;
         // Libzip writes a new archive beside the target and renames it over the target
         // when it closes; truncation makes it ignore what an existing one holds.
