@@ -1,5 +1,5 @@
-// Lock files in a shared data folder open for every user who may write there,
-// whatever the umask of the workstation that made them.
+// Lock files, tables and journals in a shared data folder open for every user who
+// may write there, whatever the umask of the workstation that made them.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "engine_fixture.h"
 #include "platform/engine/database.h"
 #include "platform/engine/table.h"
 #include "platform/engine/table_lock.h"
@@ -102,6 +103,31 @@ TEST(LockRights, ATableOpenedAgainGivesItsNewLockFileTheFolderRights)
         table.open();
         EXPECT_EQ(rightsOf(path), mode_t(0660));
         table.close();
+    }
+}
+
+// The anchor file and the table files the engine makes, and the journal a write
+// makes beside a table, take the folder's rights too.
+TEST(LockRights, TablesTheirJournalsAndTheAnchorTakeTheRightsOfTheFolder)
+{
+    for (const mode_t folder : {mode_t(0770), mode_t(0700)}) {
+        SCOPED_TRACE(folder);
+        const mode_t expected = folder == 0770 ? 0660 : 0600;
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), folder), 0);
+        const UmaskScope strict(077);
+        engine::Database db;
+        db.setDirectory(dir.path());
+        db.open();
+        db.createTable(enginetest::listTable());
+        EXPECT_EQ(rightsOf(dir.filePath(QStringLiteral(".engine.db"))), expected);
+        EXPECT_EQ(rightsOf(dir.filePath(QStringLiteral("DEPT.DAT"))), expected);
+        const engine::TableHandle dept = db.acquireTable(QStringLiteral("Dept"), false);
+        db.startTransaction();
+        db.execute(QStringLiteral("INSERT INTO \"Dept\" (\"ID\", \"Description\") VALUES ('A', 'ALPHA')"));
+        EXPECT_EQ(rightsOf(dir.filePath(QStringLiteral("DEPT.DAT-journal"))), expected);
+        db.rollback();
     }
 }
 
