@@ -49,6 +49,14 @@ protected:
         }
     }
 
+    // A database the first user made, set right by hand, for a test of what comes next.
+    std::pair<const qctest::OtherUser&, const qctest::OtherUser&> createdByTheFirstUserAndOpenedToTheGroup()
+    {
+        create(m_shared.first);
+        openToTheGroupByHand();
+        return {m_shared.first, m_shared.second};
+    }
+
     // One clock-in of the employee by the user, as the clock screen stores it.
     QString clockIn(const qctest::OtherUser& user, const QString& employee, int day)
     {
@@ -100,10 +108,7 @@ TEST_F(SharedFolderTest, WhatEitherUserMakesTheOtherOpensAndWrites)
 // was written) is finished by the other user's next start, who clocks on.
 TEST_F(SharedFolderTest, ARestoreKilledHalfWayIsFinishedByTheOtherUser)
 {
-    const auto& first = m_shared.first;
-    const auto& second = m_shared.second;
-    create(first);
-    openToTheGroupByHand();
+    const auto& [first, second] = createdByTheFirstUserAndOpenedToTheGroup();
     const QString archive = m_shared.backups() + QStringLiteral("B1.zip");
     {
         auto utilities = peer(kUtilitiesPeer, first);
@@ -124,10 +129,7 @@ TEST_F(SharedFolderTest, ARestoreKilledHalfWayIsFinishedByTheOtherUser)
 // user's next clock event plays them back and is stored.
 TEST_F(SharedFolderTest, ACommitKilledHalfWayIsPlayedBackByTheOtherUser)
 {
-    const auto& first = m_shared.first;
-    const auto& second = m_shared.second;
-    create(first);
-    openToTheGroupByHand();
+    const auto& [first, second] = createdByTheFirstUserAndOpenedToTheGroup();
     {
         auto station = peer(kTrxPeer, first);
         station->ok({"logging on", "die-in-commit"});
