@@ -27,6 +27,7 @@
 #include "data/TrxLogDMUnit.h"
 #include "data/WCDMUnit.h"
 #include "platform/archive/zip_archive.h"
+#include "platform/engine/engine_error.h"
 #include "platform/os/clock.h"
 #include "platform/os/folders.h"
 #include "platform/ui/help_router.h"
@@ -55,6 +56,8 @@ const QString kJournalSuffix = QStringLiteral("-journal");
 // by a purge, its free pages zeroed, comes to about 650); only a run of nothing,
 // which is no table, packs beyond a thousand.
 constexpr double kMaxTableExpansion = 1000;
+// The shared settings file of the data folder, which a backup takes in when it is there.
+const char* const kSharedSettingsFile = "QVNE.ini";
 // At most this many names are listed in a message; the rest are counted.
 constexpr int kListedNames = 10;
 
@@ -130,6 +133,7 @@ void CheckRestoredTables(const QString& folder, const QStringList& names,
     check.open();
     QStringList missing;
     QStringList damaged;
+    QStringList otherPassword;
     for (const char* file : kDataFileNames) {
         const QString name = QLatin1String(file);
         if (!names.contains(name, Qt::CaseInsensitive)) {
@@ -137,12 +141,24 @@ void CheckRestoredTables(const QString& folder, const QStringList& names,
             continue;
         }
         checking(name);
+        try {
+            // Whole by its checksums, yet no password of this workstation opens it:
+            // a sound table of a folder with another password, not a damaged one.
+            check.acquireTable(name.chopped(4), false);
+        } catch (const engine::EngineError& error) {
+            const bool employeeTable = name.compare(QLatin1String("EMPL.DAT"), Qt::CaseInsensitive) == 0;
+            (employeeTable && error.code() == engine::WrongPassword ? otherPassword : damaged) << name;
+            continue;
+        }
         if (!check.checkTable(name.chopped(4)).isEmpty()) damaged << name;
     }
-    if (missing.isEmpty() && damaged.isEmpty()) return;
+    if (missing.isEmpty() && damaged.isEmpty() && otherPassword.isEmpty()) return;
     QString message = QStringLiteral("The backup cannot be restored; nothing was changed.");
     if (!missing.isEmpty()) message += QStringLiteral("  Missing from it: %1.").arg(ListOfNames(missing));
     if (!damaged.isEmpty()) message += QStringLiteral("  Damaged in it: %1.").arg(ListOfNames(damaged));
+    if (!otherPassword.isEmpty())
+        message += QStringLiteral("  The employee table's password in it differs from this workstation's: %1.")
+                       .arg(ListOfNames(otherPassword));
     throw archive::ArchiveError(message);
 }
 
@@ -228,7 +244,8 @@ void TUtilitiesForm::FormActivate()
         PostClose();
         return;
     }
-    if (DM->CreateLockFile()) {
+    QString reason;
+    if (DM->CreateLockFile(&reason)) {
         m_lockTaken = true;
         for (engine::Table* table : {&EmplDM->Empl, &DeptDM->Dept, &WCDM->WC, &LocDM->Loc, &TrxDM->Trx, &MemoDM->Memo,
                                      &TrxHistDM->TrxHist, &TrxLogDM->TrxLog, &JobDM->Job})
@@ -236,9 +253,14 @@ void TUtilitiesForm::FormActivate()
         DM->SetExclusive(false);
         return;
     }
-    // Another workstation's utilities hold the lock; theirs stays untouched.
+    // Another workstation's utilities hold the lock; theirs stays untouched. Or the
+    // file cannot be made at all, which is nobody's doing: the system says why.
     BackToSharedMode();
-    ShowExclusiveAccessMessage();
+    if (reason.isEmpty())
+        ShowExclusiveAccessMessage();
+    else
+        DM->ShowSystemMessage(
+            engine::lockFileNotOpened(QDir::cleanPath(DM->GetLockFilePath()), reason.toLower()).message());
     PostClose();
 }
 
@@ -252,6 +274,13 @@ bool TUtilitiesForm::OpenTablesExclusive()
             DM->DB.open();
         }
         for (engine::Table* table : TablesInOpeningOrder()) table->open();
+    } catch (const engine::EngineError& error) {
+        BackToSharedMode();
+        // A file the system refuses (a folder this user cannot write) is no other
+        // workstation's doing: its reason is told instead.
+        if (error.code() == engine::IoError) DM->ShowSystemMessage(error.message());
+        else ShowExclusiveAccessMessage();
+        return false;
     } catch (const std::exception&) {
         BackToSharedMode();
         ShowExclusiveAccessMessage();
@@ -527,6 +556,7 @@ void TUtilitiesForm::RestoreData()
     TWorking working(*this);
     ShowProgressPanel();
     QStringList skipped;
+    QStringList restored;
     try {
         RequireTablesClosed();
         archive::ExtractOptions options;
@@ -542,12 +572,25 @@ void TUtilitiesForm::RestoreData()
                 QCoreApplication::processEvents();
             });
         };
-        archive::extractArchive(ui->PathName->text(), SettingsForm->DataPath, options,
-                                MetersOf(*this, ui->CurrentFileMeter, ui->OverallMeter), ArchiveLogPath());
+        restored = archive::extractArchive(ui->PathName->text(), SettingsForm->DataPath, options,
+                                           MetersOf(*this, ui->CurrentFileMeter, ui->OverallMeter), ArchiveLogPath());
+    } catch (const archive::ArchiveError& error) {
+        // The archive is not at fault when the data folder's disk has no room for it.
+        if (error.cause() == archive::ArchiveError::Cause::DiskFull)
+            TApplication::ShowException(
+                QStringLiteral("The backup cannot be restored: the disk of the data folder %1 is full.  Nothing was "
+                               "changed.  Please make room on the disk and try again.")
+                    .arg(QDir::toNativeSeparators(SettingsForm->DataPath)));
+        else
+            ShowFailure(error);
+        return;
     } catch (const std::exception& error) {
         ShowFailure(error);
         return;
     }
+    if (!restored.contains(QLatin1String(kSharedSettingsFile), Qt::CaseInsensitive))
+        DM->ShowSystemMessage(QStringLiteral("The settings were not in the backup; the data folder's settings were "
+                                             "kept as they were."));
     if (!skipped.isEmpty())
         DM->ShowSystemMessage(QStringLiteral("These files of the backup are neither data files nor settings files "
                                              "and were not restored: %1.")

@@ -184,10 +184,10 @@ bool TDM::LockFileExists()
     return state != os::ExclusiveLockFile::State::Free;
 }
 
-bool TDM::CreateLockFile()
+bool TDM::CreateLockFile(QString* reason)
 {
     if (LockFileHandle.held()) return false;  // an earlier dialog of this workstation holds it
-    return LockFileHandle.create(GetLockFilePath());
+    return LockFileHandle.create(GetLockFilePath(), reason);
 }
 
 void TDM::CloseLockFile()

@@ -39,7 +39,9 @@ public:
 
     QString GetLockFilePath() const;
     bool LockFileExists();
-    bool CreateLockFile();
+    // `reason` gets the system's words when the file cannot be made or opened (and
+    // is left alone when another workstation holds it).
+    bool CreateLockFile(QString* reason = nullptr);
     void CloseLockFile();
 
     // Ctrl+F (character 6) opens the drop-down of a lookup, date-time or combo control.

@@ -25,6 +25,7 @@
 #include "platform/engine/script.h"
 #include "platform/ini/ini_file.h"
 #include "platform/os/exclusive_lock_file.h"
+#include "platform/os/folder_rights.h"
 #include "platform/os/folders.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/prompts.h"
@@ -373,6 +374,8 @@ QString TDataPathForm::CreateDatabaseLocked(const QString& folder, const QString
     const QString staging = folder + kStagingName + u'/';
     QDir(staging).removeRecursively();
     if (QString why; !os::createFolder(staging, &why)) return FolderNotWrittenMessage(folder, why);
+    // The tables are made there: they take its rights, which are the folder's.
+    os::shareFolderLikeItsParent(staging);
     QString reason;
     try {
         engine::Database database;

@@ -316,6 +316,7 @@ void TSettingsForm::SaveSettings()
     ControlsToSettings();
     ini::IniFile file(DataPath + kSettingsFileName);
     file.load();  // other sections and keys stay as they stand
+    file.setTakesFolderRights(true);  // every workstation of the data folder reads it
     for (const char* key : kSaveOrder) {
         const KeySpec& k = keyNamed(key);
         const QString name = QString::fromLatin1(k.key);

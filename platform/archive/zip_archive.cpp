@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -18,6 +19,7 @@
 
 #include "platform/os/clock.h"
 #include "platform/os/folder_replacement.h"
+#include "platform/os/folder_rights.h"
 
 namespace archive {
 
@@ -104,6 +106,36 @@ QString libzipError(int code)
     const QString text = QString::fromUtf8(zip_error_strerror(&error));
     zip_error_fini(&error);
     return text;
+}
+
+using ZipReader = std::unique_ptr<zip_t, void (*)(zip_t*)>;
+
+// The archive opened for reading. The library refuses one that holds an entry name
+// twice with "File already exists", which reads as a fault of the disk: the name is
+// found and told instead.
+ZipReader openForReading(const QString& archivePath, int flags)
+{
+    const QByteArray path = QFile::encodeName(archivePath);
+    int code = 0;
+    ZipReader zip(zip_open(path.constData(), ZIP_RDONLY | flags, &code), zip_discard);
+    if (zip) return zip;
+    if (code == ZIP_ER_EXISTS) {
+        // Read once more without the check that refused it, only to name what is twice.
+        ZipReader loose(zip_open(path.constData(), ZIP_RDONLY, nullptr), zip_discard);
+        QSet<QByteArray> seen;
+        const zip_int64_t count = loose ? zip_get_num_entries(loose.get(), 0) : 0;
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const char* raw = zip_get_name(loose.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
+            if (!raw) continue;
+            const QByteArray name(raw);
+            if (seen.contains(name))
+                throw ArchiveError(QStringLiteral("%1 cannot be read: it holds %2 twice").arg(archivePath,
+                                                                                                QString::fromUtf8(name)));
+            seen.insert(name);
+        }
+        throw ArchiveError(QStringLiteral("%1 cannot be read: it holds a name twice").arg(archivePath));
+    }
+    throw ArchiveError(QStringLiteral("%1 cannot be read: %2").arg(archivePath, libzipError(code)));
 }
 
 // Flushes a file's or folder's contents to the disk; false when that failed.
@@ -201,6 +233,37 @@ private:
     QFile m_file;
     zip_error_t m_error;
 };
+
+// Libzip writes an archive into "<target>.XXXXXX" beside the target (six letters and
+// digits) and renames it over the target once complete: a write killed half-way
+// leaves that file behind, as big as what it had written. Before a new archive is
+// written into a folder, such leftovers of the archives there go; only files that
+// surely are one: named after the target or another ".zip" file so, plain files that
+// begin as a ZIP archive (or are empty) and lack the end record every finished
+// archive has, so that no complete archive of any name is touched.
+void removeUnfinishedArchives(const QString& target)
+{
+    static const QRegularExpression temporaryName(QStringLiteral("^(.+)\\.[0-9A-Za-z]{6}$"));
+    constexpr qint64 kEndRecordReach = 22 + 65535;  // the end record with the longest comment
+    const QFileInfo targetInfo(target);
+    const QFileInfoList entries =
+        targetInfo.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        const QRegularExpressionMatch match = temporaryName.match(entry.fileName());
+        if (!match.hasMatch()) continue;
+        const QString archiveName = match.captured(1);
+        if (archiveName != targetInfo.fileName() && !archiveName.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+            continue;
+        QFile file(entry.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray start = file.read(4);
+        if (!start.isEmpty() && start != QByteArray("PK\x03\x04", 4)) continue;
+        if (file.size() > kEndRecordReach && !file.seek(file.size() - kEndRecordReach)) continue;
+        if (file.readAll().contains(QByteArray("PK\x05\x06", 4))) continue;  // finished: somebody's archive
+        file.close();
+        QFile::remove(entry.absoluteFilePath());
+    }
+}
 
 std::vector<WriteItem> writeItemsOf(const QStringList& files)
 {
@@ -310,6 +373,8 @@ public:
         : m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666))
     {
         if (m_fd < 0) m_error = errno;
+        // It takes the place of a file that every user of the folder opens.
+        else os::shareWithFolderWriters(m_fd, QFile::encodeName(path));
     }
     ~StagedFile()
     {
@@ -339,6 +404,7 @@ public:
         return false;
     }
     QString errorString() const { return qt_error_string(m_error); }
+    bool diskFull() const { return m_error == ENOSPC || m_error == EDQUOT; }
 
 private:
     int m_fd;
@@ -349,8 +415,11 @@ private:
 void stageEntry(zip_t* zip, const ExtractItem& item, const QString& stagedPath, Meter& meter)
 {
     meter.beginItem(item.name, item.size);
-    const auto failed = [&](const QString& why) {
-        return ArchiveError(QStringLiteral("%1 cannot be extracted: %2").arg(item.name, why));
+    const auto failed = [&](const QString& why, ArchiveError::Cause cause = ArchiveError::Cause::Other) {
+        return ArchiveError(QStringLiteral("%1 cannot be extracted: %2").arg(item.name, why), cause);
+    };
+    const auto notWritten = [&](const StagedFile& file) {
+        return failed(file.errorString(), file.diskFull() ? ArchiveError::Cause::DiskFull : ArchiveError::Cause::Other);
     };
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(zip_fopen_index(zip, item.index, 0), zip_fclose);
     if (!entry) throw failed(QString::fromUtf8(zip_strerror(zip)));
@@ -363,12 +432,12 @@ void stageEntry(zip_t* zip, const ExtractItem& item, const QString& stagedPath, 
         if (n == 0) break;
         // Never more than the entry says it holds, whatever its data pours out.
         if (written + n > item.size) throw failed(QStringLiteral("the archive is damaged"));
-        if (!out.write(buffer.constData(), n)) throw failed(out.errorString());
+        if (!out.write(buffer.constData(), n)) throw notWritten(out);
         written += n;
         meter.advance(n);
     }
     if (written != item.size) throw failed(QStringLiteral("the archive is damaged"));
-    if (!out.sync()) throw failed(out.errorString());
+    if (!out.sync()) throw notWritten(out);
     if (item.mtime > 0) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, {item.mtime, 0}};
         ::utimensat(AT_FDCWD, QFile::encodeName(stagedPath).constData(), times, 0);
@@ -417,6 +486,7 @@ void createArchive(const QString& target, const QStringList& files, const Progre
         Meter meter(progress, total);
         QString failure;
 
+        removeUnfinishedArchives(target);
         int code = 0;
         // Libzip writes a new archive beside the target and renames it over the target
         // when it closes; truncation makes it ignore what an existing one holds.
@@ -453,10 +523,7 @@ void createArchive(const QString& target, const QStringList& files, const Progre
 
 QStringList entryNames(const QString& archivePath)
 {
-    int code = 0;
-    std::unique_ptr<zip_t, void (*)(zip_t*)> zip(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code),
-                                                 zip_discard);
-    if (!zip) throw ArchiveError(QStringLiteral("%1 cannot be read: %2").arg(archivePath, libzipError(code)));
+    const ZipReader zip = openForReading(archivePath, 0);
     QStringList names;
     const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i)
@@ -473,10 +540,7 @@ QStringList extractArchive(const QString& archivePath, const QString& folder, co
     QString destination = QDir(folder).absolutePath();
     if (!destination.endsWith('/')) destination += '/';
     try {
-        int code = 0;
-        std::unique_ptr<zip_t, void (*)(zip_t*)> zip(
-            zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code), zip_discard);
-        if (!zip) throw ArchiveError(QStringLiteral("%1 cannot be read: %2").arg(archivePath, libzipError(code)));
+        const ZipReader zip = openForReading(archivePath, ZIP_CHECKCONS);
         const std::vector<ExtractItem> items = extractItemsOf(zip.get(), options);
         qint64 total = 0;
         for (const auto& item : items) total += item.size;

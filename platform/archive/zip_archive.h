@@ -10,11 +10,20 @@ namespace archive {
 // A ZIP operation that could not be completed; the message says what and why.
 class ArchiveError : public std::runtime_error {
 public:
-    explicit ArchiveError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    // What a caller may tell its user beyond the message: a full disk is no fault of
+    // the archive.
+    enum class Cause { Other, DiskFull };
+
+    explicit ArchiveError(const QString& message, Cause cause = Cause::Other)
+        : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause)
+    {
+    }
     const QString& message() const { return m_message; }
+    Cause cause() const { return m_cause; }
 
 private:
     QString m_message;
+    Cause m_cause;
 };
 
 // Progress of a backup or restore; every part is optional. The callbacks run on the

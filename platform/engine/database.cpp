@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,9 +22,11 @@
 #include "platform/engine/copy_folder.h"
 #include "platform/engine/engine_error.h"
 #include "platform/engine/filter_expression.h"
+#include "platform/engine/folder_vfs.h"
 #include "platform/engine/snapshot_copies.h"
 #include "platform/engine/sql_text.h"
 #include "platform/os/folder_replacement.h"
+#include "platform/os/folder_rights.h"
 #include "platform/os/folders.h"
 
 namespace engine {
@@ -312,8 +315,12 @@ void Database::open()
     settleFileReplacement(true);
     removeStaleSuperJournals(m_directory);
     const QByteArray anchor = (m_directory + QLatin1String(kAnchorFileName)).toLocal8Bit();
+    // Every file of the folder opens for every user who may write there (the engine
+    // would make this one by the umask).
+    os::createSharedFile(QString::fromLocal8Bit(anchor));
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(anchor.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(anchor.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                   folderVfsName());
     if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
@@ -454,6 +461,10 @@ bool Database::attachWithPasswords(const QString& path, const QString& alias)
             attachFile(path, alias, key);
             return !key.isEmpty();
         } catch (const EngineError& e) {
+            // A file the system does not let this user open: its reason, which no key changes.
+            if (e.code() == TableNotFound &&
+                ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK | W_OK, AT_EACCESS) != 0)
+                throw tableFileNotOpened(path, QString::fromLocal8Bit(std::strerror(errno)).toLower());
             if (e.code() != TableDamaged) throw;  // only "not a database" tries the next key
             // A file that begins as a plain table is no encrypted one: no key helps.
             if (hasPlainHeader(path))
@@ -637,8 +648,10 @@ void Database::createTable(const TableDef& def, const QByteArray& password)
     if (tableExists(def.dataFileName()))
         throw EngineError(TableExists, QStringLiteral("Table %1 already exists in %2").arg(def.name, m_directory));
     const QString alias = uniqueAlias(QStringLiteral("_new_") + def.name);
-    attachFile(path, alias, password);
+    // Made empty first, with the folder's rights: the engine would make it by the umask.
+    os::createSharedFile(path);
     try {
+        attachFile(path, alias, password);
         TransactionScope transaction(*this);
         for (const auto& statement : creationStatements(def, alias)) execPlain(statement);
         transaction.commit();

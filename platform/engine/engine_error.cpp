@@ -25,11 +25,25 @@ EngineError folderNotWritable(const QString& folder, const QString& reason)
                                     .arg(shownFolder(folder), reason));
 }
 
+namespace {
+
+EngineError fileNotOpened(const QString& kind, const QString& file, const QString& reason)
+{
+    return EngineError(IoError, QStringLiteral("The %1 %2 cannot be opened: %3.  Every user of the program needs to be "
+                                               "able to read and write the data folder and its files.")
+                                    .arg(kind, QDir::toNativeSeparators(file), reason));
+}
+
+}  // namespace
+
 EngineError lockFileNotOpened(const QString& lockFile, const QString& reason)
 {
-    return EngineError(IoError, QStringLiteral("The lock file %1 cannot be opened: %2.  Every user of the program "
-                                               "needs to be able to read and write the data folder and its files.")
-                                    .arg(QDir::toNativeSeparators(lockFile), reason));
+    return fileNotOpened(QStringLiteral("lock file"), lockFile, reason);
+}
+
+EngineError tableFileNotOpened(const QString& tableFile, const QString& reason)
+{
+    return fileNotOpened(QStringLiteral("table file"), tableFile, reason);
 }
 
 EngineError diskFull(const QString& folder)

@@ -44,6 +44,7 @@ private:
 // disk. A folder is shown with its trailing separator.
 EngineError folderNotWritable(const QString& folder, const QString& reason);
 EngineError lockFileNotOpened(const QString& lockFile, const QString& reason);
+EngineError tableFileNotOpened(const QString& tableFile, const QString& reason);
 EngineError diskFull(const QString& folder);
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/os/folder_rights.h"
+
 namespace ini {
 
 namespace {
@@ -169,6 +171,7 @@ void IniFile::save() const {
 
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) throw IniError(m_path, file.errorString());
+    if (m_takesFolderRights) os::shareWithFolderWriters(file.handle(), QFile::encodeName(m_path));
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();

@@ -50,6 +50,11 @@ public:
     // old file whole. Throws IniError when the file cannot be written, or when
     // the last load refused it for its size: such a file is not written over.
     void save() const;
+    // For a file in a folder shared by a group (the data folder's settings): save()
+    // gives it the folder's rights whatever the umask (see os::shareWithFolderWriters),
+    // so that every user who may write the folder reads and writes it. Off, the file
+    // keeps the rights it has, and a new one gets those of the umask.
+    void setTakesFolderRights(bool on) { m_takesFolderRights = on; }
 
     QString readString(const QString& section, const QString& key,
                        const QString& defaultValue = {}) const;
@@ -100,6 +105,7 @@ private:
     bool m_byteOrderMark = false;
     QString m_loadError;
     bool m_refusedForSize = false;
+    bool m_takesFolderRights = false;
 };
 
 }  // namespace ini

@@ -1,7 +1,6 @@
 #include "platform/os/exclusive_lock_file.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -58,28 +57,6 @@ int openFile(const QByteArray& path, int flags)
 }
 
 }  // namespace
-
-void shareWithFolderWriters(int fd, const QByteArray& path)
-{
-    shareWithWritersOfFolder(fd, QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath()));
-}
-
-void shareWithWritersOfFolder(int fd, const QByteArray& dir)
-{
-    struct stat file {};
-    struct stat folder {};
-    if (::fstat(fd, &file) != 0 || file.st_uid != ::geteuid()) return;
-    if (::stat(dir.constData(), &folder) != 0) return;
-    // Those who may read the folder may read the file (a shared table lock needs
-    // no more); those who may write it may write the file.
-    mode_t mode = S_IRUSR | S_IWUSR;
-    if (folder.st_mode & (S_IRGRP | S_IWGRP)) mode |= S_IRGRP;
-    if (folder.st_mode & S_IWGRP) mode |= S_IWGRP;
-    if (folder.st_mode & (S_IROTH | S_IWOTH)) mode |= S_IROTH;
-    if (folder.st_mode & S_IWOTH) mode |= S_IWOTH;
-    // Rights are only ever added: what the umask already gave stays.
-    if ((file.st_mode & mode) != mode) ::fchmod(fd, (file.st_mode & 0777) | mode);
-}
 
 ExclusiveLockFile::~ExclusiveLockFile()
 {

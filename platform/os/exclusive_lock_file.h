@@ -3,16 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
-namespace os {
+#include "platform/os/folder_rights.h"
 
-// The users who may write the folder must be able to open a lock file kept
-// there: a file only its creator can open would look free to them while it is
-// held, or keep them from writing at all. Gives an open lock file that this
-// process owns read rights for the folder's readers and write rights for its
-// writers, whatever the creator's umask; leaves files of other owners alone.
-void shareWithFolderWriters(int fd, const QByteArray& path);
-// The same with the folder's name as the file system takes it, given by the caller.
-void shareWithWritersOfFolder(int fd, const QByteArray& folder);
+namespace os {
 
 // A lock file that exists exactly as long as its holder keeps it: the program's
 // equivalent of a Windows file created without sharing and deleted on close.

@@ -21,6 +21,7 @@
 #include <cerrno>
 
 #include "platform/os/exclusive_lock_file.h"
+#include "platform/os/folder_rights.h"
 #include "platform/os/folders.h"
 
 // Anyone who may write the data folder may plant links, pipes or folders under the
@@ -187,6 +188,7 @@ bool writeDurablyAt(int folderFd, const QByteArray& name, const QByteArray& cont
 {
     const Fd fd = openAt(folderFd, name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     bool ok = fd.valid();
+    if (ok) shareWithFolderWriters(fd.get(), QFile::encodeName(path));  // whoever settles the folder next reads it
     for (qsizetype done = 0; ok && done < content.size();) {
         const ssize_t n = ::write(fd.get(), content.constData() + done, size_t(content.size() - done));
         if (n < 0 && errno == EINTR) continue;

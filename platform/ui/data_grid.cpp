@@ -50,6 +50,8 @@ void writeGridLayout(const QString& iniPath, const QString& section, const std::
 {
     ini::IniFile file(iniPath);
     file.load();
+    // A layout file lies in the data folder, which a backup by any of its users takes in.
+    file.setTakesFolderRights(true);
     for (const QString& key : file.keys(section)) file.eraseKey(section, key);
     file.writeInt32(section, kCountKey, int(columns.size()));
     for (size_t c = 0; c < columns.size(); ++c)

@@ -14,7 +14,11 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <optional>
+
+#include <sys/mount.h>
 
 #include "clock/UtilitiesUnit.h"
 #include "clock_fixture.h"
@@ -629,7 +633,8 @@ TEST_F(UtilitiesTest, AnArchiveThatIsNotAWholeSoundBackupIsRefusedAndNothingChan
         {"random bytes", with("TRX.DAT", random), QStringLiteral("Damaged in it: TRX.DAT.")},
         {"another table by its name", with("TRX.DAT", backup["TRXHIST.DAT"]), QStringLiteral("Damaged in it: TRX.DAT.")},
         {"a damaged page", with("TRX.DAT", fileBytes(damagedTrx)), QStringLiteral("Damaged in it: TRX.DAT.")},
-        {"another key", with("EMPL.DAT", other.read("EMPL.DAT")), QStringLiteral("Damaged in it: EMPL.DAT.")},
+        {"another key", with("EMPL.DAT", other.read("EMPL.DAT")),
+         QStringLiteral("The employee table's password in it differs from this workstation's: EMPL.DAT.")},
         {"a table of nothing but zeros", with("TRX.DAT", QByteArray(40 * 1024 * 1024, '\0')),
          QStringLiteral("TRX.DAT in the archive would unpack to 41943040 bytes")},
     };
@@ -706,6 +711,83 @@ TEST_F(UtilitiesTest, ARestoreWritesOnlyTheFilesABackupWritesAndSaysWhatItLeftOu
     EXPECT_EQ(m_folder.read(QStringLiteral("JSMITH.ini")), QByteArray("[Grid]\nWidth=7\n"));
     closeUtilities();
     EXPECT_EQ(punches(), 4);
+}
+
+// A folder whose settings were never saved has no settings file, nor has its backup:
+// its restore keeps the settings there and says so.
+TEST_F(UtilitiesTest, ARestoreOfABackupWithoutSettingsSaysTheSettingsWereKept)
+{
+    const QByteArray settings = m_folder.read(QStringLiteral("QVNE.ini"));
+    ASSERT_FALSE(settings.isEmpty());
+    ASSERT_TRUE(QFile::remove(m_folder.filePath(QStringLiteral("QVNE.ini"))));
+    const QString backup = m_outside.filePath(QStringLiteral("backup.zip"));
+    ASSERT_TRUE(openUtilities());
+    backupTo(backup);
+    ASSERT_FALSE(unzipNames(backup).contains(QStringLiteral("QVNE.ini")));
+    m_folder.write(QStringLiteral("QVNE.ini"), settings);  // saved since
+
+    restoreFrom(backup);
+    m_responder.expectMessage(kRestoreWarning, ui::IDOK, 0u);
+    m_responder.expectMessage(kRestoreQuestion, ui::IDYES, kStopNoDefault);
+    m_responder.expectMessage(kRestoreSecondQuestion, ui::IDYES, kStopNoDefault);
+    m_responder.expectMessage(
+        QStringLiteral("The settings were not in the backup; the data folder's settings were kept as they were."),
+        ui::IDOK, 0u);
+    m_responder.expectMessage(QStringLiteral("Restore complete."), ui::IDOK, 0u);
+    begin();
+    m_responder.verifyAndClear();
+    EXPECT_EQ(m_folder.read(QStringLiteral("QVNE.ini")), settings);
+    closeUtilities();
+}
+
+// A restore into a data folder whose disk has no room for the backup names that
+// disk as full, not the archive, and changes nothing.
+TEST_F(UtilitiesTest, ARestoreOntoAFullDiskNamesTheDataFoldersDisk)
+{
+    QTemporaryDir small;
+    ASSERT_TRUE(small.isValid());
+    const QByteArray mountPoint = QFile::encodeName(small.path());
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here (needs CAP_SYS_ADMIN)";
+    const auto unmount = qScopeGuard([&] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+    const QString backup = m_outside.filePath(QStringLiteral("backup.zip"));
+    ASSERT_TRUE(openUtilities());
+    backupTo(backup);
+    // The same backup with a transaction table bigger than the small disk.
+    QStringList files;
+    for (const QString& name : unzipNames(backup)) files << m_folder.filePath(name);
+    QByteArray rows(2 * 1024 * 1024, Qt::Uninitialized);
+    for (char& c : rows) c = char(QRandomGenerator::global()->bounded(256));  // no packing makes it smaller
+    const QString big = m_outside.filePath(QStringLiteral("big/"));
+    QDir().mkpath(big);
+    QStringList bigFiles;
+    for (const QString& file : files) {
+        const QString name = QFileInfo(file).fileName();
+        QFile copy(big + name);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(name == QLatin1String("TRX.DAT") ? rows : fileBytes(file));
+        bigFiles << big + name;
+    }
+    const QString bigBackup = m_outside.filePath(QStringLiteral("big.zip"));
+    archive::createArchive(bigBackup, bigFiles);
+
+    const QString dataPath = SettingsForm->DataPath;
+    const QString smallFolder = small.path() + '/';
+    QFile::copy(m_folder.filePath(QStringLiteral("QVNE.ini")), smallFolder + QStringLiteral("QVNE.ini"));
+    SettingsForm->DataPath = smallFolder;
+    const auto back = qScopeGuard([&] { SettingsForm->DataPath = dataPath; });
+    restoreFrom(bigBackup);
+    m_responder.expectMessage(kRestoreWarning, ui::IDOK, 0u);
+    m_responder.expectMessage(kRestoreQuestion, ui::IDYES, kStopNoDefault);
+    m_responder.expectMessage(kRestoreSecondQuestion, ui::IDYES, kStopNoDefault);
+    m_responder.expectMessage(QStringLiteral("The backup cannot be restored: the disk of the data folder %1 is full.  "
+                                             "Nothing was changed.  Please make room on the disk and try again.")
+                                  .arg(smallFolder),
+                              ui::IDOK, ui::MB_OK | ui::MB_ICONSTOP);
+    begin();
+    m_responder.verifyAndClear();
+    EXPECT_EQ(QDir(smallFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList(QStringLiteral("QVNE.ini")));
 }
 
 TEST_F(UtilitiesTest, ARestoreKilledAtAnyStepLeavesTheOldSetOrTheNewSetOnceTheFolderIsOpenedAgain)

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace qctest {
@@ -27,8 +28,12 @@ public:
 #endif
     // Another peer program that speaks the same step-and-answer language (pass the
     // arguments as a QStringList: braces alone would pick the constructor above).
-    EnginePeer(const QString& program, const QStringList& arguments)
+    EnginePeer(const QString& program, const QStringList& arguments) : EnginePeer(program, arguments, {}) {}
+    // The same, the process set up by `setUp` before it starts (another user's, say).
+    EnginePeer(const QString& program, const QStringList& arguments,
+               const std::function<void(QProcess&)>& setUp)
     {
+        if (setUp) setUp(m_process);
         m_process.setProgram(program);
         m_process.setArguments(arguments);
         m_process.start();

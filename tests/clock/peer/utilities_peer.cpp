@@ -8,6 +8,11 @@
 //   open        opens every table shared, as the clock screen does; "ok" or "error"
 //   tables      "ok open" or "ok closed": the transaction table's state
 //   lock        "ok held" or "ok free": whether a live workstation holds the lock
+//   last        "ok " and the text of the last message box shown
+//   create      makes a new database in the folder as the data-folder dialog does;
+//               "ok" or "error " and the reason
+//   backup ARCHIVE
+//               backs the folder up through the open dialog; "ok " and the last message
 //   restore ARCHIVE K
 //               restores the archive through the open dialog, answering Yes to its
 //               questions, and kills this process (SIGKILL) at the K-th step of the
@@ -29,6 +34,7 @@
 
 #include "clock/UtilitiesUnit.h"
 #include "data/DMUnit.h"
+#include "data/DataPathUnit.h"
 #include "data/DeptDMUnit.h"
 #include "data/EmplDMUnit.h"
 #include "data/JobDMUnit.h"
@@ -100,6 +106,14 @@ public:
         if (step == QLatin1String("lock"))
             return DM->LockFileExists() ? QStringLiteral("ok held") : QStringLiteral("ok free");
         if (step.startsWith(QLatin1String("restore "))) return restore(step.section(' ', 1, 1), step.section(' ', 2, 2).toInt());
+        if (step == QLatin1String("last")) return QStringLiteral("ok ") + m_answers.last;
+        if (step == QLatin1String("create")) {
+            QString error;
+            return TDataPathForm::CreateDatabaseIn(g_folder, TSettingsForm::TablePassword(), &error)
+                       ? QStringLiteral("ok")
+                       : QStringLiteral("error ") + error;
+        }
+        if (step.startsWith(QLatin1String("backup "))) return backup(step.section(' ', 1, 1));
         return QStringLiteral("error 0 unknown step ") + step;
     }
 
@@ -116,6 +130,14 @@ private:
         m_utilities.findChild<QPushButton*>(QStringLiteral("BeginButton"))->click();
         m_answers.yes = false;
         os::FolderReplacement::setStepHook({});
+        return QStringLiteral("ok ") + m_answers.last;
+    }
+
+    QString backup(const QString& archivePath)
+    {
+        m_utilities.findChild<QRadioButton*>(QStringLiteral("BackupRadioButton"))->click();
+        m_utilities.findChild<QLineEdit*>(QStringLiteral("PathName"))->setText(archivePath);
+        m_utilities.findChild<QPushButton*>(QStringLiteral("BeginButton"))->click();
         return QStringLiteral("ok ") + m_answers.last;
     }
 

@@ -28,8 +28,14 @@
 //   pause MS                     waits that long before the next step
 //   commit                       commits the running transaction
 //   rollback                     ends that transaction, storing nothing
+//   die-in-commit                the next commit over several table files kills this
+//                                process (SIGKILL) at its point of no return: its
+//                                super-journal written and named in every journal,
+//                                the tables written, nothing yet deleted
 //
 // usage: trx_peer FOLDER
+
+#include <sqlcipher/sqlite3.h>
 
 #include <QApplication>
 #include <QString>
@@ -37,6 +43,11 @@
 #include <iostream>
 #include <map>
 #include <memory>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "data/DMUnit.h"
 #include "data/SettingsUnit.h"
@@ -48,6 +59,28 @@
 #include "support/peer_main.h"
 
 namespace {
+
+// The engine's file layer with one difference: once armed, deleting a super-journal
+// (which commits a transaction over several files) kills the process first.
+bool g_dieInCommit = false;
+sqlite3_vfs* g_systemFiles = nullptr;
+
+int deleteOrDie(sqlite3_vfs*, const char* name, int syncFolder)
+{
+    if (g_dieInCommit && std::strstr(name, "-mj")) ::kill(::getpid(), SIGKILL);
+    return g_systemFiles->xDelete(g_systemFiles, name, syncFolder);
+}
+
+// Before any connection is made: the engine builds its own layer on the default one.
+void installDeathInCommit()
+{
+    g_systemFiles = sqlite3_vfs_find(nullptr);
+    static sqlite3_vfs files = *g_systemFiles;
+    files.zName = "die-in-commit";
+    files.pNext = nullptr;
+    files.xDelete = &deleteOrDie;
+    sqlite3_vfs_register(&files, 1);
+}
 
 QString outcomeName(TClockEventOutcome outcome)
 {
@@ -189,6 +222,10 @@ private:
             m_db.rollback();
             return {};
         }
+        if (command == QLatin1String("die-in-commit")) {
+            g_dieInCommit = true;
+            return {};
+        }
         throw engine::EngineError(engine::InvalidState, QStringLiteral("Unknown step '%1'").arg(command));
     }
 
@@ -253,6 +290,7 @@ int main(int argc, char** argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    installDeathInCommit();
     // The modules a clock screen uses for a clock event, on the folder's database "DB".
     TSettingsForm settings;
     SettingsForm = &settings;

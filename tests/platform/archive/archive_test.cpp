@@ -332,6 +332,67 @@ TEST_F(ArchiveTest, KilledWhileExtractingLeavesTheFolderFilesAsTheyWere)
     EXPECT_EQ(snapshot(m_data.path()), before);
 }
 
+// A backup killed half-way leaves the library's unfinished archive beside its target;
+// the next backup into that folder removes it, and nothing that is not surely one.
+TEST_F(ArchiveTest, TheNextBackupRemovesWhatAKilledBackupLeftBesideItsTarget)
+{
+    m_data.write(QStringLiteral("TRX.DAT"), randomBytes(256 * 1024));
+    m_data.write(QStringLiteral("EMPL.DAT"), randomBytes(2 * 1024 * 1024));
+    const QStringList files{m_data.filePath(QStringLiteral("TRX.DAT")), m_data.filePath(QStringLiteral("EMPL.DAT"))};
+    const QString killed = outside(QStringLiteral("B20061002-Mon-141505.zip"));
+    QProcess peer;
+    peer.start(QStringLiteral(ARCHIVE_PEER), QStringList{QStringLiteral("backup"), killed} + files);
+    ASSERT_TRUE(peer.waitForStarted(kWaitMs));
+    ASSERT_TRUE(peer.waitForReadyRead(kWaitMs));
+    ASSERT_EQ(peer.readLine().trimmed(), QByteArray("paused"));
+    peer.kill();
+    ASSERT_TRUE(peer.waitForFinished(kWaitMs));
+    const QStringList leftover = QDir(m_outside.path()).entryList(QDir::Files);
+    ASSERT_EQ(leftover.size(), 1);
+    ASSERT_TRUE(leftover[0].startsWith(QFileInfo(killed).fileName() + '.')) << leftover[0].toStdString();
+
+    // Beside it, files the next backup must leave alone: a finished archive under such
+    // a name, an unfinished one of no archive's name, other contents, a link.
+    const QString finished = outside(QStringLiteral("nightly.zip.backup"));
+    craftArchive(finished, {{"TRX.DAT", "rows"}});
+    QFile::copy(outside(leftover[0]), outside(QStringLiteral("notes.txt.a1b2c3")));
+    m_data.write(QStringLiteral("plain"), "[Quorvane]");
+    QFile::copy(m_data.filePath(QStringLiteral("plain")), outside(QStringLiteral("old.zip.x9y8z7")));
+    ASSERT_TRUE(QFile::link(outside(leftover[0]), outside(QStringLiteral("link.zip.k3k3k3"))));
+    const QStringList kept{QStringLiteral("link.zip.k3k3k3"), QStringLiteral("nightly.zip.backup"),
+                           QStringLiteral("notes.txt.a1b2c3"), QStringLiteral("old.zip.x9y8z7")};
+
+    const QString next = outside(QStringLiteral("B20061003-Tue-090000.zip"));
+    archive::createArchive(next, files);
+    QStringList after = QDir(m_outside.path()).entryList(QDir::Files | QDir::System);
+    after.removeOne(QFileInfo(next).fileName());
+    EXPECT_EQ(after, kept) << "the leftover went, nothing else";
+    EXPECT_EQ(unzipNames(next), QStringList({"TRX.DAT", "EMPL.DAT"}));
+}
+
+// An archive that holds one name twice is told as that, not as a fault of the disk.
+TEST_F(ArchiveTest, AnArchiveHoldingANameTwiceSaysSo)
+{
+    const QString crafted = outside(QStringLiteral("twice.zip"));
+    craftArchive(crafted, {{"TRX.DAT", "a"}, {"TRX.DAX", "b"}});
+    QFile file(crafted);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll().replace("TRX.DAX", "TRX.DAT");
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    m_data.write(QStringLiteral("TRX.DAT"), "current rows");
+    const auto before = snapshot(m_data.path());
+    const QString expected = crafted + QStringLiteral(" cannot be read: it holds TRX.DAT twice");
+    try {
+        archive::extractArchive(crafted, m_data.path(), takeAll());
+        ADD_FAILURE() << "extracted";
+    } catch (const archive::ArchiveError& e) {
+        EXPECT_EQ(e.message(), expected);
+    }
+    EXPECT_EQ(snapshot(m_data.path()), before);
+}
+
 TEST_F(ArchiveTest, AFullDiskIsNamedAndLeavesTheFolderAsItWas)
 {
     // A small file system of its own, mounted where only the child sees it.

@@ -1,12 +1,14 @@
-// Lock files in a shared data folder open for every user who may write there,
-// whatever the umask of the workstation that made them.
+// Lock files, tables and journals in a shared data folder open for every user who
+// may write there, whatever the umask of the workstation that made them.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "engine_fixture.h"
 #include "platform/engine/database.h"
 #include "platform/engine/table.h"
 #include "platform/engine/table_lock.h"
@@ -103,6 +105,66 @@ TEST(LockRights, ATableOpenedAgainGivesItsNewLockFileTheFolderRights)
         EXPECT_EQ(rightsOf(path), mode_t(0660));
         table.close();
     }
+}
+
+// The anchor file and the table files the engine makes, and the journal a write
+// makes beside a table, take the folder's rights too.
+TEST(LockRights, TablesTheirJournalsAndTheAnchorTakeTheRightsOfTheFolder)
+{
+    for (const mode_t folder : {mode_t(0770), mode_t(0700)}) {
+        SCOPED_TRACE(folder);
+        const mode_t expected = folder == 0770 ? 0660 : 0600;
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), folder), 0);
+        const UmaskScope strict(077);
+        engine::Database db;
+        db.setDirectory(dir.path());
+        db.open();
+        db.createTable(enginetest::listTable());
+        EXPECT_EQ(rightsOf(dir.filePath(QStringLiteral(".engine.db"))), expected);
+        EXPECT_EQ(rightsOf(dir.filePath(QStringLiteral("DEPT.DAT"))), expected);
+        const engine::TableHandle dept = db.acquireTable(QStringLiteral("Dept"), false);
+        db.startTransaction();
+        db.execute(QStringLiteral("INSERT INTO \"Dept\" (\"ID\", \"Description\") VALUES ('A', 'ALPHA')"));
+        EXPECT_EQ(rightsOf(dir.filePath(QStringLiteral("DEPT.DAT-journal"))), expected);
+        db.rollback();
+    }
+}
+
+// A table file this user may not open (made by another user under a strict umask by
+// a program that did not share it) is told with the system's reason.
+TEST(LockRights, ATableFileTheUserCannotOpenIsToldWithTheSystemsReason)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can act as another user";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    {
+        engine::Database maker;
+        maker.setDirectory(dir.path());
+        maker.open();
+        maker.createTable(enginetest::listTable());
+    }
+    const QByteArray table = QFile::encodeName(dir.filePath(QStringLiteral("DEPT.DAT")));
+    ASSERT_EQ(::chown(table.constData(), 54321, 54320), 0);
+    ASSERT_EQ(::chmod(table.constData(), 0600), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath(QStringLiteral(".engine.db"))).constData(), 0666), 0);
+    ASSERT_EQ(::seteuid(54322), 0);
+    try {
+        engine::Database db;
+        db.setDirectory(dir.path());
+        db.open();
+        db.acquireTable(QStringLiteral("Dept"), false);
+        ADD_FAILURE() << "opened";
+    } catch (const engine::EngineError& e) {
+        EXPECT_EQ(e.code(), engine::IoError);
+        EXPECT_EQ(e.message(), QStringLiteral("The table file %1 cannot be opened: permission denied.  Every user of "
+                                              "the program needs to be able to read and write the data folder and "
+                                              "its files.")
+                                   .arg(QString::fromLocal8Bit(table)));
+    }
+    ASSERT_EQ(::seteuid(0), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -510,6 +511,36 @@ TEST_F(IniTest, FailedSaveThrowsWithThePathAndLeavesTheOldFileWhole) {
     EXPECT_EQ(readBytes(path()), before);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"plain", "settings.ini"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A settings file of a folder shared by a group opens for the folder's writers
+// whatever the writer's umask; any other file keeps the umask's rights.
+TEST(IniRights, ASharedSettingsFileTakesTheFolderRightsAndNoOtherDoes) {
+    struct Case {
+        bool takesFolderRights;
+        mode_t expected;
+    };
+    for (const Case c : {Case{true, 0660}, Case{false, 0600}}) {
+        SCOPED_TRACE(c.takesFolderRights);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0770), 0);
+        const mode_t previous = ::umask(077);
+        IniFile file(dir.filePath(QStringLiteral("QVNE.ini")));
+        file.setTakesFolderRights(c.takesFolderRights);
+        file.writeString(QStringLiteral("Quorvane"), QStringLiteral("MT"), QStringLiteral("1"));
+        for (int save = 0; save < 2; ++save) {  // made, then written over
+            file.save();
+            struct stat info {};
+            ASSERT_EQ(::stat(QFile::encodeName(file.path()).constData(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, c.expected) << save;
+        }
+        ::umask(previous);
+    }
 }
 
 }  // namespace

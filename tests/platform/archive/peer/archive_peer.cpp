@@ -4,11 +4,14 @@
 // line on its input (the test kills it meanwhile). Prints "done" when it finished.
 //
 // With "extract" first it extracts without stopping and prints "done" or "error"
-// and the reason.
+// and the reason. With "backup" first it writes a new archive of the files named and
+// stops the same way in the middle of the second file.
 //
 // usage: archive_peer [extract] ARCHIVE FOLDER
+//        archive_peer backup ARCHIVE FILE...
 
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <string>
 
@@ -17,11 +20,12 @@
 int main(int argc, char** argv)
 {
     const bool straight = argc == 4 && std::string(argv[1]) == "extract";
-    if (argc != 3 && !straight) {
+    const bool backup = argc >= 4 && std::string(argv[1]) == "backup";
+    if (argc != 3 && !straight && !backup) {
         std::fprintf(stderr, "usage: archive_peer [extract] ARCHIVE FOLDER\n");
         return 2;
     }
-    if (straight) ++argv;
+    if (straight || backup) ++argv;
     int items = 0;
     bool paused = false;
     archive::Progress progress;
@@ -37,6 +41,13 @@ int main(int argc, char** argv)
     archive::ExtractOptions options;
     options.masks = {QStringLiteral("*")};
     try {
+        if (backup) {
+            QStringList files;
+            for (int i = 2; i < argc - 1; ++i) files << QString::fromLocal8Bit(argv[i]);
+            archive::createArchive(QString::fromLocal8Bit(argv[1]), files, progress);
+            std::printf("done\n");
+            return 0;
+        }
         archive::extractArchive(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), options, progress);
     } catch (const archive::ArchiveError& e) {
         std::printf("error %s\n", e.what());
