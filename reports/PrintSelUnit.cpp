@@ -21,6 +21,7 @@
 #include "platform/engine/day_count.h"
 #include "platform/engine/one_pass_read.h"
 #include "platform/export/export_wizard.h"
+#include "platform/text/text_rules.h"
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/lookup_combo.h"
@@ -406,7 +407,9 @@ void TPrintSelForm::HistoryClick() {
 // Panel checks
 
 QString TPrintSelForm::RangeText(const QComboBox* combo) {
-    return combo->currentText();
+    // Blanks around an ID are no part of it, as the lists store their IDs: a box that
+    // looks empty is empty and limits nothing.
+    return text::withoutSurroundingBlanks(combo->currentText());
 }
 
 std::array<ui::LookupCombo*, 6> TPrintSelForm::Ranges() const {

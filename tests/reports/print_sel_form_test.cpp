@@ -488,6 +488,45 @@ TEST_F(PrintSelTest, AStartingIDWithABlankEndingIsRefusedOnLeavingButLimitsOnlyF
     EXPECT_FALSE(lastRun().params.contains(QStringLiteral("EndingEmpl")));
 }
 
+// A range box that holds nothing but blanks looks empty and is empty: it limits
+// nothing, whichever end of which range it is; blanks around an ID are no part of it.
+TEST_F(PrintSelTest, ARangeBoxOfBlanksLimitsNothing) {
+    addEmployee(QStringLiteral("E1"), QStringLiteral("ONE"));
+    addTrx({"kept", "E1", at(3, 2, 8, 0), at(3, 2, 12, 0)});
+    const char* const boxes[] = {"StartingEmpl", "EndingEmpl", "StartingDept",
+                                 "EndingDept",   "StartingLoc", "EndingLoc"};
+    for (const char* name : boxes) {
+        for (const QString& typed : {QStringLiteral(" "), QStringLiteral("   ")}) {
+            SCOPED_TRACE(std::string(name) + " [" + typed.toStdString() + "]");
+            m_form->Runs.clear();
+            openDialog();
+            chooseType(TPrintSelForm::HoursWorked);
+            choosePeriod(at(3, 1, 0, 0), at(3, 3, 0, 0));
+            auto* box = m_form->findChild<ui::LookupCombo*>(QString::fromLatin1(name));
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(box->lineEdit(), typed);
+            QTest::keyClick(box->lineEdit(), Qt::Key_Tab);  // leaving it tells nothing
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            c()->OKButton->click();  // Enter on the default button
+            ASSERT_EQ(m_form->Runs.size(), 1u);
+            EXPECT_FALSE(lastRun().params.contains(QString::fromLatin1(name)));
+            EXPECT_EQ(lastRun().memos, QStringList{QStringLiteral("kept")});
+        }
+    }
+
+    // Blanks around an ID: the ID limits the range.
+    m_form->Runs.clear();
+    openDialog();
+    chooseType(TPrintSelForm::HoursWorked);
+    choosePeriod(at(3, 1, 0, 0), at(3, 3, 0, 0));
+    c()->EndingLoc->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(c()->EndingLoc->lineEdit(), QStringLiteral(" L1 "));
+    c()->OKButton->click();
+    ASSERT_EQ(m_form->Runs.size(), 1u);
+    EXPECT_EQ(lastRun().params.value(QStringLiteral("EndingLoc")).toString(), QStringLiteral("L1"));
+    EXPECT_EQ(lastRun().memos, QStringList{QStringLiteral("kept")});
+}
+
 TEST_F(PrintSelTest, ARefusedPasswordChangesNothingAndTheRightOneRunsTheReport) {
     SettingsForm->Printing = true;
     SettingsForm->SupervisorDigest = TPasswordForm::HashPassword(kSupervisor);
