@@ -26,6 +26,7 @@
 #include "platform/ui/help_router.h"
 #include "platform/ui/lookup_combo.h"
 #include "platform/ui/lookup_list.h"
+#include "platform/ui/type_ahead.h"
 #include "platform/ui/window_size.h"
 #include "reports/FormLook.h"
 #include "reports/EmplClockedInReportUnit.h"
@@ -112,8 +113,10 @@ TPrintSelForm::TPrintSelForm(QWidget* parent)
     for (ui::LookupCombo* range : Ranges()) range->setLookupKey(lookupKey);
     for (ui::DateTimePicker* picker : {ui->StartingPicker, ui->CutoffPicker})
         picker->setLookupKey(lookupKey);
-    for (QComboBox* choice : {ui->ReportType, ui->GroupBy, ui->PayPeriod})
+    for (QComboBox* choice : {ui->ReportType, ui->GroupBy, ui->PayPeriod}) {
         choice->installEventFilter(this);
+        ui::chooseByTyping(choice);
+    }
     for (QAbstractButton* button : findChildren<QAbstractButton*>())
         button->installEventFilter(this);
 

@@ -633,6 +633,48 @@ TEST_F(PrintSelTest, KeyboardTabOrderAndTheLookupKey) {
     EXPECT_EQ(c()->StartingEmpl->currentText(), QString()) << "opening the list picks nothing";
 }
 
+// A type, a grouping or a pay period is chosen by typing its name, blanks included;
+// a blank before anything is typed opens the list, and the report runs with the
+// type typed.
+TEST_F(PrintSelTest, TypingANameChoosesItBlanksIncluded) {
+    // The keys of one name come one after another, however busy the machine.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(24 * 3600 * 1000);
+    const auto restore = qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
+    openDialog();
+    for (int type = TPrintSelForm::ReportTypeCount - 1; type >= 0; --type) {
+        const QString name = c()->ReportType->itemText(type);
+        SCOPED_TRACE(name.toStdString());
+        chooseType(type == 0 ? 1 : 0);
+        c()->ReportType->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(c()->ReportType, name.toLower());
+        EXPECT_FALSE(c()->ReportType->view()->isVisible());
+        EXPECT_EQ(m_form->ReportTypeIndex(), type);
+        QTest::keyClick(c()->ReportType, Qt::Key_Tab);
+    }
+
+    chooseType(TPrintSelForm::HoursWorked);
+    c()->GroupBy->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(c()->GroupBy, QStringLiteral("EMPLOYEE NAME (NO"));
+    EXPECT_EQ(c()->GroupBy->currentText(), QStringLiteral("EMPLOYEE NAME (NO DEPT/LOC)"));
+    QTest::keyClick(c()->GroupBy, Qt::Key_Tab);
+
+    // Typed and run with Enter.
+    c()->ReportType->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(c()->ReportType, QStringLiteral("HOURS WORKED SUMMARY"));
+    QTest::keyClick(c()->ReportType, Qt::Key_Return);
+    ASSERT_EQ(m_form->Runs.size(), 1u);
+    EXPECT_EQ(lastRun().type, int(TPrintSelForm::HoursWorkedSummary));
+    EXPECT_EQ(lastRun().title, QStringLiteral("Hours Worked Summary"));
+
+    // A blank first opens the list.
+    openDialog();
+    c()->ReportType->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(c()->ReportType, Qt::Key_Space);
+    EXPECT_TRUE(c()->ReportType->view()->isVisible());
+    c()->ReportType->hidePopup();
+}
+
 TEST_F(PrintSelTest, HintsGoToTheStatusBar) {
     setSettings({{"SH", "1"}});
     openDialog();
