@@ -21,10 +21,12 @@
 #include "platform/engine/day_count.h"
 #include "platform/engine/one_pass_read.h"
 #include "platform/export/export_wizard.h"
+#include "platform/text/text_rules.h"
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/lookup_combo.h"
 #include "platform/ui/lookup_list.h"
+#include "platform/ui/type_ahead.h"
 #include "platform/ui/window_size.h"
 #include "reports/FormLook.h"
 #include "reports/EmplClockedInReportUnit.h"
@@ -111,8 +113,10 @@ TPrintSelForm::TPrintSelForm(QWidget* parent)
     for (ui::LookupCombo* range : Ranges()) range->setLookupKey(lookupKey);
     for (ui::DateTimePicker* picker : {ui->StartingPicker, ui->CutoffPicker})
         picker->setLookupKey(lookupKey);
-    for (QComboBox* choice : {ui->ReportType, ui->GroupBy, ui->PayPeriod})
+    for (QComboBox* choice : {ui->ReportType, ui->GroupBy, ui->PayPeriod}) {
         choice->installEventFilter(this);
+        ui::chooseByTyping(choice);
+    }
     for (QAbstractButton* button : findChildren<QAbstractButton*>())
         button->installEventFilter(this);
 
@@ -406,7 +410,9 @@ void TPrintSelForm::HistoryClick() {
 // Panel checks
 
 QString TPrintSelForm::RangeText(const QComboBox* combo) {
-    return combo->currentText();
+    // Blanks around an ID are no part of it, as the lists store their IDs: a box that
+    // looks empty is empty and limits nothing.
+    return text::withoutSurroundingBlanks(combo->currentText());
 }
 
 std::array<ui::LookupCombo*, 6> TPrintSelForm::Ranges() const {

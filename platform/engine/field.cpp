@@ -87,11 +87,7 @@ QString keyText(const FieldDef& def, const QString& text)
                                                        "as tabs or line breaks.  Please type letters, digits and "
                                                        "punctuation only.")
                                             .arg(def.name));
-    const auto blank = [](QChar c) { return c.category() == QChar::Separator_Space; };
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && blank(text.at(begin))) ++begin;
-    while (end > begin && blank(text.at(end - 1))) --end;
-    return text.mid(begin, end - begin);
+    return text::withoutSurroundingBlanks(text);
 }
 
 QVariant Field::normalized(const QVariant& value) const

@@ -50,8 +50,9 @@ ExportWizard::ExportWizard(const RowSource& rows, QWidget* parent)
             if (on) formatChanged();
         });
     }
-    connect(m_ui->FixedRadio, &QRadioButton::toggled, m_ui->DelimiterCombo, &QWidget::setDisabled);
+    connect(m_ui->FixedRadio, &QRadioButton::toggled, this, &ExportWizard::formatChanged);
     m_ui->AccessRadio->setToolTip(m_ui->AccessNote->text());
+    m_ui->FixedRadio->setToolTip(m_ui->FixedWidthNote->text());
 
     setOptions(ExportOptions{});
     setSelectedRow(-1);
@@ -89,6 +90,7 @@ void ExportWizard::formatChanged()
     m_ui->DelimitedRadio->setEnabled(text);
     m_ui->FixedRadio->setEnabled(text);
     m_ui->DelimiterCombo->setEnabled(text && !m_ui->FixedRadio->isChecked());
+    m_ui->FixedWidthNote->setVisible(text && m_ui->FixedRadio->isChecked());
     m_ui->CharacterSetCombo->setEnabled(text);
     m_ui->TitleRowCheck->setEnabled(text || format == ExportFormat::Excel);
     m_ui->DBaseGroup->setEnabled(format == ExportFormat::DBase);

@@ -31,6 +31,16 @@ void TextWriter::checkText(const QString& text, const Column& column, qint64 row
     }
 }
 
+qsizetype TextWriter::byteWidth(const Column& column) const
+{
+    // A UTF-16 unit is at most three bytes in UTF-8 (a character beyond the first
+    // 65,536 is two units and four bytes), so a column that may hold any character
+    // gets three bytes for each character it holds: the widest value fits, and a
+    // character is never cut.
+    const bool wide = m_options.characterSet == CharacterSet::Utf8 && !m_text.asciiOnly(column);
+    return qsizetype(m_text.width(column)) * (wide ? 3 : 1);
+}
+
 void TextWriter::check(const ExportScope& scope)
 {
     if (!m_options.fixedWidth && m_options.delimiter.isEmpty()) {
@@ -43,10 +53,10 @@ void TextWriter::check(const ExportScope& scope)
     for (int c = 0; c < scope.columnCount(); ++c) {
         const Column& column = scope.column(c);
         auto& width = m_widths[std::size_t(c)];
-        width = m_text.width(column);
+        width = byteWidth(column);
         if (m_options.titleRow) {
             checkText(column.name, column, -1);
-            width = std::max(width, column.name.size() + 1);
+            width = std::max(width, encoded(column.name).size() + 1);
         }
     }
     for (qint64 row = 0; row < scope.rowCount; ++row) {
@@ -54,25 +64,31 @@ void TextWriter::check(const ExportScope& scope)
             const Column& column = scope.column(c);
             const QString text = m_text.text(column, scope.value(row, c));
             checkText(text, column, row);
+            if (!m_options.fixedWidth) continue;
             const qsizetype width = m_widths[std::size_t(c)];
-            if (m_options.fixedWidth && text.size() > width) {
+            const qsizetype bytes = encoded(text).size();
+            if (bytes > width) {
                 throwCellError(column, row,
-                               QStringLiteral("the value is %1 characters long; its fixed-width column "
-                                              "holds %2. Choose a delimited file.")
-                                   .arg(text.size())
+                               QStringLiteral("the value takes %1 bytes; its fixed-width column holds %2. "
+                                              "Choose a delimited file.")
+                                   .arg(bytes)
                                    .arg(width));
             }
         }
     }
 }
 
-QString TextWriter::field(const QString& text, const Column& column, int c, bool heading) const
+QByteArray TextWriter::fixedField(const QString& text, const Column& column, int c, bool heading) const
 {
-    if (m_options.fixedWidth) {
-        // A heading stands at the start of its column, where a reader looks for it.
-        const int width = int(m_widths[std::size_t(c)]);
-        return rightAligned(column.type) && !heading ? text.rightJustified(width) : text.leftJustified(width);
-    }
+    // Padded by bytes: the blank is one byte in either character set. A heading
+    // stands at the start of its column, where a reader looks for it.
+    const QByteArray bytes = encoded(text);
+    const QByteArray padding(m_widths[std::size_t(c)] - bytes.size(), ' ');
+    return rightAligned(column.type) && !heading ? padding + bytes : bytes + padding;
+}
+
+QString TextWriter::delimitedField(const QString& text) const
+{
     const QChar quote = QLatin1Char('"');
     if (!text.contains(m_options.delimiter) && !text.contains(quote) && !holdsLineBreak(text)) return text;
     QString quoted = text;
@@ -88,14 +104,21 @@ QByteArray TextWriter::encoded(const QString& line) const
 void TextWriter::write(const ExportScope& scope, const QString& path, const Progress& progress)
 {
     FileSink sink(path);
-    const QString separator = m_options.fixedWidth ? QString() : m_options.delimiter;
+    const QByteArray recordSeparator = encoded(m_options.recordSeparator);
     const auto writeLine = [&](auto&& textOf, bool heading) {
+        if (m_options.fixedWidth) {
+            QByteArray line;
+            for (int c = 0; c < scope.columnCount(); ++c)
+                line += fixedField(textOf(c), scope.column(c), c, heading);
+            sink.append(line + recordSeparator);
+            return;
+        }
         QString line;
         for (int c = 0; c < scope.columnCount(); ++c) {
-            if (c > 0) line += separator;
-            line += field(textOf(c), scope.column(c), c, heading);
+            if (c > 0) line += m_options.delimiter;
+            line += delimitedField(textOf(c));
         }
-        sink.append(encoded(line + m_options.recordSeparator));
+        sink.append(encoded(line) + recordSeparator);
     };
     if (m_options.titleRow) writeLine([&](int c) { return scope.column(c).name; }, true);
     ProgressTicker ticker(progress, scope.rowCount);

@@ -76,6 +76,28 @@ int ValueText::width(const Column& column) const
     return 1;
 }
 
+bool ValueText::asciiOnly(const Column& column) const
+{
+    const auto ascii = [](std::initializer_list<const QString*> texts) {
+        return std::all_of(texts.begin(), texts.end(), [](const QString* text) {
+            return std::all_of(text->cbegin(), text->cend(), [](QChar c) { return c.unicode() < 0x80; });
+        });
+    };
+    const ExportOptions& o = m_options;
+    switch (column.type) {
+    case ColumnType::Text:
+    case ColumnType::Memo: return false;
+    case ColumnType::Integer: return true;
+    case ColumnType::Float: return ascii({&o.thousandsSeparator, &o.decimalSeparator});
+    case ColumnType::Currency: return ascii({&o.thousandsSeparator, &o.decimalSeparator, &o.currencyString});
+    case ColumnType::Boolean: return ascii({&o.trueText, &o.falseText});
+    case ColumnType::DateTime: return ascii({&o.dateSeparator, &o.timeSeparator, &o.decimalSeparator});
+    case ColumnType::Date: return ascii({&o.dateSeparator});
+    case ColumnType::Time: return ascii({&o.timeSeparator, &o.decimalSeparator});
+    }
+    return false;
+}
+
 namespace {
 
 constexpr qint64 kMsPerDay = 86'400'000;

@@ -23,6 +23,10 @@ public:
     // kFixedNumberWidth, flags the longer of their texts, dates and times their
     // widest form, memos kMemoWidth.
     int width(const Column& column) const;
+    // Whether every text of the column is plain ASCII whatever the values: numbers,
+    // dates, times and flags whose separators and texts are ASCII. Texts and memos
+    // may hold any character.
+    bool asciiOnly(const Column& column) const;
 
     QString date(double days) const;
     QString time(double days) const;

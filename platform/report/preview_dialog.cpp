@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "platform/report/canvas.h"
 #include "platform/report/report.h"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr size_t kCachedPages = 8;
 constexpr int kMinDpi = 48, kMaxDpi = 240, kDpiStep = 24;
+constexpr int kMaxPageAsked = 999999;
 
 QToolButton* toolButton(const QString& text, const QString& tip, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -93,7 +95,7 @@ PreviewDialog::PreviewDialog(Report& report, QPrinter& printer, QWidget* parent)
     connect(m_first, &QToolButton::clicked, this, [this] { showPage(1); });
     connect(m_previous, &QToolButton::clicked, this, [this] { showPage(m_current - 1); });
     connect(m_next, &QToolButton::clicked, this, [this] { showPage(m_current + 1); });
-    connect(m_last, &QToolButton::clicked, this, [this] { showPage(m_laidOut); });
+    connect(m_last, &QToolButton::clicked, this, &PreviewDialog::showLastPage);
     connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int page) {
         if (page != m_current) showPage(page);
     });
@@ -144,7 +146,8 @@ void PreviewDialog::runPass() {
     if (pages >= 0 && !ended) {
         m_laidOut = pages;
         m_counted = true;
-        if (m_current > pages) {
+        const bool toLast = std::exchange(m_toLast, false);
+        if (m_current > pages || toLast) {
             m_current = std::max(1, pages);
             if (!cached(m_current)) m_passWanted = true;
         }
@@ -171,7 +174,10 @@ bool PreviewDialog::pageDone(int page) {
         m_cache.emplace_front(page, std::move(m_drawing));
         if (m_cache.size() > kCachedPages) m_cache.pop_back();
         m_drawingPage = 0;
-        if (page == m_current) display(m_cache.front().second);
+        if (page == m_current) {
+            m_seeking = false;
+            display(m_cache.front().second);
+        }
     }
     const int rows = m_report.rowCount();
     m_progress->setValue(rows > 0 ? int(1000.0 * (m_report.currentRow() + 1) / rows) : 1000);
@@ -188,6 +194,10 @@ bool PreviewDialog::passNeeded() const {
     return (!m_counted && !m_countStopped) || !cached(m_current);
 }
 
+bool PreviewDialog::busy() const {
+    return m_passRunning && ((!m_counted && !m_countStopped) || m_seeking);
+}
+
 const QImage* PreviewDialog::cached(int page) const {
     for (const auto& [number, image] : m_cache)
         if (number == page) return &image;
@@ -201,6 +211,8 @@ void PreviewDialog::showPage(int page) {
     page = std::max(1, page);
     if (m_counted) page = std::min(page, m_laidOut);
     m_current = page;
+    m_toLast = false;
+    m_seeking = !cached(page);
     if (const QImage* image = cached(page)) {
         display(*image);
     } else if (m_passRunning) {
@@ -216,10 +228,32 @@ void PreviewDialog::showPage(int page) {
     updateControls();
 }
 
+void PreviewDialog::showLastPage() {
+    if (m_counted) {
+        showPage(m_laidOut);
+        return;
+    }
+    // The count goes on from where it stopped; the page shown stays until the last
+    // one is drawn.
+    m_toLast = true;
+    m_seeking = true;
+    m_countStopped = false;
+    if (!m_passRunning) QTimer::singleShot(0, this, &PreviewDialog::runPasses);
+    updateControls();
+}
+
 void PreviewDialog::stopLayout() {
     if (!m_passRunning) return;
     if (!m_counted) m_countStopped = true;
     m_endPass = true;
+    // Stopped on the way to a page, the preview stays on the page it shows.
+    m_toLast = false;
+    if (m_seeking) {
+        m_seeking = false;
+        m_current = m_displayed;
+        m_passWanted = false;
+    }
+    updateControls();
 }
 
 void PreviewDialog::print() {
@@ -296,7 +330,7 @@ void PreviewDialog::showEvent(QShowEvent* event) {
 void PreviewDialog::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Escape:
-            if (m_passRunning && !m_counted && !m_countStopped) {
+            if (busy()) {
                 stopLayout();
                 return;
             }
@@ -323,6 +357,7 @@ void PreviewDialog::reject() {
 
 void PreviewDialog::display(const QImage& image) {
     m_shown = image;
+    m_displayed = m_current;
     const double scale = m_dpi / kDesignUnitsPerInch;
     const PageSetup& page = m_report.page;
     QImage paper(qRound(page.pageWidth() * scale), qRound(page.pageHeight() * scale),
@@ -338,17 +373,17 @@ void PreviewDialog::display(const QImage& image) {
 }
 
 void PreviewDialog::updateControls() {
-    const bool counting = m_passRunning && !m_counted && !m_countStopped;
-    const int known = std::max(m_laidOut, m_current);
+    const bool counting = busy();
     m_pageBox->blockSignals(true);
-    m_pageBox->setMaximum(m_counted ? std::max(1, m_laidOut) : std::max(known + 1, 1));
+    // Before the count ends any page may be asked for: the pass goes on to it.
+    m_pageBox->setMaximum(m_counted ? std::max(1, m_laidOut) : kMaxPageAsked);
     m_pageBox->setValue(m_current);
     m_pageBox->blockSignals(false);
     m_pageCount->setText(m_counted ? tr("of %1").arg(m_laidOut) : tr("of %1+").arg(m_laidOut));
     m_first->setEnabled(m_current > 1);
     m_previous->setEnabled(m_current > 1);
     m_next->setEnabled(!m_counted || m_current < m_laidOut);
-    m_last->setEnabled(m_laidOut > m_current);
+    m_last->setEnabled(!m_counted || m_laidOut > m_current);
     m_progress->setVisible(counting);
     m_stop->setVisible(counting);
     if (!m_passRunning)

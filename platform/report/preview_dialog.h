@@ -21,8 +21,10 @@ class Report;
 // layout pass that draws only the page asked for, so the first page shows as soon
 // as it is laid out and memory holds a few page images whatever the page count.
 // A pass that counts the pages runs on behind the page shown, with its progress
-// at the foot of the window; Esc (or "Stop") ends it, and pages are still reached
-// one by one. Every page is drawn by the same pass as a printed one.
+// at the foot of the window; Esc (or "Stop") ends it. Going to a page beyond those
+// laid out, or to the last one, counts on to it with the same progress and Stop;
+// stopped on the way, the preview stays on the page it showed. Every page is drawn
+// by the same pass as a printed one.
 class PreviewDialog : public QDialog {
     Q_OBJECT
 public:
@@ -43,7 +45,9 @@ public:
     int pageRoom() const;
 
     void showPage(int page);
-    // Ends the pass that counts the pages.
+    // The last page; before the pages are counted, the count goes on to it.
+    void showLastPage();
+    // Ends the pass that counts the pages, or lays them out to the page asked for.
     void stopLayout();
 
 protected:
@@ -62,6 +66,8 @@ private:
     void print();
     void printNow();
     bool passNeeded() const;
+    // A pass runs that the user waits for: the count, or the way to a page asked for.
+    bool busy() const;
     void zoom(int step);
     void setDpi(int dpi);
     void sizeForReading();
@@ -85,6 +91,9 @@ private:
     int m_laidOut = 0;
     bool m_counted = false;       // the whole report was laid out: m_laidOut is its page count
     bool m_countStopped = false;  // the user ended the count
+    bool m_seeking = false;       // the page asked for is not drawn yet
+    bool m_toLast = false;        // the last page is asked for before the pages are counted
+    int m_displayed = 1;          // the page whose image is on the screen
     bool m_passRunning = false;
     bool m_passWanted = false;  // a pass must run (again) once the one under way ends
     bool m_printWanted = false;

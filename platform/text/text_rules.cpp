@@ -38,4 +38,13 @@ QString cutToWidth(const QString& text, int width)
     return text.left(end < 0 ? 0 : end);
 }
 
+QString withoutSurroundingBlanks(const QString& text)
+{
+    const auto blank = [](QChar c) { return c.category() == QChar::Separator_Space; };
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && blank(text.at(begin))) ++begin;
+    while (end > begin && blank(text.at(end - 1))) --end;
+    return text.mid(begin, end - begin);
+}
+
 }  // namespace text

@@ -13,4 +13,8 @@ QString toUpperSameLength(const QString& text);
 // never inside a surrogate pair or between a letter and its accent.
 QString cutToWidth(const QString& text, int width);
 
+// The text without the blanks (space separators of any width) around it: what is
+// left of a key as it is stored, and of a box that holds nothing but blanks.
+QString withoutSurroundingBlanks(const QString& text);
+
 }  // namespace text

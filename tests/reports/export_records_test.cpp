@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QStringDecoder>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -224,6 +228,105 @@ TEST_F(ExportRecordsTest, TheTextFileIsDelimitedWindows1252WithTheDesignValues) 
     EXPECT_TRUE(plain.contains(",12/14/2026 17:35:00,5,")) << plain.toStdString();
     EXPECT_TRUE(plain.contains(",False,")) << plain.toStdString();
     EXPECT_TRUE(plain.endsWith(",ANN,D9,L9\r")) << plain.toStdString();
+}
+
+// A fixed-width file read by byte offsets: every line is as many bytes long, and
+// every column starts at the byte where its heading does, whatever characters the
+// names and memos hold and in either character set; no character is cut.
+TEST_F(ExportRecordsTest, AFixedWidthFileKeepsEveryColumnAtOneByteOffsetInEitherCharacterSet) {
+    struct Person {
+        const char* id;
+        QString name;  // 35 characters where the field allows
+        QString memo;
+    };
+    const Person latin[] = {
+        {"E1", QStringLiteral("MAXIMILIAN WOLFGANG WADSWORTH MOWAN"), QStringLiteral("plain")},
+        {"E2", QStringLiteral("MAXIMILIÄN WÖLFGANG WÅDSWORTH MØWÉN"), QStringLiteral("café crème")},
+        {"E3", QStringLiteral("ÉLODIE NÚÑEZ"), QStringLiteral("")},
+    };
+    const Person wide[] = {
+        {"E4", QStringLiteral("山田太郎"), QStringLiteral("会議のあと")},
+        {"E5", QStringLiteral("𠮷田花子 ÇÃO"), QStringLiteral("𠮷")},
+    };
+    const auto add = [&](const Person& person, int day) {
+        addEmployee(QString::fromLatin1(person.id), person.name);
+        addTrx({person.memo, QString::fromLatin1(person.id), at(12, day, 8, 0), at(12, day, 16, 30)});
+    };
+    struct Run {
+        const char* name;
+        int characterSet;  // the item of the character set box, chosen by key
+        QStringDecoder::Encoding encoding;
+    };
+    // Windows-1252 holds the Latin names only (their letters are Latin-1's too); UTF-8
+    // all of them.
+    const Run runs[] = {{"Windows-1252", 0, QStringDecoder::Latin1}, {"UTF-8", 1, QStringDecoder::Utf8}};
+    std::vector<Person> people;
+    for (const Person& person : latin) {
+        add(person, int(people.size()) + 1);
+        people.push_back(person);
+    }
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        if (run.characterSet == 1) {
+            for (const Person& person : wide) {
+                add(person, int(people.size()) + 1);
+                people.push_back(person);
+            }
+        }
+        const QString path = m_out.filePath(QString::fromLatin1(run.name) + QStringLiteral(".txt"));
+        exportWith([&](ExportWizard& wizard) {
+            click(wizard.findChild<QRadioButton*>(QStringLiteral("TextRadio")));
+            wizard.findChild<QLineEdit*>(QStringLiteral("FileEdit"))->setText(path);
+            while (wizard.currentId() != ExportWizard::OptionsPageId)
+                click(wizard.button(QWizard::NextButton));
+            auto* note = wizard.findChild<QLabel*>(QStringLiteral("FixedWidthNote"));
+            ASSERT_NE(note, nullptr) << "the page says how a fixed-width file is laid out";
+            click(wizard.findChild<QRadioButton*>(QStringLiteral("DelimitedRadio")));
+            EXPECT_FALSE(note->isVisible()) << "delimited files need no note";
+            click(wizard.findChild<QRadioButton*>(QStringLiteral("FixedRadio")));
+            EXPECT_TRUE(note->isVisible());
+            EXPECT_TRUE(note->text().contains(QStringLiteral("same byte on every line")));
+            auto* titleRow = wizard.findChild<QCheckBox*>(QStringLiteral("TitleRowCheck"));
+            if (!titleRow->isChecked()) click(titleRow);  // the last export's choice stays
+            auto* characterSet = wizard.findChild<QComboBox*>(QStringLiteral("CharacterSetCombo"));
+            characterSet->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(characterSet, run.characterSet == 1 ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_EQ(characterSet->currentIndex(), run.characterSet);
+            click(wizard.button(QWizard::FinishButton));
+        });
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = file.readAll().split('\n');
+        ASSERT_EQ(lines.size(), qsizetype(people.size()) + 2);
+        EXPECT_TRUE(lines.takeLast().isEmpty());
+        const QByteArray title = lines.takeFirst();
+        // Each heading begins its column, a blank at least after the one before it.
+        std::vector<qsizetype> starts;
+        for (const auto& column : TrxExportColumns()) {
+            const qsizetype at =
+                title.indexOf(column.name.toLatin1(), starts.empty() ? 0 : starts.back() + 1);
+            ASSERT_GT(at, starts.empty() ? -1 : starts.back()) << column.name.toStdString();
+            starts.push_back(at);
+        }
+        starts.push_back(title.size() - 1);  // the CR
+        QStringList names, memos;
+        for (const QByteArray& line : lines) {
+            ASSERT_EQ(line.size(), title.size()) << line.toStdString();
+            const auto field = [&](int c) {
+                QStringDecoder decode(run.encoding);
+                const QString text = decode(line.mid(starts[c], starts[c + 1] - starts[c]));
+                EXPECT_FALSE(decode.hasError()) << "a character cut at column " << c;
+                return text.trimmed();
+            };
+            names << field(kEmployeeName);
+            memos << field(kMemo);
+            EXPECT_EQ(field(kEmployeeId).size(), 2);
+        }
+        for (const Person& person : people) {
+            EXPECT_TRUE(names.contains(person.name)) << person.name.toStdString();
+            EXPECT_TRUE(memos.contains(person.memo)) << person.memo.toStdString();
+        }
+    }
 }
 
 TEST_F(ExportRecordsTest, TheSelectionChangesNothingInTheFile) {

@@ -6,11 +6,14 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include "list_forms_fixture.h"
 #include "platform/ui/message_box.h"
 #include "ui_ColumnSelectionUnit.h"
+#include "support/real_dialogs.h"
 #include "ui_FileMaintUnit.h"
 
 namespace {
@@ -386,6 +389,82 @@ INSTANTIATE_TEST_SUITE_P(
                       RefreshFailureCase{"TwoTablesFailingDifferently", {QStringLiteral("DEPT.DAT")},
                                          {QStringLiteral("WC.DAT")}}),
     [](const ::testing::TestParamInfo<RefreshFailureCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The real message boxes, each answered with Enter as soon as it shows and followed,
+// once it has closed, by the activation of the window under it, as a window manager
+// gives it back; the activation arrives when the event loop next runs, wherever
+// that is (inside the next box, say).
+class BoxesClosedUnderAWindowManager {
+public:
+    explicit BoxesClosedUnderAWindowManager(QWidget* window) : m_window(window)
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            texts << box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+            m_window->activateWindow();
+        });
+        m_timer.start();
+    }
+
+    // Runs the event loop until no box has shown for a good many turns of it (or
+    // far more boxes than any request may show).
+    void settle()
+    {
+        for (int quiet = 0; quiet < 200 && texts.size() < 40; ++quiet) {
+            const qsizetype before = texts.size();
+            QCoreApplication::processEvents();
+            if (texts.size() != before) quiet = 0;
+        }
+    }
+
+    QStringList texts;
+
+private:
+    qctest::RealDialogs m_real;
+    QWidget* m_window;
+    QTimer m_timer;
+};
+
+}  // namespace
+
+// The same with the real boxes, each one closing giving the form back its activation.
+// Opening the form and each click on a tab are one request each: each failing table
+// is told once, the activations after each box tell nothing more, the next click
+// tells again, and Close closes without a box.
+TEST_F(FileMaintTest, TwoFailingTablesAreToldOncePerClickWhileEachClosingBoxActivatesTheForm)
+{
+    spoil(dataPath() + QStringLiteral("/DEPT.DAT"));
+    empty(dataPath() + QStringLiteral("/WC.DAT"));
+    BoxesClosedUnderAWindowManager boxes(FileMaintForm);
+    FileMaintForm->show();  // the opening is the first request
+    FileMaintForm->activateWindow();
+    boxes.settle();
+    EXPECT_EQ(boxes.texts.size(), 2) << boxes.texts.join(QStringLiteral("\n")).toStdString();
+    QTabBar* bar = FileMaintForm->Controls()->PageControl1->tabBar();
+    const auto click = [&](const char* tab) {
+        QTabWidget* tabs = FileMaintForm->Controls()->PageControl1;
+        const int index = tabs->indexOf(tabs->findChild<QWidget*>(QString::fromLatin1(tab)));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    };
+    for (const char* tab : {"Loc", "Empl", "Dept"}) {
+        SCOPED_TRACE(tab);
+        boxes.texts.clear();
+        click(tab);
+        boxes.settle();
+        EXPECT_EQ(boxes.texts.size(), 2) << boxes.texts.join(QStringLiteral("\n")).toStdString();
+        EXPECT_EQ(FileMaintForm->ActiveListName, QString::fromLatin1(tab));
+    }
+    boxes.texts.clear();
+    FileMaintForm->Controls()->CloseButton->click();
+    boxes.settle();
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_FALSE(FileMaintForm->isVisible());
+}
 
 // A user without a layout of his own sees each grid's default columns: these
 // and no others, in this order, with their titles.

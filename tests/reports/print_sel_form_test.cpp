@@ -498,6 +498,45 @@ TEST_F(PrintSelTest, AStartingIDWithABlankEndingIsRefusedOnLeavingButLimitsOnlyF
     EXPECT_FALSE(lastRun().params.contains(QStringLiteral("EndingEmpl")));
 }
 
+// A range box that holds nothing but blanks looks empty and is empty: it limits
+// nothing, whichever end of which range it is; blanks around an ID are no part of it.
+TEST_F(PrintSelTest, ARangeBoxOfBlanksLimitsNothing) {
+    addEmployee(QStringLiteral("E1"), QStringLiteral("ONE"));
+    addTrx({"kept", "E1", at(3, 2, 8, 0), at(3, 2, 12, 0)});
+    const char* const boxes[] = {"StartingEmpl", "EndingEmpl", "StartingDept",
+                                 "EndingDept",   "StartingLoc", "EndingLoc"};
+    for (const char* name : boxes) {
+        for (const QString& typed : {QStringLiteral(" "), QStringLiteral("   ")}) {
+            SCOPED_TRACE(std::string(name) + " [" + typed.toStdString() + "]");
+            m_form->Runs.clear();
+            openDialog();
+            chooseType(TPrintSelForm::HoursWorked);
+            choosePeriod(at(3, 1, 0, 0), at(3, 3, 0, 0));
+            auto* box = m_form->findChild<ui::LookupCombo*>(QString::fromLatin1(name));
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(box->lineEdit(), typed);
+            QTest::keyClick(box->lineEdit(), Qt::Key_Tab);  // leaving it tells nothing
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            c()->OKButton->click();  // Enter on the default button
+            ASSERT_EQ(m_form->Runs.size(), 1u);
+            EXPECT_FALSE(lastRun().params.contains(QString::fromLatin1(name)));
+            EXPECT_EQ(lastRun().memos, QStringList{QStringLiteral("kept")});
+        }
+    }
+
+    // Blanks around an ID: the ID limits the range.
+    m_form->Runs.clear();
+    openDialog();
+    chooseType(TPrintSelForm::HoursWorked);
+    choosePeriod(at(3, 1, 0, 0), at(3, 3, 0, 0));
+    c()->EndingLoc->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(c()->EndingLoc->lineEdit(), QStringLiteral(" L1 "));
+    c()->OKButton->click();
+    ASSERT_EQ(m_form->Runs.size(), 1u);
+    EXPECT_EQ(lastRun().params.value(QStringLiteral("EndingLoc")).toString(), QStringLiteral("L1"));
+    EXPECT_EQ(lastRun().memos, QStringList{QStringLiteral("kept")});
+}
+
 TEST_F(PrintSelTest, ARefusedPasswordChangesNothingAndTheRightOneRunsTheReport) {
     SettingsForm->Printing = true;
     SettingsForm->SupervisorDigest = TPasswordForm::HashPassword(kSupervisor);
@@ -602,6 +641,48 @@ TEST_F(PrintSelTest, KeyboardTabOrderAndTheLookupKey) {
               QStringLiteral("ONE"));
     c()->StartingEmpl->hidePopup();
     EXPECT_EQ(c()->StartingEmpl->currentText(), QString()) << "opening the list picks nothing";
+}
+
+// A type, a grouping or a pay period is chosen by typing its name, blanks included;
+// a blank before anything is typed opens the list, and the report runs with the
+// type typed.
+TEST_F(PrintSelTest, TypingANameChoosesItBlanksIncluded) {
+    // The keys of one name come one after another, however busy the machine.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(24 * 3600 * 1000);
+    const auto restore = qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
+    openDialog();
+    for (int type = TPrintSelForm::ReportTypeCount - 1; type >= 0; --type) {
+        const QString name = c()->ReportType->itemText(type);
+        SCOPED_TRACE(name.toStdString());
+        chooseType(type == 0 ? 1 : 0);
+        c()->ReportType->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(c()->ReportType, name.toLower());
+        EXPECT_FALSE(c()->ReportType->view()->isVisible());
+        EXPECT_EQ(m_form->ReportTypeIndex(), type);
+        QTest::keyClick(c()->ReportType, Qt::Key_Tab);
+    }
+
+    chooseType(TPrintSelForm::HoursWorked);
+    c()->GroupBy->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(c()->GroupBy, QStringLiteral("EMPLOYEE NAME (NO"));
+    EXPECT_EQ(c()->GroupBy->currentText(), QStringLiteral("EMPLOYEE NAME (NO DEPT/LOC)"));
+    QTest::keyClick(c()->GroupBy, Qt::Key_Tab);
+
+    // Typed and run with Enter.
+    c()->ReportType->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(c()->ReportType, QStringLiteral("HOURS WORKED SUMMARY"));
+    QTest::keyClick(c()->ReportType, Qt::Key_Return);
+    ASSERT_EQ(m_form->Runs.size(), 1u);
+    EXPECT_EQ(lastRun().type, int(TPrintSelForm::HoursWorkedSummary));
+    EXPECT_EQ(lastRun().title, QStringLiteral("Hours Worked Summary"));
+
+    // A blank first opens the list.
+    openDialog();
+    c()->ReportType->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(c()->ReportType, Qt::Key_Space);
+    EXPECT_TRUE(c()->ReportType->view()->isVisible());
+    c()->ReportType->hidePopup();
 }
 
 TEST_F(PrintSelTest, HintsGoToTheStatusBar) {

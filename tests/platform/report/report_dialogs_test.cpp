@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QTest>
 
 #include "platform/report/preview_dialog.h"
@@ -148,6 +150,80 @@ TEST(RealReportPreviewTest, EscapeStopsTheCountAndPagesAreStillReached) {
     ASSERT_TRUE(waitFor([&] { return !preview.passRunning() && preview.pagesLaidOut() >= 60; }));
     EXPECT_EQ(preview.currentPage(), 60);
     EXPECT_FALSE(preview.pagesCounted());
+    QTest::keyClick(&preview, Qt::Key_Escape);
+    EXPECT_FALSE(preview.isVisible());
+}
+
+// After Esc has stopped the count, a page number beyond the pages laid out typed
+// into the page box, and then ">|", count on to the page asked for with the same
+// progress and Stop; Esc on the way stops there and leaves the page shown as it was.
+TEST(RealReportPreviewTest, AfterTheCountIsStoppedATypedPageAndTheLastPageCountOnToThem) {
+    LinesReport lines(2000);  // 106 pages
+    QPrinter printer(QPrinter::HighResolution);
+    report::PreviewDialog preview(lines.r, printer);
+    auto* pageBox = preview.findChild<QSpinBox*>();
+    QPushButton* stop = buttonNamed(&preview, QStringLiteral("Stop"));
+    QToolButton* last = nullptr;
+    for (QToolButton* button : preview.findChildren<QToolButton*>())
+        if (button->text() == QStringLiteral(">|")) last = button;
+    ASSERT_TRUE(pageBox && stop && last);
+    // Esc at a row, and whether Stop showed while the pass went past another.
+    int escapeAt = 300, watchAt = -1;
+    bool stopShown = false;
+    int passes = 0;
+    lines.r.passStart = [&] { ++passes; };
+    lines.r.detail.beforePrint = [&] {
+        const int row = lines.r.currentRow();
+        if (row == watchAt) stopShown = stop->isVisible();
+        if (row == escapeAt)
+            QCoreApplication::postEvent(
+                &preview, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    };
+    preview.show();
+    ASSERT_TRUE(waitFor([&] { return !preview.passRunning() && preview.pagesLaidOut() > 0; }));
+    ASSERT_FALSE(preview.pagesCounted());
+    ASSERT_LT(preview.pagesLaidOut(), 90);
+    EXPECT_FALSE(stop->isVisible());
+
+    // Page 90, typed.
+    escapeAt = -1;
+    watchAt = 1500;
+    const QImage first = preview.shownPage();
+    pageBox->setFocus();
+    pageBox->selectAll();
+    QTest::keyClicks(pageBox, QStringLiteral("90"));
+    QTest::keyClick(pageBox, Qt::Key_Return);
+    EXPECT_EQ(pageBox->value(), 90) << "a page above those counted is accepted";
+    ASSERT_TRUE(waitFor([&] { return !preview.passRunning() && preview.shownPage() != first; }));
+    EXPECT_EQ(preview.currentPage(), 90);
+    EXPECT_TRUE(stopShown) << "the way to the page shows its Stop";
+    EXPECT_NE(preview.shownPage(), first);
+    EXPECT_FALSE(preview.pagesCounted());
+    const QImage ninetieth = preview.shownPage();
+
+    // The last page: on the way, Esc stops and page 90 stays.
+    stopShown = false;
+    watchAt = 1900;
+    escapeAt = 1950;
+    const int passesBefore = passes;
+    QTest::mouseClick(last, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return passes > passesBefore && !preview.passRunning(); }));
+    EXPECT_TRUE(stopShown);
+    EXPECT_TRUE(preview.isVisible()) << "Esc stopped the way, not the preview";
+    EXPECT_EQ(preview.currentPage(), 90);
+    EXPECT_EQ(pageBox->value(), 90);
+    EXPECT_EQ(preview.shownPage(), ninetieth);
+    EXPECT_FALSE(preview.pagesCounted());
+
+    // ">|" again, to the end.
+    escapeAt = -1;
+    QTest::mouseClick(last, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !preview.passRunning() && preview.currentPage() == 106; }));
+    ASSERT_TRUE(waitFor([&] { return !preview.passRunning() && preview.shownPage() != ninetieth; }));
+    EXPECT_TRUE(preview.pagesCounted());
+    EXPECT_EQ(preview.pagesLaidOut(), 106);
+    EXPECT_EQ(pageBox->value(), 106);
+    EXPECT_EQ(pageBox->maximum(), 106);
     QTest::keyClick(&preview, Qt::Key_Escape);
     EXPECT_FALSE(preview.isVisible());
 }
