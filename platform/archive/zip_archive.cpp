@@ -369,9 +369,10 @@ std::vector<ExtractItem> extractItemsOf(zip_t* zip, const ExtractOptions& option
 // ("No space left on device").
 class StagedFile {
 public:
-    explicit StagedFile(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666))
+    StagedFile(const os::FolderReplacement& replacement, const QString& name)
+        : m_fd(replacement.createStagedFile(name))
     {
+        const QString path = replacement.stagingFolder() + name;
         if (m_fd < 0) m_error = errno;
         // It takes the place of a file that every user of the folder opens.
         else os::shareWithFolderWriters(m_fd, QFile::encodeName(path));
@@ -403,6 +404,11 @@ public:
         if (m_fd >= 0) m_error = errno;
         return false;
     }
+    void setModified(time_t mtime)
+    {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {mtime, 0}};
+        if (m_fd >= 0) ::futimens(m_fd, times);
+    }
     QString errorString() const { return qt_error_string(m_error); }
     bool diskFull() const { return m_error == ENOSPC || m_error == EDQUOT; }
 
@@ -412,7 +418,7 @@ private:
 };
 
 // Reads one entry whole into a staging file, checksum included.
-void stageEntry(zip_t* zip, const ExtractItem& item, const QString& stagedPath, Meter& meter)
+void stageEntry(zip_t* zip, const ExtractItem& item, const os::FolderReplacement& replacement, Meter& meter)
 {
     meter.beginItem(item.name, item.size);
     const auto failed = [&](const QString& why, ArchiveError::Cause cause = ArchiveError::Cause::Other) {
@@ -423,7 +429,7 @@ void stageEntry(zip_t* zip, const ExtractItem& item, const QString& stagedPath, 
     };
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(zip_fopen_index(zip, item.index, 0), zip_fclose);
     if (!entry) throw failed(QString::fromUtf8(zip_strerror(zip)));
-    StagedFile out(stagedPath);
+    StagedFile out(replacement, item.name);
     QByteArray buffer(kChunk, Qt::Uninitialized);
     qint64 written = 0;
     for (;;) {
@@ -438,10 +444,7 @@ void stageEntry(zip_t* zip, const ExtractItem& item, const QString& stagedPath, 
     }
     if (written != item.size) throw failed(QStringLiteral("the archive is damaged"));
     if (!out.sync()) throw notWritten(out);
-    if (item.mtime > 0) {
-        const struct timespec times[2] = {{0, UTIME_OMIT}, {item.mtime, 0}};
-        ::utimensat(AT_FDCWD, QFile::encodeName(stagedPath).constData(), times, 0);
-    }
+    if (item.mtime > 0) out.setModified(item.mtime);
 }
 
 // The names of the folder's entries that equal `name` in any case.
@@ -565,7 +568,7 @@ QStringList extractArchive(const QString& archivePath, const QString& folder, co
         QStringList staged;
         for (const auto& item : items) {
             log.line(QStringLiteral("Reading %1").arg(item.name));
-            stageEntry(zip.get(), item, replacement.stagingFolder() + item.name, meter);
+            stageEntry(zip.get(), item, replacement, meter);
             staged << item.name;
         }
         if (options.check) options.check(replacement.stagingFolder(), staged);

@@ -646,6 +646,23 @@ bool FolderReplacement::begin(const QString& folder, QString* reason)
     return true;
 }
 
+int FolderReplacement::createStagedFile(const QString& name) const
+{
+    if (m_stagingFd < 0 || !isBareName(name)) {
+        errno = EINVAL;
+        return -1;
+    }
+    // Whoever may write the data folder may put a link where "new" stands: the file is
+    // made relative to the folder opened without following one, and is a new file.
+    const Fd newFd = openFolderAt(m_stagingFd, kNewFolderName);
+    if (!newFd.valid()) return -1;
+    Fd file = openAt(newFd.get(), nameOf(name), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    const int error = errno;
+    const int fd = file.release();
+    errno = error;
+    return fd;
+}
+
 bool FolderReplacement::commit(const std::vector<Item>& items, QString* reason)
 {
     if (m_stagingFd < 0) {

@@ -34,6 +34,10 @@ public:
     bool begin(const QString& folder, QString* reason);
     // Where the new files are written before commit(); ends with '/'.
     QString stagingFolder() const { return m_staging.isEmpty() ? QString() : m_staging + QStringLiteral("new/"); }
+    // Makes the new file `name` (a bare name) in the staging folder for writing,
+    // never through a link put in the place of the folder or the file: the open
+    // descriptor, or -1 with errno set.
+    int createStagedFile(const QString& name) const;
 
     // Puts the staged files in their places. False with the reason when it could
     // not: if that happened before the journal, the folder's files are as they were;

@@ -422,3 +422,30 @@ TEST_F(ArchiveTest, AFullDiskIsNamedAndLeavesTheFolderAsItWas)
 }
 
 }  // namespace
+
+TEST_F(ArchiveTest, AStagingFolderSwappedForALinkWritesNothingOutsideTheFolder)
+{
+    // Whoever may write the data folder may rename what a restore stages there: a link
+    // put where the staged files go must not carry them out of the folder.
+    m_data.write(QStringLiteral("TRX.DAT"), "current rows");
+    m_data.write(QStringLiteral("EMPL.DAT"), "current staff");
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString crafted = outside(QStringLiteral("restore.zip"));
+    craftArchive(crafted, {{"EMPL.DAT", "restored staff"}, {"TRX.DAT", "restored rows"}});
+    archive::Progress progress;
+    progress.item = [&](const QString& name) {
+        if (name != QLatin1String("TRX.DAT")) return;
+        const QStringList staging =
+            QDir(m_data.path()).entryList({QStringLiteral(".replace-*")}, QDir::Dirs | QDir::Hidden);
+        ASSERT_EQ(staging.size(), 1);
+        const QString newFolder = m_data.filePath(staging.first() + QStringLiteral("/new"));
+        ASSERT_TRUE(QDir().rename(newFolder, newFolder + QStringLiteral("-moved")));
+        ASSERT_TRUE(QFile::link(elsewhere.path(), newFolder));
+    };
+    EXPECT_THROW(archive::extractArchive(crafted, m_data.path(), takeAll(), progress), archive::ArchiveError);
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_EQ(m_data.read(QStringLiteral("TRX.DAT")), QByteArray("current rows"));
+    EXPECT_EQ(m_data.read(QStringLiteral("EMPL.DAT")), QByteArray("current staff"));
+}
