@@ -203,6 +203,8 @@ void TFileMaintForm::ApplyTabVisibility()
         if (name == kLoc) shown = SettingsForm->UseLocations;
         if (name == kJobTitle) shown = SettingsForm->JobTitles;
         tabs->setTabVisible(i, shown);
+        // Ctrl+Tab passes over disabled tabs only: a hidden list is never reached.
+        tabs->setTabEnabled(i, shown);
     }
     if (!tabs->isTabVisible(tabs->currentIndex())) tabs->setCurrentIndex(tabs->indexOf(ui->Empl));
 }

@@ -466,6 +466,44 @@ TEST_F(FileMaintTest, TwoFailingTablesAreToldOncePerClickWhileEachClosingBoxActi
     EXPECT_FALSE(FileMaintForm->isVisible());
 }
 
+// The keys that go from list to list pass over the lists the settings hide, as the
+// mouse can only: Ctrl+Tab landing on a hidden list showed that list's failures and
+// then, when the closing box gave the form back its activation, moved to the first
+// list as a new request and showed every failure again.
+TEST_F(FileMaintTest, KeysFromListToListSkipHiddenListsAndTellEachFailureOnce)
+{
+    setSettings({{"UD", "0"}, {"UL", "0"}, {"JT", "0"}});
+    spoil(dataPath() + QStringLiteral("/DEPT.DAT"));
+    empty(dataPath() + QStringLiteral("/WC.DAT"));
+    BoxesClosedUnderAWindowManager boxes(FileMaintForm);
+    FileMaintForm->show();
+    FileMaintForm->activateWindow();
+    boxes.settle();
+    ASSERT_EQ(FileMaintForm->ActiveListName, QStringLiteral("Empl"));
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* list;
+        qsizetype boxes;  // each failing table once, or none where the list stays
+    };
+    const Step steps[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, "WC", 2},
+        {Qt::Key_Tab, Qt::ControlModifier, "Empl", 2},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "WC", 2},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "Empl", 2},
+        {Qt::Key_A, Qt::AltModifier, "Empl", 0},  // the hidden Departments' letter
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.list);
+        boxes.texts.clear();
+        QWidget* focus = FileMaintForm->focusWidget();
+        QTest::keyClick(focus ? focus : FileMaintForm->Controls()->PageControl1, step.key, step.modifiers);
+        boxes.settle();
+        EXPECT_EQ(FileMaintForm->ActiveListName, QString::fromLatin1(step.list));
+        EXPECT_EQ(boxes.texts.size(), step.boxes) << boxes.texts.join(QStringLiteral("\n")).toStdString();
+    }
+}
+
 // A user without a layout of his own sees each grid's default columns: these
 // and no others, in this order, with their titles.
 TEST_F(FileMaintTest, GridsShowTheirDefaultColumnsUntilTheUserHasALayout)
