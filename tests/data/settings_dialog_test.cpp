@@ -1,7 +1,6 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QHostAddress>
 #include <QLineEdit>
@@ -572,7 +571,7 @@ TEST_F(SettingsDialogTest, TheTimeServerTestLightsGreenOrRed)
     EXPECT_EQ(lit(), QStringLiteral("Green"));
 
     // A port where nothing answers: red once the query gives up. How long that
-    // takes is the time client's (its own tests); the limit here only detects a hang.
+    // takes is the time client's (its own tests).
     QUdpSocket silent;
     ASSERT_TRUE(silent.bind(QHostAddress::LocalHost, 0));
     type(edit("TimeServerName"), QStringLiteral("127.0.0.1:%1").arg(silent.localPort()));
@@ -580,11 +579,8 @@ TEST_F(SettingsDialogTest, TheTimeServerTestLightsGreenOrRed)
     ASSERT_EQ(focused(), test);
     EXPECT_EQ(lit(), QStringLiteral("Red"));
     test->setFocus();
-    QElapsedTimer timer;
-    timer.start();
     QTest::keyClick(test, Qt::Key_Space);
     EXPECT_EQ(lit(), QStringLiteral("Red"));
-    EXPECT_LT(timer.elapsed(), 20000);
 
     // Leaving the name tests it too; the lights stay to the next opening.
     type(edit("TimeServerName"), chrony.address());

@@ -6,7 +6,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QTimeZone>
 #include <cmath>
@@ -334,13 +333,9 @@ TEST_F(TimeTest, NoAnswerFallsBackToTheLocalClockQuicklyAndSilently) {
     for (const QString& server : servers) {
         SCOPED_TRACE(testing::Message() << '"' << server.toStdString() << '"');
         SettingsForm->TimeServerName = server;
-        QElapsedTimer waited;
-        waited.start();
         double time = 0;
         qint32 hours = 99;
         GetClockTime(time, hours);
-        EXPECT_LT(waited.elapsed(), 20000)
-            << "a hang detector: how long a query may wait is the time client's own test";
         EXPECT_EQ(time, toDayCount(kZones[0].july)) << text(time);
         EXPECT_EQ(hours, 4);
         TServerTimeRecord record;

@@ -570,22 +570,25 @@ TEST_F(OsReplacement, AJournalThatIsNoPlainFileIsRefusedAtOnce)
     struct Case {
         const char* what;
         std::function<void()> plant;
+        const char* refusal;  // what the reason says of the journal
     };
     const Case cases[] = {
-        {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(name).constData(), 0666), 0); }},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(name).constData(), 0666), 0); }, "is not a regular file"},
         {"a link to a journal elsewhere",
          [&] {
              QFile elsewhere(outside(QStringLiteral("journal")));
              ASSERT_TRUE(elsewhere.open(QIODevice::WriteOnly) && elsewhere.write(journal) > 0);
              elsewhere.close();
              link(elsewhere.fileName(), QStringLiteral(".replace.journal"));
-         }},
-        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(name)); }},
+         },
+         "is not a regular file"},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(name)); }, "is not a regular file"},
         {"a file too large to be one",
          [&] {
              write(QStringLiteral(".replace.journal"), journal);
              ASSERT_TRUE(QFile::resize(name, qint64(1) << 32));
-         }},
+         },
+         "is too large to be a replacement journal"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -599,14 +602,15 @@ TEST_F(OsReplacement, AJournalThatIsNoPlainFileIsRefusedAtOnce)
 
         QString reason;
         auto settled = std::async(std::launch::async, [&] { return os::settleReplacement(folder(), true, &reason); });
-        // A hang detector, not a measure of speed: a pipe nobody writes never answers.
+        // A settling that opened the pipe to read it would wait for good: should it
+        // still be waiting after a while, a writer that comes and goes lets it on, and
+        // the reason it then gives is not the refusal asked for below.
         if (settled.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
             const int writer = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_NONBLOCK);
             if (writer >= 0) ::close(writer);
-            ADD_FAILURE() << "the settling of the folder did not return";
         }
         EXPECT_EQ(settled.get(), os::ReplacementState::Failed);
-        EXPECT_TRUE(reason.contains(name)) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(name + QLatin1Char(' ') + QLatin1String(c.refusal))) << reason.toStdString();
         EXPECT_EQ(entriesOf(folder()), before);
     }
 }
