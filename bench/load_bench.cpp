@@ -15,6 +15,10 @@
 //               in one pass, over and over: every press stored, the median and longest
 //               press; beside it the same design written with the SQLite API (the
 //               table's file copied under one short read, the rows stepped on the copy).
+//   clock-after-read  one read of the million rows, then a paced station clocking on
+//               for 50 seconds with the reader's program still open: the longest press
+//               during the read and after it, when the system writes out what the read
+//               left in its cache (its private copy); beside it the direct design.
 //
 // The million-row folder is made by the creation script, filled by one INSERT and kept
 // for later runs ($QC_BENCH_DATA or the build folder).
@@ -26,6 +30,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -512,15 +517,34 @@ int runStation(const QString& folder, int index, int presses, bool logging, bool
         } catch (const engine::EngineError& e) {
             std::cerr << "station " << index << ": " << e.message().toStdString() << '\n';
         }
-        std::cout << micros << std::endl;
+        // What the press took and when it ended, so a bench can place it beside a read.
+        std::cout << micros << ' ' << QDateTime::currentMSecsSinceEpoch() << std::endl;
     }
     return 0;
 }
 
 struct PressTimes {
     std::vector<qint64> micros;  // stored presses
+    std::vector<std::pair<qint64, qint64>> spans;  // each stored press's start and end, ms since the epoch
     int refused = 0;
 };
+
+// A station's lines ("micros end-ms", see runStation) added to `times`, unsorted.
+void addPresses(PressTimes& times, const QByteArray& output)
+{
+    for (const QByteArray& line : output.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() != 2) continue;
+        const qint64 micros = fields[0].toLongLong();
+        const qint64 endMs = fields[1].toLongLong();
+        if (micros < 0) {
+            ++times.refused;
+            continue;
+        }
+        times.micros.push_back(micros);
+        times.spans.emplace_back(endMs - micros / 1000, endMs);
+    }
+}
 
 // Starts the stations, lets them press, and gathers what each press took.
 PressTimes runStations(const QString& folder, int stations, int presses, bool logging, bool paced)
@@ -536,12 +560,7 @@ PressTimes runStations(const QString& folder, int stations, int presses, bool lo
     PressTimes times;
     for (auto& process : processes) {
         process->waitForFinished(600000);
-        for (const QByteArray& line : process->readAllStandardOutput().split('\n')) {
-            if (line.trimmed().isEmpty()) continue;
-            const qint64 micros = line.trimmed().toLongLong();
-            if (micros < 0) ++times.refused;
-            else times.micros.push_back(micros);
-        }
+        addPresses(times, process->readAllStandardOutput());
         std::cerr << process->readAllStandardError().toStdString();
     }
     std::sort(times.micros.begin(), times.micros.end());
@@ -680,12 +699,7 @@ void clockDuringReads(benchmark::State& state, const std::function<qint64()>& re
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
         PressTimes times;
-        for (const QByteArray& line : station.readAllStandardOutput().split('\n')) {
-            if (line.trimmed().isEmpty()) continue;
-            const qint64 micros = line.trimmed().toLongLong();
-            if (micros < 0) ++times.refused;
-            else times.micros.push_back(micros);
-        }
+        addPresses(times, station.readAllStandardOutput());
         std::sort(times.micros.begin(), times.micros.end());
         state.counters["rows_read"] = double(rowsRead);
         state.counters["read_s"] = reads ? seconds / reads : 0;
@@ -693,6 +707,53 @@ void clockDuringReads(benchmark::State& state, const std::function<qint64()>& re
         state.counters["stored"] = double(times.micros.size());
         state.counters["median_ms"] = percentile(times.micros, 0.5) / 1000.0;
         state.counters["longest_wait_ms"] = times.micros.empty() ? 0 : double(times.micros.back()) / 1000.0;
+    }
+}
+
+// The longest of the presses that `during` picks (by start and end, ms since the epoch).
+double longestMs(const PressTimes& times, const std::function<bool(qint64, qint64)>& during)
+{
+    qint64 longest = 0;
+    for (size_t i = 0; i < times.spans.size(); ++i)
+        if (during(times.spans[i].first, times.spans[i].second)) longest = std::max(longest, times.micros[i]);
+    return double(longest) / 1000.0;
+}
+
+constexpr int kPressesAfterRead = 280;  // paced: about 50 seconds
+
+// A paced station clocks while this process reads the million rows once through
+// `readOnce` and then waits, its program (and what the read keeps) still open, until
+// the station is done: the system writes out what the read left dirty meanwhile.
+void clockAfterRead(benchmark::State& state, const std::function<qint64()>& readOnce)
+{
+    ReadSetup& s = readSetup();
+    for (auto _ : state) {
+        {
+            engine::Database db;
+            openDatabase(db, s.folder);
+            db.execute(QStringLiteral("DELETE FROM \"Trx\" WHERE \"Employee ID\" LIKE 'S%'"));
+            db.execute(QStringLiteral("DELETE FROM \"TrxLog\" WHERE \"Employee ID\" LIKE 'S%'"));
+        }
+        ::sync();  // nothing of the setup's left for the system to write out meanwhile
+        QProcess station;
+        station.start(programPath, {QStringLiteral("--station"), s.folder, QStringLiteral("0"),
+                                    QString::number(kPressesAfterRead), QStringLiteral("1"), QStringLiteral("paced")});
+        station.waitForStarted();
+        const qint64 readStart = QDateTime::currentMSecsSinceEpoch();
+        const qint64 rowsRead = readOnce();
+        const qint64 readEnd = QDateTime::currentMSecsSinceEpoch();
+        station.waitForFinished(600000);
+        state.SetIterationTime(double(readEnd - readStart) / 1000.0);
+        PressTimes times;
+        addPresses(times, station.readAllStandardOutput());
+        state.counters["rows_read"] = double(rowsRead);
+        state.counters["presses"] = kPressesAfterRead;
+        state.counters["stored"] = double(times.micros.size());
+        state.counters["during_longest_ms"] =
+            longestMs(times, [&](qint64 start, qint64 end) { return start < readEnd && end > readStart; });
+        state.counters["after_longest_ms"] = longestMs(times, [&](qint64 start, qint64) { return start >= readEnd; });
+        std::sort(times.micros.begin(), times.micros.end());
+        state.counters["median_ms"] = percentile(times.micros, 0.5) / 1000.0;
     }
 }
 
@@ -709,6 +770,21 @@ void clockDuringDirectRead(benchmark::State& state)
 {
     DirectSnapshotReader reader(readSetup().folder);
     clockDuringReads(state, [&] { return reader.readOnce(); });
+}
+
+void clockAfterEngineRead(benchmark::State& state)
+{
+    engine::Database db;
+    openDatabase(db, readSetup().folder);
+    clockAfterRead(state, [&] {
+        return engine::readEach(db, kSelectAll, {}, [](const engine::ResultRow&) { return true; });
+    });
+}
+
+void clockAfterDirectRead(benchmark::State& state)
+{
+    DirectSnapshotReader reader(readSetup().folder);
+    clockAfterRead(state, [&] { return reader.readOnce(); });
 }
 
 }  // namespace
@@ -728,6 +804,13 @@ BENCHMARK(stationsClocking)
 BENCHMARK(clockDuringRead)->Name("clock-during-read")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(clockDuringDirectRead)
     ->Name("clock-during-read/direct_sqlite")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(clockAfterEngineRead)->Name("clock-after-read")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(clockAfterDirectRead)
+    ->Name("clock-after-read/direct_sqlite")
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

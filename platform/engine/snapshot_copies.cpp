@@ -8,6 +8,10 @@
 #include <QHashFunctions>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <exception>
+#include <numeric>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -20,7 +24,7 @@
 #include "platform/engine/copy_folder.h"
 #include "platform/engine/database.h"
 #include "platform/engine/engine_error.h"
-#include "platform/os/paced_writeback.h"
+#include "platform/os/trickled_writeback.h"
 
 namespace engine {
 
@@ -30,6 +34,15 @@ constexpr qint64 kChunkBytes = 256 * 1024;  // stays in the processor's cache be
 constexpr qint64 kPageBytes = 4096;       // the unit a copy is mended in
 constexpr int kChangeCounterOffset = 24;
 constexpr quint32 kFewCommits = 64;
+// Below this much of a file per reader, another thread costs more than it saves.
+constexpr qint64 kBytesPerReader = 8 * 1024 * 1024;
+
+// How many threads read a file side by side under its lock: memory, not the disk,
+// limits them (the file is in the system's cache), and a few already fill it.
+qint64 readers()
+{
+    return std::clamp<qint64>(qint64(std::thread::hardware_concurrency()), 2, 4);
+}
 
 [[noreturn]] void copyFailed(const AttachedTable& table, const QString& reason)
 {
@@ -97,6 +110,7 @@ QString SnapshotCopies::folderPath(const AttachedTable& table)
     if (m_folder && !m_folder->exists()) {
         // Removed from outside (a cleaner of the temporary folder): made again, and
         // nothing that was in it is known any more.
+        m_writebacks.clear();
         m_folder.reset();
         m_copies.clear();
         m_digests.clear();
@@ -145,6 +159,7 @@ bool SnapshotCopies::isWhole(const QString& path) const
 
 void SnapshotCopies::discard(const QString& path)
 {
+    m_writebacks.erase(path);
     m_copies.remove(path);
     m_digests.remove(path);
     ::unlink(QFile::encodeName(path).constData());
@@ -171,8 +186,8 @@ quint64 SnapshotCopies::digest(const char* bytes, qint64 length) const
     return quint64(qHashBits(bytes, size_t(length), m_digestSeed)) | 1u;
 }
 
-void SnapshotCopies::match(sqlite3_file* file, int fd, const AttachedTable& table, qint64 size, PageDigests& digests,
-                           os::PacedWriteback* pacing) const
+qint64 SnapshotCopies::match(sqlite3_file* file, int fd, const AttachedTable& table, qint64 size,
+                             PageDigests& digests) const
 {
     // What the copy holds is known by the digests of the pages written to it, so the
     // copy is never read back: each pass reads the table's file once, in chunks, and
@@ -183,10 +198,46 @@ void SnapshotCopies::match(sqlite3_file* file, int fd, const AttachedTable& tabl
     const qint64 pages = (size + kPageBytes - 1) / kPageBytes;
     digests.resize(size_t(std::min<qint64>(pages, qint64(held.st_size) / kPageBytes)));
     digests.resize(size_t(pages), 0);
+    // Under the lock a press may wait while the whole file is read, so the file's
+    // parts are read side by side, each into pages of its own. (SQLite's handle reads
+    // with pread, which several threads may call at once.)
+    const qint64 parts = std::clamp<qint64>(size / kBytesPerReader, 1, readers());
+    const qint64 partBytes = (size / parts + kChunkBytes - 1) / kChunkBytes * kChunkBytes;
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(parts));
+    std::vector<qint64> written(static_cast<size_t>(parts), 0);
+    std::vector<std::thread> others;
+    const auto readPart = [&](qint64 part) {
+        try {
+            written[size_t(part)] =
+                matchRange(file, fd, table, part * partBytes, std::min(size, (part + 1) * partBytes), digests);
+        } catch (...) {
+            failures[size_t(part)] = std::current_exception();
+        }
+    };
+    for (qint64 part = 1; part < parts; ++part) {
+        try {
+            others.emplace_back(readPart, part);
+        } catch (const std::system_error&) {
+            readPart(part);  // no thread to be had: read here
+        }
+    }
+    readPart(0);
+    for (auto& other : others) other.join();
+    for (const auto& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    if (qint64(held.st_size) != size && ::ftruncate(fd, size) != 0)
+        copyFailed(table, QString::fromLocal8Bit(std::strerror(errno)));
+    return std::accumulate(written.cbegin(), written.cend(), qint64(0));
+}
+
+qint64 SnapshotCopies::matchRange(sqlite3_file* file, int fd, const AttachedTable& table, qint64 from, qint64 to,
+                                PageDigests& digests) const
+{
     std::vector<char> wanted(static_cast<size_t>(kChunkBytes));
     std::vector<quint64> written;
-    for (qint64 offset = 0; offset < size; offset += kChunkBytes) {
-        const qint64 bytes = std::min<qint64>(kChunkBytes, size - offset);
+    qint64 bytesWritten = 0;
+    for (qint64 offset = from; offset < to; offset += kChunkBytes) {
+        const qint64 bytes = std::min<qint64>(kChunkBytes, to - offset);
         readFile(file, table, wanted.data(), bytes, offset);
         const auto pageDigest = [&](qint64 page) {
             return digest(wanted.data() + page, std::min<qint64>(kPageBytes, bytes - page));
@@ -210,15 +261,12 @@ void SnapshotCopies::match(sqlite3_file* file, int fd, const AttachedTable& tabl
             }
             end = std::min(end, bytes);
             writeAll(fd, table, wanted.data() + page, end - page, offset + page);
+            bytesWritten += end - page;
             for (size_t i = 0; i < written.size(); ++i) digests[first + size_t(page / kPageBytes) + i] = written[i];
             page = end;
         }
-        if (pacing)
-            if (const int error = pacing->written(offset + bytes))
-                copyFailed(table, QString::fromLocal8Bit(std::strerror(error)));
     }
-    if (qint64(held.st_size) != size && ::ftruncate(fd, size) != 0)
-        copyFailed(table, QString::fromLocal8Bit(std::strerror(errno)));
+    return bytesWritten;
 }
 
 void SnapshotCopies::prepare(sqlite3* db, const AttachedTable& table)
@@ -255,8 +303,18 @@ void SnapshotCopies::fillAhead(sqlite3_file* file, const AttachedTable& table, c
 {
     const int fd = openCopy(table, path);
     const Closer closer{fd};
-    os::PacedWriteback pacing(fd);
-    match(file, fd, table, size, m_digests[path], &pacing);
+    writeOut(path, fd, size, match(file, fd, table, size, m_digests[path]));
+}
+
+void SnapshotCopies::writeOut(const QString& path, int fd, qint64 size, qint64 written)
+{
+    // A copy is filled at memory speed and goes to disk slowly from here, so that
+    // neither its filling nor the system's flush of it some thirty seconds later holds
+    // up another program's fsync (another workstation's commit) on the same disk. A
+    // few pages are left to the system.
+    if (written < os::TrickledWriteback::kSliceBytes) return;
+    m_writebacks.erase(path);
+    m_writebacks[path] = std::make_unique<os::TrickledWriteback>(fd, size);
 }
 
 QString SnapshotCopies::refresh(sqlite3* db, const AttachedTable& table)
@@ -275,8 +333,8 @@ QString SnapshotCopies::refresh(sqlite3* db, const AttachedTable& table)
         const int fd = openCopy(table, path);
         const Closer closer{fd};
         // The file is held for one read of it and the digests of its pages, the same
-        // work as the pass ahead; no waiting for the disk here: the pages written are few.
-        match(file, fd, table, size, m_digests[path], nullptr);
+        // work as the pass ahead; the pages written are few unless nothing was ahead.
+        writeOut(path, fd, size, match(file, fd, table, size, m_digests[path]));
     } catch (...) {
         // What was written is no promise of what the copy holds: it goes, and its
         // digests with it.

@@ -4,13 +4,14 @@
 #include <QSet>
 #include <QString>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_file;
 
 namespace os {
-class PacedWriteback;
+class TrickledWriteback;
 }
 
 namespace engine {
@@ -34,8 +35,7 @@ public:
     SnapshotCopies& operator=(const SnapshotCopies&) = delete;
 
     // Brings the copy of `table`'s file close to the file before its read is taken:
-    // what is copied here, written out to disk in steady slices, is what the copy
-    // under the read need not write.
+    // what is copied here is what the copy under the read need not write.
     void prepare(sqlite3* db, const AttachedTable& table);
     // Brings the copy of `table`'s file up to date and returns its path. The caller
     // holds a read of the file on `db`, so that no commit changes it meanwhile.
@@ -57,7 +57,7 @@ private:
     // The identity of the file that the connection has attached, taken while the
     // caller holds its read; empty when the file at the table's path is another one.
     static QString attachedFileIdentity(sqlite3* db, const AttachedTable& table);
-    // The copy of `path` filled from the file without its lock, in steady slices.
+    // The copy of `path` filled from the file without its lock.
     void fillAhead(sqlite3_file* file, const AttachedTable& table, const QString& path, qint64 size);
     static quint32 changeCounter(sqlite3_file* file, const AttachedTable& table, qint64 size);
     bool isCurrent(const QString& identity, const QString& path, quint32 counter, qint64 size) const;
@@ -68,9 +68,13 @@ private:
     using PageDigests = std::vector<quint64>;
     quint64 digest(const char* bytes, qint64 length) const;
     // Makes the copy (open as fd) hold the file's first `size` bytes, writing only the
-    // pages that differ.
-    void match(sqlite3_file* file, int fd, const AttachedTable& table, qint64 size, PageDigests& digests,
-               os::PacedWriteback* pacing) const;
+    // pages that differ; returns how many bytes it wrote.
+    qint64 match(sqlite3_file* file, int fd, const AttachedTable& table, qint64 size, PageDigests& digests) const;
+    // Likewise for the bytes from `from` to `to`, a whole number of chunks from the start.
+    qint64 matchRange(sqlite3_file* file, int fd, const AttachedTable& table, qint64 from, qint64 to,
+                      PageDigests& digests) const;
+    // Sends a copy that `written` bytes just changed on its way to disk.
+    void writeOut(const QString& path, int fd, qint64 size, qint64 written);
     // What a copy was taken of: the same file with the same change counter and size
     // holds the same pages (SQLite trusts the same mark to keep its own page cache).
     struct Copy {
@@ -83,6 +87,9 @@ private:
     QHash<QString, PageDigests> m_digests;  // likewise
     size_t m_digestSeed;                    // drawn afresh by each connection
     QSet<QString> m_held;                   // the copies snapshots read now
+    // Each copy just filled, on its way to disk (see writeOut); stopped before its
+    // copy goes.
+    std::unordered_map<QString, std::unique_ptr<os::TrickledWriteback>> m_writebacks;
 };
 
 }  // namespace engine

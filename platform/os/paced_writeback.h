@@ -7,7 +7,7 @@ namespace os {
 // Writes a long file to disk in steady slices while it is being written: each time
 // another slice of new bytes is there, the system is told to start writing it out,
 // and the slice before it is waited for. A long sequential write (an export of a
-// million rows, a private copy of a table) thus never leaves hundreds of megabytes
+// million rows) thus never leaves hundreds of megabytes
 // of dirty pages behind it for the system to flush in one burst, which would make
 // every other program's fsync on the same disk (another workstation's commit) queue
 // behind the flood.

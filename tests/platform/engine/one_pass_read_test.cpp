@@ -262,6 +262,38 @@ TEST_P(OnePassReadTest, ACopyCutShortOrRemovedBetweenReadsIsMadeWholeAgain)
     else qputenv("TMPDIR", oldTemp);
 }
 
+// A table file large enough to be compared in parts side by side under its lock: a
+// change in its first, a middle and its last part each reaches the next read.
+TEST_P(OnePassReadTest, ACopyComparedInPartsFollowsAChangeInEachPart)
+{
+    if (GetParam() != 0) GTEST_SKIP() << "only a read on a snapshot keeps a copy";
+    const QString sql = QStringLiteral("SELECT \"Tiebreaker\", \"Memo\", \"Long Memo\" FROM \"Punch\" "
+                                       "ORDER BY \"Tiebreaker\"");
+    const auto rows = [&](engine::Database& db) {
+        QStringList all;
+        engine::readEach(db, sql, {}, [&](const engine::ResultRow& row) {
+            all << QString::number(row.integer(0)) + u'|' + row.text(1) + u'|' + row.text(2);
+            return true;
+        });
+        return all;
+    };
+    auto writer = openDatabase();
+    writer->setDirectReadLimit(60000);
+    // About 25 MB, written in the order of the rows.
+    writer->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 24000) "
+                                   "INSERT INTO \"Punch\" (\"Employee ID\", \"In Time\", \"Tiebreaker\", \"Open\", "
+                                   "\"Memo\", \"Long Memo\") SELECT 'B' || i, 46000 + i, 100 + i, 0, 'MEMO ' || i, "
+                                   "hex(randomblob(500)) FROM n"));
+    ASSERT_TRUE(rows(*m_db) == rows(*writer));
+    for (const int tiebreaker : {101, 12100, 24099}) {
+        writer->execute(QStringLiteral("UPDATE \"Punch\" SET \"Long Memo\" = 'CHANGED ' || \"Long Memo\" "
+                                       "WHERE \"Tiebreaker\" = %1")
+                            .arg(tiebreaker));
+        const QStringList expected = rows(*writer);
+        EXPECT_TRUE(rows(*m_db) == expected) << "after row " << tiebreaker << " changed";
+    }
+}
+
 TEST_P(OnePassReadTest, AnEncryptedTableIsReadBesideAPlainOneAndNeverLandsOnDiskInClear)
 {
     QTemporaryDir temp;
