@@ -670,19 +670,22 @@ private:
     sqlite3_int64 m_copiedSize = -1;
 };
 
+// Takes out the station's rows of an earlier run.
+void removeStationRows(const QString& folder)
+{
+    engine::Database db;
+    openDatabase(db, folder);
+    db.execute(QStringLiteral("DELETE FROM \"Trx\" WHERE \"Employee ID\" LIKE 'S%'"));
+    db.execute(QStringLiteral("DELETE FROM \"TrxLog\" WHERE \"Employee ID\" LIKE 'S%'"));
+}
+
 // One station clocks (back to back, logging on) while this process reads the million
 // rows in one pass, over and over, through `readOnce` (the rows it read).
 void clockDuringReads(benchmark::State& state, const std::function<qint64()>& readOnce)
 {
     ReadSetup& s = readSetup();
     for (auto _ : state) {
-        {
-            // Take out the station's rows of an earlier run.
-            engine::Database db;
-            openDatabase(db, s.folder);
-            db.execute(QStringLiteral("DELETE FROM \"Trx\" WHERE \"Employee ID\" LIKE 'S%'"));
-            db.execute(QStringLiteral("DELETE FROM \"TrxLog\" WHERE \"Employee ID\" LIKE 'S%'"));
-        }
+        removeStationRows(s.folder);
         QProcess station;
         station.start(programPath, {QStringLiteral("--station"), s.folder, QStringLiteral("0"),
                                     QString::number(kPressesPerStation), QStringLiteral("1"), QStringLiteral("now")});
@@ -728,12 +731,7 @@ void clockAfterRead(benchmark::State& state, const std::function<qint64()>& read
 {
     ReadSetup& s = readSetup();
     for (auto _ : state) {
-        {
-            engine::Database db;
-            openDatabase(db, s.folder);
-            db.execute(QStringLiteral("DELETE FROM \"Trx\" WHERE \"Employee ID\" LIKE 'S%'"));
-            db.execute(QStringLiteral("DELETE FROM \"TrxLog\" WHERE \"Employee ID\" LIKE 'S%'"));
-        }
+        removeStationRows(s.folder);
         ::sync();  // nothing of the setup's left for the system to write out meanwhile
         QProcess station;
         station.start(programPath, {QStringLiteral("--station"), s.folder, QStringLiteral("0"),
@@ -757,13 +755,17 @@ void clockAfterRead(benchmark::State& state, const std::function<qint64()>& read
     }
 }
 
+// The million rows read once through the engine, as a long report reads them.
+qint64 readThroughEngine(engine::Database& db)
+{
+    return engine::readEach(db, kSelectAll, {}, [](const engine::ResultRow&) { return true; });
+}
+
 void clockDuringRead(benchmark::State& state)
 {
     engine::Database db;
     openDatabase(db, readSetup().folder);
-    clockDuringReads(state, [&] {
-        return engine::readEach(db, kSelectAll, {}, [](const engine::ResultRow&) { return true; });
-    });
+    clockDuringReads(state, [&] { return readThroughEngine(db); });
 }
 
 void clockDuringDirectRead(benchmark::State& state)
@@ -776,9 +778,7 @@ void clockAfterEngineRead(benchmark::State& state)
 {
     engine::Database db;
     openDatabase(db, readSetup().folder);
-    clockAfterRead(state, [&] {
-        return engine::readEach(db, kSelectAll, {}, [](const engine::ResultRow&) { return true; });
-    });
+    clockAfterRead(state, [&] { return readThroughEngine(db); });
 }
 
 void clockAfterDirectRead(benchmark::State& state)

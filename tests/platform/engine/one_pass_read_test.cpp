@@ -27,6 +27,19 @@ protected:
     static const QString kSql;
 };
 
+// Every row `sql` reads, its columns' texts joined by '|'.
+QStringList rowsAsText(engine::Database& db, const QString& sql)
+{
+    QStringList all;
+    engine::readEach(db, sql, {}, [&](const engine::ResultRow& row) {
+        QStringList columns;
+        for (int c = 0; c < row.columnCount(); ++c) columns << row.text(c);
+        all << columns.join(u'|');
+        return true;
+    });
+    return all;
+}
+
 const QString OnePassReadTest::kSql =
     QStringLiteral("SELECT \"Employee ID\", \"In Time\", \"Open\", \"Memo\", \"Tiebreaker\", "
                    "length(\"Employee ID\") AS \"Len\" FROM \"Punch\" WHERE \"In Time\" >= :from ORDER BY \"In Time\"");
@@ -228,14 +241,8 @@ TEST_P(OnePassReadTest, ACopyCutShortOrRemovedBetweenReadsIsMadeWholeAgain)
     QTemporaryDir temp;
     const QByteArray oldTemp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(temp.path()));
-    const QString sql = QStringLiteral("SELECT \"Employee ID\", \"Memo\" FROM \"Punch\" ORDER BY \"Tiebreaker\"");
-    const auto rows = [&](engine::Database& db) {
-        QStringList all;
-        engine::readEach(db, sql, {}, [&](const engine::ResultRow& row) {
-            all << row.text(0) + u'|' + row.text(1);
-            return true;
-        });
-        return all;
+    const auto rows = [](engine::Database& db) {
+        return rowsAsText(db, QStringLiteral("SELECT \"Employee ID\", \"Memo\" FROM \"Punch\" ORDER BY \"Tiebreaker\""));
     };
     auto writer = openDatabase();
     writer->setDirectReadLimit(60000);
@@ -267,15 +274,9 @@ TEST_P(OnePassReadTest, ACopyCutShortOrRemovedBetweenReadsIsMadeWholeAgain)
 TEST_P(OnePassReadTest, ACopyComparedInPartsFollowsAChangeInEachPart)
 {
     if (GetParam() != 0) GTEST_SKIP() << "only a read on a snapshot keeps a copy";
-    const QString sql = QStringLiteral("SELECT \"Tiebreaker\", \"Memo\", \"Long Memo\" FROM \"Punch\" "
-                                       "ORDER BY \"Tiebreaker\"");
-    const auto rows = [&](engine::Database& db) {
-        QStringList all;
-        engine::readEach(db, sql, {}, [&](const engine::ResultRow& row) {
-            all << QString::number(row.integer(0)) + u'|' + row.text(1) + u'|' + row.text(2);
-            return true;
-        });
-        return all;
+    const auto rows = [](engine::Database& db) {
+        return rowsAsText(db, QStringLiteral("SELECT \"Tiebreaker\", \"Memo\", \"Long Memo\" FROM \"Punch\" "
+                                             "ORDER BY \"Tiebreaker\""));
     };
     auto writer = openDatabase();
     writer->setDirectReadLimit(60000);
