@@ -97,11 +97,9 @@ void Snapshot::attachCopy(Database& database, const AttachedTable& table)
 
 bool Snapshot::attachedWhole(const QString& alias, qint64 writtenSize) const
 {
-    sqlite3_file* file = nullptr;
+    sqlite3_file* file = attachedFile(m_db, alias);
     sqlite3_int64 size = -1;
-    const QByteArray schema = alias.toUtf8();
-    return sqlite3_file_control(m_db, schema.constData(), SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
-           file->pMethods && file->pMethods->xFileSize(file, &size) == SQLITE_OK && size == writtenSize;
+    return file && file->pMethods->xFileSize(file, &size) == SQLITE_OK && size == writtenSize;
 }
 
 void Snapshot::detach(const QString& alias)

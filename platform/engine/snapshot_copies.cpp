@@ -52,19 +52,9 @@ qint64 readers()
 
 // SQLite's own handle of the table's file: reading through it, not through a
 // descriptor of our own, leaves the connection's locks on the file alone.
-sqlite3_file* openFileOf(sqlite3* db, const AttachedTable& table)
-{
-    sqlite3_file* file = nullptr;
-    const QByteArray schema = table.alias().toUtf8();
-    if (sqlite3_file_control(db, schema.constData(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-        !file->pMethods)
-        return nullptr;
-    return file;
-}
-
 sqlite3_file* fileOf(sqlite3* db, const AttachedTable& table)
 {
-    sqlite3_file* file = openFileOf(db, table);
+    sqlite3_file* file = attachedFile(db, table.alias());
     if (!file) copyFailed(table, QStringLiteral("its file is not open"));
     return file;
 }
@@ -100,6 +90,16 @@ struct Closer {
 };
 
 }  // namespace
+
+sqlite3_file* attachedFile(sqlite3* db, const QString& schema)
+{
+    sqlite3_file* file = nullptr;
+    const QByteArray name = schema.toUtf8();
+    if (sqlite3_file_control(db, name.constData(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return nullptr;
+    return file;
+}
 
 SnapshotCopies::SnapshotCopies() : m_digestSeed(size_t(QRandomGenerator::system()->generate64())) {}
 
@@ -274,7 +274,7 @@ void SnapshotCopies::prepare(sqlite3* db, const AttachedTable& table)
     // Read without the file's lock: a commit may change pages meanwhile, which the
     // copy under the lock then finds and mends. What this pass copies is what the
     // pass under the lock need not write.
-    sqlite3_file* file = openFileOf(db, table);
+    sqlite3_file* file = attachedFile(db, table.alias());
     sqlite3_int64 size = 0;
     if (!file || file->pMethods->xFileSize(file, &size) != SQLITE_OK) return;  // the copy finds out
     const QString path = pathFor(table);

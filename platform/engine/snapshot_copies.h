@@ -19,6 +19,9 @@ namespace engine {
 class AttachedTable;
 class CopyFolder;
 
+// SQLite's own handle of the file attached as `schema` on `db`; null when none is open.
+sqlite3_file* attachedFile(sqlite3* db, const QString& schema);
+
 // The private copies of plain table files that snapshots read (see Snapshot). They
 // live in a folder of the process's own temporary folder that only its user can
 // open (see CopyFolder), for as long as the connection is open, so that the next
