@@ -3,23 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
 #include <chrono>
 
 namespace os {
-
-namespace {
-
-bool syncRange(int fd, qint64 from, qint64 bytes, unsigned flags)
-{
-    for (;;) {
-        if (::sync_file_range(fd, from, bytes, flags) == 0) return true;
-        if (errno != EINTR) return false;
-    }
-}
-
-}  // namespace
 
 TrickledWriteback::TrickledWriteback(int fd, qint64 size, qint64 bytesPerSecond)
     : m_fd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)), m_size(size), m_bytesPerSecond(bytesPerSecond)
@@ -48,17 +35,12 @@ bool TrickledWriteback::pause()
 
 void TrickledWriteback::run()
 {
-    // One slice is started while the one before it is waited for: at most two are
-    // on their way at once.
-    qint64 previous = -1;
-    bool written = true;
-    for (qint64 offset = 0; written && offset < m_size && pause(); offset += kSliceBytes) {
-        const qint64 bytes = std::min(kSliceBytes, m_size - offset);
-        written = syncRange(m_fd, offset, bytes, SYNC_FILE_RANGE_WRITE) &&
-                  (previous < 0 || syncRange(m_fd, previous, kSliceBytes,
-                                             SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                                 SYNC_FILE_RANGE_WAIT_AFTER));
-        previous = offset;
+    // Each pause lets one more slice go; the pacer starts it and waits for the one
+    // before. A last piece shorter than a slice is left to the system.
+    PacedWriteback pacer(m_fd);
+    for (qint64 end = 0; end < m_size && pause();) {
+        end = std::min(end + kSliceBytes, m_size);
+        if (pacer.written(end) != 0) return;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/os/paced_writeback.h"
+
 namespace os {
 
 // Writes a file that was filled at memory speed out to disk slowly, on a thread of
@@ -19,7 +21,7 @@ namespace os {
 // trickle, and the file's pages stay in the system's cache as they were.
 class TrickledWriteback {
 public:
-    static constexpr qint64 kSliceBytes = 4 * 1024 * 1024;
+    static constexpr qint64 kSliceBytes = PacedWriteback::kSliceBytes;
     static constexpr qint64 kBytesPerSecond = 64 * 1024 * 1024;
 
     // Starts writing out the first `size` bytes of `fd` (duplicated: the caller may
