@@ -19,7 +19,6 @@
 
 #include "platform/os/clock.h"
 #include "platform/os/folder_replacement.h"
-#include "platform/os/folder_rights.h"
 
 namespace archive {
 
@@ -372,10 +371,7 @@ public:
     StagedFile(const os::FolderReplacement& replacement, const QString& name)
         : m_fd(replacement.createStagedFile(name))
     {
-        const QString path = replacement.stagingFolder() + name;
         if (m_fd < 0) m_error = errno;
-        // It takes the place of a file that every user of the folder opens.
-        else os::shareWithFolderWriters(m_fd, QFile::encodeName(path));
     }
     ~StagedFile()
     {

@@ -12,6 +12,7 @@
 #include "platform/engine/engine_error.h"
 
 #include "platform/os/exclusive_lock_file.h"
+#include "platform/os/folder_rights.h"
 
 namespace engine {
 

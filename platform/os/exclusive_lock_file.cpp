@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/os/folder_rights.h"
+
 // Only flock() is used on these files, never fcntl() record locks: closing any
 // descriptor of a file drops every record lock the process has on it, so the
 // probe in existsHeld() would release our own hold. A flock belongs to one open

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include "platform/os/folder_rights.h"
 
 namespace os {
 

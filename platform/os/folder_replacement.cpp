@@ -20,9 +20,7 @@
 
 #include <cerrno>
 
-#include "platform/os/exclusive_lock_file.h"
 #include "platform/os/folder_rights.h"
-#include "platform/os/folders.h"
 
 // Anyone who may write the data folder may plant links, pipes or folders under the
 // names used here. So every step works relative to a folder already opened, never
@@ -188,7 +186,7 @@ bool writeDurablyAt(int folderFd, const QByteArray& name, const QByteArray& cont
 {
     const Fd fd = openAt(folderFd, name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     bool ok = fd.valid();
-    if (ok) shareWithFolderWriters(fd.get(), QFile::encodeName(path));  // whoever settles the folder next reads it
+    if (ok) shareWithWritersOfFolder(fd.get(), folderFd);  // whoever settles the folder next reads it
     for (qsizetype done = 0; ok && done < content.size();) {
         const ssize_t n = ::write(fd.get(), content.constData() + done, size_t(content.size() - done));
         if (n < 0 && errno == EINTR) continue;
@@ -629,20 +627,15 @@ bool FolderReplacement::begin(const QString& folder, QString* reason)
     }
     // The staging folder and its lock take the data folder's rights, so that another
     // user of a shared folder can settle a replacement this process left behind.
-    struct stat shared {};
-    const bool folderRights = ::fstat(m_folderFd, &shared) == 0;
-    const auto shareRights = [&](int fd) {
-        if (folderRights) ::fchmod(fd, shared.st_mode & 07777);
-    };
-    shareRights(m_stagingFd);
+    shareFolderLike(m_stagingFd, m_folderFd);
     Fd lock;
     if (lockStaging(m_stagingFd, &lock, nullptr) != Locked::Held) return refuse(m_staging);
-    shareWithWritersOfFolder(lock.get(), QFile::encodeName(m_folder));
+    shareWithWritersOfFolder(lock.get(), m_folderFd);
     m_lockFd = lock.release();
     if (::mkdirat(m_stagingFd, kNewFolderName, 0700) != 0) return refuse(m_staging);
     const Fd newFd = openFolderAt(m_stagingFd, kNewFolderName);
     if (!newFd.valid()) return refuse(m_staging);
-    shareRights(newFd.get());
+    shareFolderLike(newFd.get(), m_folderFd);
     return true;
 }
 
@@ -658,6 +651,8 @@ int FolderReplacement::createStagedFile(const QString& name) const
     if (!newFd.valid()) return -1;
     Fd file = openAt(newFd.get(), nameOf(name), O_WRONLY | O_CREAT | O_EXCL, 0666);
     const int error = errno;
+    // It takes the place of a file that every user of the folder opens.
+    if (file.valid()) shareWithWritersOfFolder(file.get(), m_folderFd);
     const int fd = file.release();
     errno = error;
     return fd;

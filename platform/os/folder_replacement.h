@@ -35,8 +35,9 @@ public:
     // Where the new files are written before commit(); ends with '/'.
     QString stagingFolder() const { return m_staging.isEmpty() ? QString() : m_staging + QStringLiteral("new/"); }
     // Makes the new file `name` (a bare name) in the staging folder for writing,
-    // never through a link put in the place of the folder or the file: the open
-    // descriptor, or -1 with errno set.
+    // never through a link put in the place of the folder or the file, with the rights
+    // of the data folder's users (see shareWithFolderWriters): the open descriptor, or
+    // -1 with errno set.
     int createStagedFile(const QString& name) const;
 
     // Puts the staged files in their places. False with the reason when it could

@@ -15,6 +15,8 @@ namespace os {
 void shareWithFolderWriters(int fd, const QByteArray& path);
 // The same with the folder's name as the file system takes it, given by the caller.
 void shareWithWritersOfFolder(int fd, const QByteArray& folder);
+// The same with the folder open as `folderFd`.
+void shareWithWritersOfFolder(int fd, int folderFd);
 
 // Makes an empty file at `path` with those rights, for a library that fills it and
 // would make it by the umask. False when a file is already there (left as it is) or
@@ -24,5 +26,7 @@ bool createSharedFile(const QString& path);
 // A folder made inside a shared folder for work under way (a staging folder) gets the
 // rights of the folder it is in, so that the files made in it get them too.
 void shareFolderLikeItsParent(const QString& path);
+// The same with the folder open as `folderFd` and the one it is in as `parentFd`.
+void shareFolderLike(int folderFd, int parentFd);
 
 }  // namespace os
