@@ -13,6 +13,7 @@
 #include "platform/engine/table.h"
 #include "platform/engine/table_lock.h"
 #include "platform/engine/write_lock.h"
+#include "support/umask_scope.h"
 
 namespace {
 
@@ -22,15 +23,6 @@ mode_t rightsOf(const QString& path)
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
     return info.st_mode & 0777;
 }
-
-class UmaskScope {
-public:
-    explicit UmaskScope(mode_t mask) : m_previous(::umask(mask)) {}
-    ~UmaskScope() { ::umask(m_previous); }
-
-private:
-    mode_t m_previous;
-};
 
 TEST(LockRights, TableAndWriteLocksTakeTheRightsOfTheFolderNotTheUmask)
 {
@@ -43,7 +35,7 @@ TEST(LockRights, TableAndWriteLocksTakeTheRightsOfTheFolderNotTheUmask)
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), c.folder), 0);
-        const UmaskScope strict(077);
+        const qctest::UmaskScope strict(077);
 
         engine::TableLock table;
         const QString tableLockPath = engine::TableLock::lockFileFor(dir.path(), QStringLiteral("TRX.DAT"));
@@ -63,7 +55,7 @@ TEST(LockRights, ALockFileMadeAgainTakesTheFolderRightsAgain)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0770), 0);
-    const UmaskScope strict(077);
+    const qctest::UmaskScope strict(077);
     const QString path = engine::TableLock::lockFileFor(dir.path(), QStringLiteral("TRX.DAT"));
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
@@ -82,7 +74,7 @@ TEST(LockRights, ATableOpenedAgainGivesItsNewLockFileTheFolderRights)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0770), 0);
-    const UmaskScope strict(077);
+    const qctest::UmaskScope strict(077);
     engine::Database db;
     db.setDirectory(dir.path());
     db.open();
@@ -117,7 +109,7 @@ TEST(LockRights, TablesTheirJournalsAndTheAnchorTakeTheRightsOfTheFolder)
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), folder), 0);
-        const UmaskScope strict(077);
+        const qctest::UmaskScope strict(077);
         engine::Database db;
         db.setDirectory(dir.path());
         db.open();

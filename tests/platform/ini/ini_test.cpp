@@ -14,6 +14,7 @@
 
 #include "platform/ini/ini_file.h"
 #include "support/qt_printers.h"
+#include "support/umask_scope.h"
 
 using ini::IniError;
 using ini::IniFile;
@@ -529,7 +530,7 @@ TEST(IniRights, ASharedSettingsFileTakesTheFolderRightsAndNoOtherDoes) {
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0770), 0);
-        const mode_t previous = ::umask(077);
+        const qctest::UmaskScope strict(077);
         IniFile file(dir.filePath(QStringLiteral("QVNE.ini")));
         file.setTakesFolderRights(c.takesFolderRights);
         file.writeString(QStringLiteral("Quorvane"), QStringLiteral("MT"), QStringLiteral("1"));
@@ -539,7 +540,6 @@ TEST(IniRights, ASharedSettingsFileTakesTheFolderRightsAndNoOtherDoes) {
             ASSERT_EQ(::stat(QFile::encodeName(file.path()).constData(), &info), 0);
             EXPECT_EQ(info.st_mode & 0777, c.expected) << save;
         }
-        ::umask(previous);
     }
 }
 

@@ -30,6 +30,7 @@
 #include "platform/os/identity.h"
 #include "platform/os/folders.h"
 #include "support/qt_printers.h"
+#include "support/umask_scope.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ TEST_F(OsLockFile, EveryoneWhoMayWriteTheFolderMayOpenTheFile)
              QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther,
          0666},
     };
-    const mode_t previous = ::umask(077);
+    const qctest::UmaskScope strict(077);
     for (const auto& c : cases) {
         ASSERT_TRUE(QFile::setPermissions(m_dir.path(), c.folder));
         os::ExclusiveLockFile lock;
@@ -235,7 +236,6 @@ TEST_F(OsLockFile, EveryoneWhoMayWriteTheFolderMayOpenTheFile)
         ASSERT_EQ(::stat(QFile::encodeName(lockPath()).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, c.file) << std::oct << c.file;
     }
-    ::umask(previous);
 }
 
 // A lock file that is there but cannot be opened to look may be held: it is
@@ -714,6 +714,7 @@ TEST_F(OsReplacement, AReplacementTheFolderWillRefuseChangesNothing)
          {QStringLiteral("--as"), QString::number(kRestorer)}, [] {}},
         {"an immutable table", [&] { return setImmutable(true); }, {}, [&] { setImmutable(false); }},
     };
+    QStringList notPossible;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QDir(folder()).removeRecursively();
@@ -721,7 +722,7 @@ TEST_F(OsReplacement, AReplacementTheFolderWillRefuseChangesNothing)
         write(QStringLiteral("EMPL.DAT"), "old staff");
         write(QStringLiteral("TRX.DAT"), "old rows");
         if (!c.arrange()) {
-            std::printf("skipped: %s is not possible here\n", c.what);
+            notPossible << QString::fromLatin1(c.what);
             continue;
         }
         const QStringList before = entriesOf(folder());
@@ -732,6 +733,8 @@ TEST_F(OsReplacement, AReplacementTheFolderWillRefuseChangesNothing)
         EXPECT_EQ(os::settleReplacement(folder(), true), os::ReplacementState::Settled);
         c.undo();
     }
+    // Shown as skipped, not passed: those cases checked nothing here.
+    if (!notPossible.isEmpty()) GTEST_SKIP() << "not possible here: " << notPossible.join(QStringLiteral("; ")).toStdString();
 }
 
 }  // namespace
