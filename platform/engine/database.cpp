@@ -464,7 +464,7 @@ bool Database::attachWithPasswords(const QString& path, const QString& alias)
             // A file the system does not let this user open: its reason, which no key changes.
             if (e.code() == TableNotFound &&
                 ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK | W_OK, AT_EACCESS) != 0)
-                throw tableFileNotOpened(path, QString::fromLocal8Bit(std::strerror(errno)).toLower());
+                throw tableFileNotOpened(path, systemReason(errno));
             if (e.code() != TableDamaged) throw;  // only "not a database" tries the next key
             // A file that begins as a plain table is no encrypted one: no key helps.
             if (hasPlainHeader(path))

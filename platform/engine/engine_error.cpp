@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <cstring>
+
 namespace engine {
 
 EngineError::EngineError(int code, const QString& message)
@@ -51,6 +53,11 @@ EngineError diskFull(const QString& folder)
     return EngineError(IoError, QStringLiteral("The data folder %1 cannot be written: the disk is full.  Nothing was "
                                                "stored.  Please make room on the disk and try again.")
                                     .arg(shownFolder(folder)));
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error)).toLower();
 }
 
 }  // namespace engine

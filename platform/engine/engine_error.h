@@ -46,5 +46,7 @@ EngineError folderNotWritable(const QString& folder, const QString& reason);
 EngineError lockFileNotOpened(const QString& lockFile, const QString& reason);
 EngineError tableFileNotOpened(const QString& tableFile, const QString& reason);
 EngineError diskFull(const QString& folder);
+// The system's words for `error` (an errno), worded to follow a colon in the messages above.
+QString systemReason(int error);
 
 }  // namespace engine

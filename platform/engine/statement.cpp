@@ -34,7 +34,7 @@ QString whyFolderIsNotWritable(const QString& folder)
     const QByteArray path = QFile::encodeName(folder);
     struct statvfs fs {};
     if (::statvfs(path.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY)) return QStringLiteral("the file system is read-only");
-    if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0) return QString::fromLocal8Bit(std::strerror(errno)).toLower();
+    if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0) return systemReason(errno);
     return {};
 }
 

@@ -66,7 +66,7 @@ bool TableLock::acquire(const QByteArray& lockFileName, const QByteArray& folder
         // No lock can be taken, so nobody's use is known: the system says why, which
         // is no other workstation's doing.
         const int error = errno == ENOENT ? createError : errno;
-        const QString reason = QString::fromLocal8Bit(std::strerror(error)).toLower();
+        const QString reason = systemReason(error);
         const QString lockFilePath = QFile::decodeName(lockFileName);
         if (error == ENOSPC) throw diskFull(QFileInfo(lockFilePath).absolutePath());
         if (QFileInfo::exists(lockFilePath)) throw lockFileNotOpened(lockFilePath, reason);

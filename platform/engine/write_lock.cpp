@@ -71,7 +71,7 @@ bool WriteLock::acquire(const QString& directory, int timeoutMs)
         const int error = errno;
         // Worded as a refused write of a table file is (see statement.cpp).
         if (error == ENOSPC) throw diskFull(directory);
-        throw folderNotWritable(directory, QString::fromLocal8Bit(std::strerror(error)).toLower());
+        throw folderNotWritable(directory, systemReason(error));
     }
     os::shareWithFolderWriters(fd, path.toLocal8Bit());
     // Open-file-description locks: one per connection, never dropped by another
