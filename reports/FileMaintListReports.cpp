@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/day_count.h"
+#include "reports/TrxListBands.h"
 
 TDeptListForm* DeptListForm = nullptr;
 TLocListForm* LocListForm = nullptr;
@@ -15,10 +16,9 @@ namespace {
 
 constexpr double kLine = 16;
 
-// Columns of the simple listings, in design units from the printable left edge; an ID
-// of 12 of the widest letters prints whole in the printer faces (Liberation Sans or
-// Serif at 12 pixels: 136 units).
-constexpr double kIdLeft = 0, kIdWidth = 138;
+// Columns of the simple listings, in design units from the printable left edge; the ID
+// column is as wide as the transaction lists'.
+constexpr double kIdLeft = 0, kIdWidth = trxlist::kIDWidth;
 constexpr double kDormantLeft = 146, kDormantWidth = 56;
 constexpr double kDescriptionLeft = 210, kDescriptionWidth = 260;
 constexpr double kTypeLeft = 478, kTypeWidth = 40;

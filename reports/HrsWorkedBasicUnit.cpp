@@ -38,7 +38,7 @@ THrsWorkedBasicReport::~THrsWorkedBasicReport() {
 void THrsWorkedBasicReport::BuildBands() {
     Rounding = &trxlist::TrxReportRows::BuildRoundingCaption(*this, kWidth);
     Report.pageFooter.height = 52;
-    const auto headers = Rows.BuildLocDeptHeaders(*this, *LocationGroup, *DeptGroup, kWidth, true);
+    const auto headers = Rows.BuildLocDeptHeaders(*LocationGroup, *DeptGroup, kWidth, true);
     LocationHdr = headers.Location;
     DepartmentHdr = headers.Department;
     BuildEmployeeHeader();
@@ -74,7 +74,7 @@ void THrsWorkedBasicReport::BuildEmployeeHeader() {
 
 void THrsWorkedBasicReport::BuildDetailBand() {
     report::Band& detail = Report.detail;
-    DetailLineElapsed = &Rows.BuildDetailLine(*this);
+    DetailLineElapsed = &Rows.BuildDetailLine();
     trxlist::AddDataLabel(detail, QStringLiteral("WorkClassLabel"), {"", 365, trxlist::kIDWidth},
                           [this] { return QVariant(Rows.Text(Rows.Col.WorkClass)); });
     trxlist::AddDataLabel(detail, QStringLiteral("OverrideCodesLabel"), {"", 510, 56},
@@ -101,7 +101,7 @@ void THrsWorkedBasicReport::BuildFooters() {
 void THrsWorkedBasicReport::ReportBeforePrint() {
     trxlist::TrxReportRows::ShowDetailGroups(Report, *DateGroup, *EmployeeIDGroup);
     trxlist::TrxReportRows::ShowLocDeptGroups(*LocationGroup, *DeptGroup);
-    Rows.ReadSelectionOptions(*this, *Rounding);
+    Rows.ReadSelectionOptions(*Rounding);
 
     TListPrototype::ReportBeforePrint();
 

@@ -333,7 +333,7 @@ void THrsWorkedSummaryReport::BuildBands() {
     Rounding = &trxlist::TrxReportRows::BuildRoundingCaption(*this, kWidth);
     Report.pageHeader.afterPrint = [this] { SetEmployeeHdgReqd(); };
     // Each of the group headers, on a new page too, asks for the heading row again.
-    const auto headers = Rows.BuildLocDeptHeaders(*this, *LocationGroup, *DeptGroup, kWidth, true);
+    const auto headers = Rows.BuildLocDeptHeaders(*LocationGroup, *DeptGroup, kWidth, true);
     LocationHdr = headers.Location;
     DepartmentHdr = headers.Department;
     LocationGroup->header.afterPrint = [this] { SetEmployeeHdgReqd(); };
@@ -368,7 +368,6 @@ void THrsWorkedSummaryReport::BuildEmployeeFooter() {
     report::Label& hours = footer.addLabel(QStringLiteral("EmployeeTotalText"),
                                            kColumns[kHours].left, 2, kColumns[kHours].width, 14);
     hours.variableLabel = true;
-    hours.alignment = report::Align::Right;
     hours.source = [this] { return QVariant(LineTotalText(EmployeeGroup->level())); };
     KeepTotalWhole(hours);
 }
@@ -389,7 +388,7 @@ void THrsWorkedSummaryReport::ReportBeforePrint() {
     trxlist::TrxReportRows::ShowLocDeptGroups(*LocationGroup, *DeptGroup);
     Report.pageFooter.visible = false;
 
-    Rows.ReadSelectionOptions(*this, *Rounding);
+    Rows.ReadSelectionOptions(*Rounding);
 
     TListPrototype::ReportBeforePrint();
 

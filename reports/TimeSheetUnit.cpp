@@ -65,12 +65,12 @@ report::Label& Caption(report::Band& band, const QString& name, double left, dou
     return Bold(band.addLabel(name, left, top, width, 15, text));
 }
 
+// A bold total under the Elapsed column; KeepTotalWhole right-aligns it.
 report::Label& ElapsedTotal(report::Band& band, const QString& name, double top,
                             std::function<QVariant()> source) {
     report::Label& label =
         trxlist::AddDataLabel(band, name, {"", kElapsedLeft, kElapsedWidth}, std::move(source));
     label.top = top;
-    label.alignment = report::Align::Right;
     return Bold(label);
 }
 

@@ -12,29 +12,29 @@
 
 namespace trxlist {
 
-TrxReportRows::TrxReportRows(TListPrototype& form) : m_form(form), m_report(form.Report) {}
+TrxReportRows::TrxReportRows(TListPrototype& form) : m_form(form) {}
 
-void TrxReportRows::ReadSelectionOptions(TListPrototype& form, report::Label& roundingCaption) {
-    SetHeaderTexts(form);
+void TrxReportRows::ReadSelectionOptions(report::Label& roundingCaption) {
+    SetHeaderTexts(m_form);
     const auto* controls = PrintSelForm->Controls();
     m_roundingOn = controls->RoundingCheckbox->isChecked();
     m_roundingIndex = SettingsForm->RoundingIndex;
-    roundingCaption.text = form.GetRoundingCaption(m_roundingOn);
+    roundingCaption.text = m_form.GetRoundingCaption(m_roundingOn);
     m_shadeLines = controls->ShadeLines->isChecked();
 }
 
 void TrxReportRows::ReadRows() {
-    ReadSelection(m_report);
+    ReadSelection(m_form.Report);
     BindColumns();
 }
 
 void TrxReportRows::UseRows(engine::ResultStore rows) {
-    m_report.setRows(std::move(rows));
+    m_form.Report.setRows(std::move(rows));
     BindColumns();
 }
 
 void TrxReportRows::BindColumns() {
-    const engine::ResultStore& rows = m_report.rows();
+    const engine::ResultStore& rows = m_form.Report.rows();
     auto index = [&rows](const char* name) { return rows.columnIndex(QLatin1String(name)); };
     Col.EmployeeID = index("Employee ID");
     Col.EmployeeName = index("EMPLOYEE NAME");
@@ -52,18 +52,18 @@ void TrxReportRows::BindColumns() {
 }
 
 double TrxReportRows::Days(int column) const {
-    const int row = m_report.currentRow();
-    return column < 0 || row < 0 ? 0 : m_report.rows().number(row, column);
+    const int row = m_form.Report.currentRow();
+    return column < 0 || row < 0 ? 0 : m_form.Report.rows().number(row, column);
 }
 
 QString TrxReportRows::Text(int column) const {
-    const int row = m_report.currentRow();
-    return column < 0 || row < 0 ? QString() : m_report.rows().text(row, column);
+    const int row = m_form.Report.currentRow();
+    return column < 0 || row < 0 ? QString() : m_form.Report.rows().text(row, column);
 }
 
 bool TrxReportRows::Flag(int column) const {
-    const int row = m_report.currentRow();
-    return column >= 0 && row >= 0 && m_report.rows().flag(row, column);
+    const int row = m_form.Report.currentRow();
+    return column >= 0 && row >= 0 && m_form.Report.rows().flag(row, column);
 }
 
 double TrxReportRows::RoundIfSelected(double dateTime) const {
@@ -80,38 +80,37 @@ QString TrxReportRows::OverrideCodes(ZoneLetter zone) const {
 }
 
 void TrxReportRows::AddRoundedVariables() {
-    m_report.addVariable(QStringLiteral("RoundedInTime"),
-                         [this] { return QVariant(RoundIfSelected(Days(Col.InTime))); });
-    m_report.addVariable(QStringLiteral("RoundedOutTime"),
-                         [this] { return QVariant(RoundIfSelected(Days(Col.OutTime))); });
-    m_report.addVariable(QStringLiteral("RoundedElapsed"), [this] {
+    m_form.Report.addVariable(QStringLiteral("RoundedInTime"),
+                              [this] { return QVariant(RoundIfSelected(Days(Col.InTime))); });
+    m_form.Report.addVariable(QStringLiteral("RoundedOutTime"),
+                              [this] { return QVariant(RoundIfSelected(Days(Col.OutTime))); });
+    m_form.Report.addVariable(QStringLiteral("RoundedElapsed"), [this] {
         m_roundedElapsed = LineElapsed(Days(Col.InTime), Days(Col.OutTime), Days(Col.Elapsed));
         return QVariant(m_roundedElapsed);
     });
-    m_report.addTotal(QStringLiteral("TotalOfElapsed"), [this] { return m_roundedElapsed; });
+    m_form.Report.addTotal(QStringLiteral("TotalOfElapsed"), [this] { return m_roundedElapsed; });
 }
 
 QString TrxReportRows::TotalText(int level) const {
-    if (m_totalSlot < 0) m_totalSlot = m_report.totalSlot(QStringLiteral("TotalOfElapsed"));
-    return FormatElapsed(m_report.totalAt(m_totalSlot, level));
+    if (m_totalSlot < 0) m_totalSlot = m_form.Report.totalSlot(QStringLiteral("TotalOfElapsed"));
+    return FormatElapsed(m_form.Report.totalAt(m_totalSlot, level));
 }
 
 void TrxReportRows::AddLocDeptGroups(report::Group*& location, report::Group*& department) {
     auto column = [this](const int& index) {
         return [this, &index] { return QVariant(Text(index)); };
     };
-    location = &m_report.addGroup(QStringLiteral("LocationGroup"), column(Col.Location));
+    location = &m_form.Report.addGroup(QStringLiteral("LocationGroup"), column(Col.Location));
     location->checkBroken = [](bool changed) { return changed && PrintSelForm->ShowLocGroups; };
-    department = &m_report.addGroup(QStringLiteral("DeptGroup"), column(Col.Department));
+    department = &m_form.Report.addGroup(QStringLiteral("DeptGroup"), column(Col.Department));
     department->checkBroken = [](bool changed) { return changed && PrintSelForm->ShowDeptGroups; };
 }
 
 report::Group& TrxReportRows::AddDateGroup(const QString& name) {
-    return m_report.addGroup(name, [this] { return QVariant(std::trunc(Days(Col.InTime))); });
+    return m_form.Report.addGroup(name, [this] { return QVariant(std::trunc(Days(Col.InTime))); });
 }
 
-TrxReportRows::THeaders TrxReportRows::BuildLocDeptHeaders(TListPrototype& form,
-                                                           report::Group& location,
+TrxReportRows::THeaders TrxReportRows::BuildLocDeptHeaders(report::Group& location,
                                                            report::Group& department, double width,
                                                            bool repeatOnNewPage) {
     THeaders headers;
@@ -120,9 +119,9 @@ TrxReportRows::THeaders TrxReportRows::BuildLocDeptHeaders(TListPrototype& form,
     locationBand.repeatOnNewPage = repeatOnNewPage;
     report::Label* locationLabel =
         &AddLocationLabel(locationBand, QStringLiteral("LocationHdr"), width);
-    locationLabel->beforePrint = [this, &form, locationLabel] {
+    locationLabel->beforePrint = [this, locationLabel] {
         const QString id = Text(Col.Location);
-        locationLabel->text = LocationCaption(id, form.GetLocationText(id));
+        locationLabel->text = LocationCaption(id, m_form.GetLocationText(id));
     };
     headers.Location = locationLabel;
 
@@ -136,9 +135,9 @@ TrxReportRows::THeaders TrxReportRows::BuildLocDeptHeaders(TListPrototype& form,
     departmentLabel->alignment = report::Align::Center;
     departmentLabel->box = true;
     departmentLabel->wordWrap = true;
-    departmentLabel->beforePrint = [this, &form, departmentLabel] {
+    departmentLabel->beforePrint = [this, departmentLabel] {
         const QString id = Text(Col.Department);
-        departmentLabel->text = DepartmentCaption(id, form.GetDepartmentText(id));
+        departmentLabel->text = DepartmentCaption(id, m_form.GetDepartmentText(id));
     };
     headers.Department = departmentLabel;
     return headers;
@@ -157,14 +156,14 @@ report::Label& TrxReportRows::BuildRoundingCaption(TListPrototype& form, double 
     return rounding;
 }
 
-report::Label& TrxReportRows::BuildDetailLine(TListPrototype& form) {
-    report::Band& detail = m_report.detail;
+report::Label& TrxReportRows::BuildDetailLine() {
+    report::Band& detail = m_form.Report.detail;
     detail.height = 17;
-    detail.beforePrint = [this, &form] {
-        if (m_shadeLines) form.ShadeDetailBand(m_report.detail);
+    detail.beforePrint = [this] {
+        if (m_shadeLines) m_form.ShadeDetailBand(m_form.Report.detail);
     };
     auto dateTime = [this](const char* name) {
-        return [read = m_report.variableReader(QString::fromLatin1(name))] {
+        return [read = m_form.Report.variableReader(QString::fromLatin1(name))] {
             return QVariant(report::printedDateTime(read().toDouble()));
         };
     };
@@ -176,7 +175,8 @@ report::Label& TrxReportRows::BuildDetailLine(TListPrototype& form) {
         detail.addLabel(QStringLiteral("DetailLineElapsed"), kElapsed.left, 2, kElapsed.width, 14);
     elapsed.alignment = report::Align::Right;
     elapsed.wordWrap = true;
-    elapsed.beforePrint = [&elapsed, read = m_report.variableReader(QStringLiteral("RoundedElapsed"))] {
+    elapsed.beforePrint = [&elapsed,
+                           read = m_form.Report.variableReader(QStringLiteral("RoundedElapsed"))] {
         elapsed.text = FormatElapsed(read().toDouble());
     };
     return elapsed;
@@ -193,7 +193,6 @@ report::Label& TrxReportRows::AddTotalLine(report::Band& band, const QString& ca
     report::Label& total = AddDataLabel(band, totalName, kElapsed,
                                         [this, level] { return QVariant(TotalText(level)); });
     total.top = top;
-    total.alignment = report::Align::Right;
     for (report::Label* label : {&captionLabel, &total}) {
         label->face.bold = true;
         label->face.pixelSize = pixelSize;
@@ -226,8 +225,8 @@ void TrxReportRows::BuildLocationFooter(report::Group& location, const QString& 
 }
 
 void TrxReportRows::BuildReportFooter(const QString& totalName) {
-    m_report.reportFooter.height = 30;
-    AddTotalLine(m_report.reportFooter, QStringLiteral("ReportTotalCaption"),
+    m_form.Report.reportFooter.height = 30;
+    AddTotalLine(m_form.Report.reportFooter, QStringLiteral("ReportTotalCaption"),
                  QStringLiteral("Report Total"), 8, 16, totalName, report::Report::kReportLevel);
 }
 

@@ -35,7 +35,7 @@ public:
 
     // What a run takes from the selection before the base prepares it: the header
     // texts, the rounding box with the interval setting and its caption, the shading box.
-    void ReadSelectionOptions(TListPrototype& form, report::Label& roundingCaption);
+    void ReadSelectionOptions(report::Label& roundingCaption);
     bool RoundingOn() const { return m_roundingOn; }
     // The selection's rows (with none, the message), and where each column is.
     void ReadRows();
@@ -72,14 +72,14 @@ public:
         report::Label* Location = nullptr;
         report::Label* Department = nullptr;
     };
-    THeaders BuildLocDeptHeaders(TListPrototype& form, report::Group& location,
-                                 report::Group& department, double width, bool repeatOnNewPage);
+    THeaders BuildLocDeptHeaders(report::Group& location, report::Group& department, double width,
+                                 bool repeatOnNewPage);
     // The page header's "ROUNDING: " caption at the right under the user line.
     static report::Label& BuildRoundingCaption(TListPrototype& form, double width);
     // The detail line, every other one shaded when asked, with its start and stop times
     // (rounded when asked) and its elapsed time right-aligned in the Elapsed column;
     // returns the elapsed label.
-    report::Label& BuildDetailLine(TListPrototype& form);
+    report::Label& BuildDetailLine();
     // A footer's bold caption (right-aligned before the Elapsed column unless placed)
     // with the group's elapsed total at `level` under the Elapsed column.
     report::Label& AddTotalLine(report::Band& band, const QString& captionName,
@@ -105,8 +105,7 @@ public:
 private:
     void BindColumns();
 
-    TListPrototype& m_form;
-    report::Report& m_report;
+    TListPrototype& m_form;  // its Report is the one the rows are read from
     bool m_roundingOn = false;
     bool m_shadeLines = false;
     qint8 m_roundingIndex = 0;

@@ -29,6 +29,8 @@ const QString kInTime = QStringLiteral("In Time");
 const QString kOutTime = QStringLiteral("Out Time");
 const QString kElapsedField = QStringLiteral("Elapsed");
 const QString kTotalOfElapsed = QStringLiteral("TotalOfElapsed");
+// A start time as the lines and the period caption print it.
+const QString kStartFormat = QStringLiteral("mm/dd/yy (ddd) hh:nna/p");
 
 // The rows the view shows, as the report reads them.
 engine::ResultStore ShownRows(const TViewEmployeeTimeForm& view) {
@@ -46,10 +48,9 @@ engine::ResultStore ShownRows(const TViewEmployeeTimeForm& view) {
 QString PeriodCaption(const TViewEmployeeTimeForm& view) {
     if (!view.HistoryMode) return QStringLiteral("Period: Current (all time not yet archived)");
     const auto* controls = view.Controls();
-    const QString format = QStringLiteral("mm/dd/yy (ddd) hh:nna/p");
     return QStringLiteral("Period: %1 - %2")
-        .arg(ui::formatDateTime(controls->StartingDatePicker->dateTime(), format),
-             ui::formatDateTime(controls->EndingDatePicker->dateTime(), format));
+        .arg(ui::formatDateTime(controls->StartingDatePicker->dateTime(), kStartFormat),
+             ui::formatDateTime(controls->EndingDatePicker->dateTime(), kStartFormat));
 }
 
 }  // namespace
@@ -86,7 +87,7 @@ void TViewEmployeeTimePrintForm::BuildBands() {
         return [this, field] { return QVariant(Report.fieldText(QLatin1String(field))); };
     };
     trxlist::AddDataLabel(detail, QStringLiteral("InTimeText"), trxlist::kStartTimeHeading,
-                          dateTime(kInTime), QStringLiteral("mm/dd/yy (ddd) hh:nna/p"));
+                          dateTime(kInTime), kStartFormat);
     OutTimeText =
         &trxlist::AddDataLabel(detail, QStringLiteral("OutTimeText"), trxlist::kStopTimeHeading,
                                dateTime(kOutTime), QStringLiteral("mm/dd/yy hh:nna/p"));

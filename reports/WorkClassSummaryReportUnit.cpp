@@ -36,7 +36,7 @@ TWorkClassSummaryReportForm::TWorkClassSummaryReportForm(QObject* parent) : TLis
 
     Rounding = &trxlist::TrxReportRows::BuildRoundingCaption(*this, kWidth);
     Report.pageFooter.height = 52;
-    const auto headers = Rows.BuildLocDeptHeaders(*this, *LocationGroup, *DeptGroup, kWidth, false);
+    const auto headers = Rows.BuildLocDeptHeaders(*LocationGroup, *DeptGroup, kWidth, false);
     LocationHdr = headers.Location;
     DepartmentHdr = headers.Department;
     BuildWorkClassHeader();
@@ -77,7 +77,7 @@ void TWorkClassSummaryReportForm::BuildEmployeeHeader() {
 
 void TWorkClassSummaryReportForm::BuildDetailBand() {
     report::Band& detail = Report.detail;
-    DetailLineElapsed = &Rows.BuildDetailLine(*this);
+    DetailLineElapsed = &Rows.BuildDetailLine();
     trxlist::AddDataLabel(detail, QStringLiteral("OverrideCodesLabel"),
                           {"", kCode.left + 5, kCode.width - 5},
                           [this] { return Report.variable(QStringLiteral("OverrideCodesText")); });
@@ -109,7 +109,7 @@ void TWorkClassSummaryReportForm::BuildFooters() {
 void TWorkClassSummaryReportForm::ReportBeforePrint() {
     trxlist::TrxReportRows::ShowDetailGroups(Report, *DateGroup, *EmployeeGroup);
     trxlist::TrxReportRows::ShowLocDeptGroups(*LocationGroup, *DeptGroup);
-    Rows.ReadSelectionOptions(*this, *Rounding);
+    Rows.ReadSelectionOptions(*Rounding);
 
     TListPrototype::ReportBeforePrint();
 

@@ -51,7 +51,7 @@ Item* Band::findItem(const QString& name) const {
     return nullptr;
 }
 
-double Band::prepareItems() {
+void Band::prepareItems() {
     const size_t count = m_items.size();
     std::vector<double> growths(count, 0.0);
     bool grows = false;
@@ -62,7 +62,7 @@ double Band::prepareItems() {
     }
     m_shifts.assign(count, 0.0);
     m_printedHeight = height;
-    if (!grows) return m_printedHeight;
+    if (!grows) return;
     // Top to bottom, so that an item below two growing ones moves by both.
     std::vector<size_t> order(count);
     for (size_t i = 0; i < count; ++i) order[i] = i;
@@ -81,13 +81,11 @@ double Band::prepareItems() {
         extra = std::max(extra, shift + growths[order[a]]);
     }
     m_printedHeight = height + extra;
-    return m_printedHeight;
 }
 
 void Band::printItems(Canvas& canvas, double top, double width) {
     canvas.fill(QRectF(0, top, width, m_printedHeight), shade);
-    for (size_t i = 0; i < m_items.size(); ++i)
-        m_items[i]->drawPrepared(canvas, top, i < m_shifts.size() ? m_shifts[i] : 0.0);
+    for (size_t i = 0; i < m_items.size(); ++i) m_items[i]->drawPrepared(canvas, top, m_shifts[i]);
 }
 
 }  // namespace report

@@ -53,13 +53,13 @@ public:
     const std::vector<std::unique_ptr<Band>>& subBands() const { return m_subBands; }
     Place place() const { return m_place; }
 
-    // Runs the events of the band's items and returns the height the band prints
-    // at: its own, or more where a label wraps over further lines, the items below
-    // such a label moving down by what it grew.
-    double prepareItems();
+    // Runs the events of the band's items and sets the height the band prints at:
+    // its own, or more where a label wraps over further lines, the items below such
+    // a label moving down by what it grew.
+    void prepareItems();
     double printedHeight() const { return m_printedHeight; }
-    // Draws the band's shade and its items, as prepared, with the band's top at
-    // `top` (design units).
+    // Draws the band's shade and its items, as prepared (prepareItems() comes first),
+    // with the band's top at `top` (design units).
     void printItems(Canvas& canvas, double top, double width);
 
 private:

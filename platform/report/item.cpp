@@ -100,10 +100,20 @@ double Label::textWidth() const {
     return textWidth(printedText());
 }
 
+namespace {
+
+// A hair of slack: a text measured to its box's width exactly still fits.
+constexpr double kFitSlack = 0.01;
+
+bool FitsIn(double advance, double room) {
+    return advance <= room + kFitSlack;
+}
+
+}  // namespace
+
 QString Label::fitted(const QString& text, double room) const {
-    // A hair of slack: a text measured to its box's width exactly still fits.
-    if (advance(text) <= room + 0.01) return text;
-    return metrics().elidedText(text, Qt::ElideRight, room + 0.01);
+    if (FitsIn(advance(text), room)) return text;
+    return metrics().elidedText(text, Qt::ElideRight, room + kFitSlack);
 }
 
 QStringList Label::printedLines() const {
@@ -115,14 +125,14 @@ QStringList Label::printedLines() const {
 double Label::growth() const {
     if (!wordWrap || autoSize) return 0;
     const QString text = printedText();
-    if (advance(text) <= width + 0.01) return 0;
+    if (FitsIn(advance(text), width)) return 0;
     return double(wrapped(text, width).size() - 1) * height;
 }
 
 QStringList Label::wrapped(const QString& text, double room) const {
     const QFontMetricsF& fm = metrics();
-    const auto fits = [&](const QString& part) { return fm.horizontalAdvance(part) <= room + 0.01; };
-    if (advance(text) <= room + 0.01) return {text};
+    const auto fits = [&](const QString& part) { return FitsIn(fm.horizontalAdvance(part), room); };
+    if (FitsIn(advance(text), room)) return {text};
     QStringList lines;
     QString line;
     for (QString word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {

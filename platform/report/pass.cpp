@@ -98,8 +98,7 @@ void Pass::keepHeadersWithFirstLine(int fromLevel) {
     for (size_t g = size_t(fromLevel); g < groups.size(); ++g) {
         Band& header = groups[g]->header;
         if (!shows(header)) continue;
-        const bool staysWithOuter = any && !m_report.groupPageBreaks;
-        if (header.newPageBefore && !staysWithOuter) {
+        if (startsNewPage(header, any)) {
             endsWithNewPage = true;
             break;
         }
@@ -170,11 +169,8 @@ bool Pass::printBand(Band& band, Role role, double extraRoom) {
     // The items' events run before the band is placed: a label that wraps makes
     // the band taller.
     band.prepareItems();
-    if (band.newPageBefore && m_pageOpen && !m_fresh) {
-        const bool staysWithOuterHeader =
-            role == Role::GroupHeader && m_headerThisRow && !m_report.groupPageBreaks;
-        if (!staysWithOuterHeader) endPage();
-    }
+    if (m_pageOpen && !m_fresh && startsNewPage(band, role == Role::GroupHeader && m_headerThisRow))
+        endPage();
     ensureRoom(roomFor(band) + extraRoom);
     // A page started for this band may have changed what it shows (page numbers,
     // flags set by the page header).
@@ -199,6 +195,12 @@ bool Pass::printBand(Band& band, Role role, double extraRoom) {
     if (band.afterPrint) band.afterPrint();
     printSubs(Band::Place::After);
     return true;
+}
+
+// A band that asks for a new page gets one, unless it is a group header under an outer
+// header of the same row and the groups do not each break the page: it stays with that one.
+bool Pass::startsNewPage(const Band& band, bool underOuterHeader) const {
+    return band.newPageBefore && !(underOuterHeader && !m_report.groupPageBreaks);
 }
 
 void Pass::draw(Band& band) {

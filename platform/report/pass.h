@@ -26,6 +26,7 @@ private:
     void keepHeadersWithFirstLine(int fromLevel);
     double firstLineRoom(int keepLines) const;
     bool printBand(Band& band, Role role, double extraRoom = 0);
+    bool startsNewPage(const Band& band, bool underOuterHeader) const;
     bool shows(Band& band) const;
     double roomFor(Band& band) const;
     void ensureRoom(double height);

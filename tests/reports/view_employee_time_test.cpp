@@ -560,16 +560,6 @@ TEST_F(ViewEmployeeTimeTest, ThePrintoutOfTheWidestValuesStaysLegible) {
                                           reporttest::kLetterPortrait);
 }
 
-namespace {
-
-// The text a label shows: with a buddy a doubled ampersand shows as one.
-QString shownText(const QLabel* label) {
-    return label->buddy() ? QString(label->text()).replace(QStringLiteral("&&"), QStringLiteral("&"))
-                          : label->text();
-}
-
-}  // namespace
-
 // Print takes the dates the panel shows, the focus still in it (Alt+P); the printout
 // is titled by its mode and names the period it covers.
 TEST_F(ViewEmployeeTimeTest, PrintUsesTheDatesShownAndNamesItsPeriod) {
@@ -580,7 +570,7 @@ TEST_F(ViewEmployeeTimeTest, PrintUsesTheDatesShownAndNamesItsPeriod) {
 
     QStringList printed;
     Shown shown = showHistory(QStringLiteral("E1"), at(1, 1, 0, 1), at(3, 31, 23, 30), [&] {
-        EXPECT_EQ(shownText(v()->DatePanelLabel), QStringLiteral("Starting & Ending Dates"));
+        EXPECT_EQ(v()->DatePanelLabel->text(), QStringLiteral("Starting & Ending Dates"));
         m_view->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
         QDateTimeEdit* ending = v()->EndingDatePicker;

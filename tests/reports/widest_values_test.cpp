@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include "platform/engine/day_count.h"
 #include "reports/HrsWorkedSummaryReportUnit.h"
 #include "reports/TimeSheetUnit.h"
 #include "reports/WorkClassSummaryReportUnit.h"
@@ -116,7 +117,8 @@ protected:
                 for (int month = 1; month <= 7; month += 3) {
                     const QDateTime in = at(month, 10, 10, ++minute), out = at(month + 2, 28, 22, 59);
                     addTrx({kText35, employee, in, out, more});
-                    minutes += in.secsTo(out) / 60;
+                    // As the row stores it: wall-clock days, whatever the zone's clock changes.
+                    minutes += qRound((engine::toDays(out) - engine::toDays(in)) * 1440);
                 }
                 addTrx({kLongLineMemo, employee, at(12, 1, 8, 0), at(12, 1, 9, 0), more});
                 minutes += kLongLineMinutes;
