@@ -1029,7 +1029,7 @@ void TMain::TimeUpdateTimerTimer()
     // skipped hour runs on as a wall clock.
     const QDateTime shown = ui->DateTimePicker->dateTime();
     ui->DateTimePicker->setDateTime(shown.isValid() ? shown.addSecs(1)
-                                                    : QDateTime(shown.date(), shown.time(), Qt::UTC).addSecs(1));
+                                                    : ui::DateTimePicker::wallClock(shown).addSecs(1));
 }
 
 // ---------------------------------------------------------------------------
