@@ -1394,7 +1394,6 @@ void TMain::MaintainListsTrayIconClick()
 void TMain::SettingsTrayIconClick()
 {
     // From the notification area the settings always ask for the supervisor password.
-    // The settings are asked for always here.
     RunTrayDialog(TClockDialog::Settings, nullptr, QStringLiteral("Settings"), &TMain::SettingsChanged);
 }
 
