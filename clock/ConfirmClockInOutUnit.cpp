@@ -9,6 +9,7 @@
 #include "data/SettingsUnit.h"
 #include "data/Timeutilities.h"
 #include "platform/engine/day_count.h"
+#include "platform/ui/date_time_picker.h"
 #include "platform/ui/help_router.h"
 #include "ui_ConfirmClockInOutUnit.h"
 
@@ -20,9 +21,8 @@ namespace {
 // daylight saving skips in the workstation's zone shows as itself.
 void ShowDays(QDateTimeEdit* edit, double days)
 {
-    const QDateTime wall = engine::fromDays(days);
     edit->setTimeSpec(Qt::UTC);
-    edit->setDateTime(QDateTime(wall.date(), wall.time(), Qt::UTC));
+    edit->setDateTime(ui::DateTimePicker::wallClock(engine::fromDays(days)));
 }
 
 }  // namespace

@@ -1029,7 +1029,7 @@ void TMain::TimeUpdateTimerTimer()
     // skipped hour runs on as a wall clock.
     const QDateTime shown = ui->DateTimePicker->dateTime();
     ui->DateTimePicker->setDateTime(shown.isValid() ? shown.addSecs(1)
-                                                    : QDateTime(shown.date(), shown.time(), Qt::UTC).addSecs(1));
+                                                    : ui::DateTimePicker::wallClock(shown).addSecs(1));
 }
 
 // ---------------------------------------------------------------------------
@@ -1394,7 +1394,6 @@ void TMain::MaintainListsTrayIconClick()
 void TMain::SettingsTrayIconClick()
 {
     // From the notification area the settings always ask for the supervisor password.
-    // The settings are asked for always here.
     RunTrayDialog(TClockDialog::Settings, nullptr, QStringLiteral("Settings"), &TMain::SettingsChanged);
 }
 

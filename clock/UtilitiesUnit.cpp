@@ -56,8 +56,6 @@ const QString kJournalSuffix = QStringLiteral("-journal");
 // by a purge, its free pages zeroed, comes to about 650); only a run of nothing,
 // which is no table, packs beyond a thousand.
 constexpr double kMaxTableExpansion = 1000;
-// The shared settings file of the data folder, which a backup takes in when it is there.
-const char* const kSharedSettingsFile = "QVNE.ini";
 // At most this many names are listed in a message; the rest are counted.
 constexpr int kListedNames = 10;
 
@@ -440,7 +438,7 @@ bool TUtilitiesForm::IsRestoredFile(const QString& FileName)
     // (at most 32 characters of a system user name) followed by ".ini".
     static const QRegularExpression settingsFile(QStringLiteral("^[A-Z0-9_][A-Z0-9._-]{0,31}\\$?\\.ini$"));
     if (settingsFile.match(FileName).hasMatch()) return true;
-    if (FileName.compare(QLatin1String("QVNE.ini"), Qt::CaseInsensitive) == 0) return true;
+    if (FileName.compare(QLatin1String(TSettingsForm::kSettingsFileName), Qt::CaseInsensitive) == 0) return true;
     return !FileName.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive) && IsBackupFile(FileName);
 }
 
@@ -588,7 +586,8 @@ void TUtilitiesForm::RestoreData()
         ShowFailure(error);
         return;
     }
-    if (!restored.contains(QLatin1String(kSharedSettingsFile), Qt::CaseInsensitive))
+    // The shared settings file of the data folder is taken in when the backup has it.
+    if (!restored.contains(QLatin1String(TSettingsForm::kSettingsFileName), Qt::CaseInsensitive))
         DM->ShowSystemMessage(QStringLiteral("The settings were not in the backup; the data folder's settings were "
                                              "kept as they were."));
     if (!skipped.isEmpty())

@@ -45,12 +45,12 @@ const QStringList TSettingsForm::RoundingTexts = {
     QStringLiteral("20 Minutes"),  QStringLiteral("30 Minutes"), QStringLiteral("60 Minutes")};
 
 const char* const TSettingsForm::kDefaultTablePassword = "qvempkey";
+const char* const TSettingsForm::kSettingsFileName = "QVNE.ini";
 
 namespace {
 
 const QString kSharedSection = QStringLiteral("Quorvane");
 const QString kWorkstationSection = QStringLiteral("QVNE");
-const QString kSettingsFileName = QStringLiteral("QVNE.ini");
 
 // Loads a settings file; one refused for its size is named in a message, and its
 // keys read as their defaults.

@@ -96,6 +96,8 @@ public:
     // The employee table's password, key "TP" of the workstation file.
     static QString TablePassword();
     static const char* const kDefaultTablePassword;
+    // The name of the shared settings file in the data folder and of the workstation file.
+    static const char* const kSettingsFileName;
 
     // The data-folder dialog, asked when no data folder is set: 1 when a folder was
     // set (with its path), anything else when cancelled. Unset, the dialog

@@ -78,6 +78,9 @@ public:
 
     // The year of two digits in the window.
     static int windowedYear(int twoDigits);
+    // The date and time of value held in UTC, so that a time daylight saving
+    // skips in the workstation's zone keeps itself.
+    static QDateTime wallClock(const QDateTime& value);
 
 protected:
     QDateTime dateTimeFromText(const QString& text) const override;
@@ -95,7 +98,6 @@ protected:
     StepEnabled stepEnabled() const override;
 
 private:
-    static QDateTime wallClock(const QDateTime& value);
     bool inRange(const QDateTime& wall) const;
     void refuse(const QString& message);
     bool hasTwoDigitYear() const;

@@ -96,12 +96,8 @@ void DateTimeTyping::setValue(const QDateTime& value) {
                 t.minute(), t.second(), t.msec(), t.hour() >= 12};
     if (m_twelveHour) m_fields.hour = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
     // What the text does not show is not part of a typed value.
-    const auto shown = [this](Kind kind) {
-        return std::any_of(m_tokens.begin(), m_tokens.end(),
-                           [kind](const Token& token) { return token.kind == kind; });
-    };
-    if (!shown(Kind::Second)) m_fields.second = 0;
-    if (!shown(Kind::Milli)) m_fields.msec = 0;
+    if (tokenOf(Kind::Second) < 0) m_fields.second = 0;
+    if (tokenOf(Kind::Milli) < 0) m_fields.msec = 0;
     m_buffer.clear();
     m_shortYear = false;
     dropCarries();
@@ -124,14 +120,22 @@ int DateTimeTyping::nextTypable(int token, int step) const {
     return -1;
 }
 
+int DateTimeTyping::tokenOf(Kind kind) const {
+    for (int i = int(m_tokens.size()) - 1; i >= 0; --i)
+        if (m_tokens[size_t(i)].kind == kind) return i;
+    return -1;
+}
+
 int DateTimeTyping::maxOf(const Token& t) const {
     switch (t.kind) {
         case Kind::Day:
             return 31;
         case Kind::Month:
         case Kind::MonthName:
-        case Kind::Hour12:
             return 12;
+        case Kind::Hour12:
+            // A 12-hour field also takes a 24-hour hour.
+            return m_twelveHour ? 23 : 12;
         case Kind::Year:
             return 9999;
         case Kind::Hour24:
@@ -149,9 +153,7 @@ int DateTimeTyping::digitsOf(const Token& t) const {
 }
 
 bool DateTimeTyping::overflows(const Token& t, const QString& digits) const {
-    // A 12-hour field also takes a 24-hour hour.
-    const int max = t.kind == Kind::Hour12 && m_twelveHour ? 23 : maxOf(t);
-    return digits.size() > digitsOf(t) || digits.toInt() > max;
+    return digits.size() > digitsOf(t) || digits.toInt() > maxOf(t);
 }
 
 bool DateTimeTyping::waitsForMore(const Token& t) const {
@@ -162,8 +164,7 @@ bool DateTimeTyping::waitsForMore(const Token& t) const {
         const int typed = m_buffer.toInt();
         return t.count >= 3 && (typed == 19 || typed == 20);
     }
-    const int max = t.kind == Kind::Hour12 && m_twelveHour ? 23 : maxOf(t);
-    return m_buffer.size() < 2 && m_buffer.toInt() * 10 <= max;
+    return m_buffer.size() < 2 && m_buffer.toInt() * 10 <= maxOf(t);
 }
 
 namespace {
@@ -302,9 +303,7 @@ bool DateTimeTyping::rereadFourDigitYear(QChar terminator) {
     const YearCarry carry = m_yearCarry;
     m_yearCarry.active = false;
     if (carry.digits.isEmpty() || carry.digits.size() > 2) return false;
-    int year = -1;
-    for (int i = 0; i < int(m_tokens.size()); ++i)
-        if (m_tokens[size_t(i)].kind == Kind::Year) year = i;
+    const int year = tokenOf(Kind::Year);
     if (year < 0) return false;
     // The separator typed must be the one after the year; none when the value is taken.
     if (!terminator.isNull()) {
@@ -404,9 +403,7 @@ DateTimeTyping::Result DateTimeTyping::typeSeparator(QChar c) {
 }
 
 DateTimeTyping::Result DateTimeTyping::typeHalfOfDay(bool pm) {
-    int half = -1;
-    for (int i = 0; i < int(m_tokens.size()); ++i)
-        if (m_tokens[size_t(i)].kind == Kind::AmPm) half = i;
+    const int half = tokenOf(Kind::AmPm);
     if (half < 0) return Result::Ignored;
     finishSection();
     dropCarries();

@@ -87,6 +87,8 @@ private:
     int nextTypable(int token, int step) const;
     int tokenAt(int caret) const;
     int startOf(int token) const;
+    // The last token of the kind; -1 when the format has none.
+    int tokenOf(Kind kind) const;
     int maxOf(const Token& t) const;
     int digitsOf(const Token& t) const;
     int* fieldOf(Kind kind);

@@ -323,8 +323,7 @@ protected:
             if (reason == Qt::ActiveWindowFocusReason) return false;
             QWidget* next = QApplication::focusWidget();
             const bool inside = next && (next == editor || editor->isAncestorOf(next));
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !inside &&
-                !acceptEditor(editor, true)) {
+            if (reason != Qt::PopupFocusReason && !inside && !acceptEditor(editor, true)) {
                 editor->setFocus(Qt::OtherFocusReason);
                 return true;
             }

@@ -159,6 +159,11 @@ protected:
         QTest::keyClick(grid(), Qt::Key_F2);
         return focus();
     }
+    // The time editor of `field` opened with F2; null when another editor opened.
+    ui::DateTimePicker* editTime(const QString& field)
+    {
+        return qobject_cast<ui::DateTimePicker*>(editCell(field));
+    }
     // A100's form open at its second row, the editor of `field` opened there.
     QWidget* editSecondRowOfA100(const QString& field)
     {
@@ -170,7 +175,7 @@ protected:
     }
     void setTime(const QString& field, double days)
     {
-        auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(field));
+        auto* picker = editTime(field);
         ASSERT_NE(picker, nullptr) << field.toStdString();
         picker->setDateTime(engine::fromDays(days));
         QTest::keyClick(picker, Qt::Key_Tab);
@@ -620,7 +625,7 @@ TEST_F(EditTimeTest, CtrlFOpensTheEmployeeListOnlyWhenLookupIsAllowedAndAlwaysOp
     }
     open();
     load(QStringLiteral("A100"));
-    auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("In Time")));
+    auto* picker = editTime(QStringLiteral("In Time"));
     ASSERT_NE(picker, nullptr);
     QTest::keyClick(picker, Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return picker->calendarWidget()->isVisible(); }, kWaitMs));
@@ -632,7 +637,7 @@ TEST_F(EditTimeTest, TwoDigitYearsTypedInTheTimeEditorAreReadFrom1950)
     addRow({.in = at(8, 0), .out = at(9, 0)});
     open();
     load(QStringLiteral("A100"));
-    auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+    auto* picker = editTime(QStringLiteral("Out Time"));
     ASSERT_NE(picker, nullptr);
     picker->setSelectedSection(QDateTimeEdit::YearSection);
     QTest::keyClicks(picker, QStringLiteral("49"));
@@ -640,7 +645,7 @@ TEST_F(EditTimeTest, TwoDigitYearsTypedInTheTimeEditorAreReadFrom1950)
     EXPECT_EQ(engine::fromDays(query().fieldByName(QStringLiteral("Out Time")).asFloat()).date().year(), 2049);
     grid()->cancelRow();
     // 1950, not 2050: before the earliest date, so refused, never moved to 31 December 2003.
-    picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+    picker = editTime(QStringLiteral("Out Time"));
     ASSERT_NE(picker, nullptr);
     picker->setSelectedSection(QDateTimeEdit::YearSection);
     QTest::keyClicks(picker, QStringLiteral("50"));
@@ -715,7 +720,7 @@ TEST_F(EditTimeTest, ATimeTypedAsTheCellShowsItIsTheTimeStored)
     load(QStringLiteral("A100"));
     for (const Typed& c : cases) {
         SCOPED_TRACE(c.keys);
-        auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QString::fromLatin1(c.field)));
+        auto* picker = editTime(QString::fromLatin1(c.field));
         ASSERT_NE(picker, nullptr);
         QTest::keyClicks(picker, QString::fromLatin1(c.keys));
         QTest::keyClick(picker, Qt::Key_Tab);
@@ -726,7 +731,7 @@ TEST_F(EditTimeTest, ATimeTypedAsTheCellShowsItIsTheTimeStored)
     // A text that names no date and time is refused, and the focus stays to mend it.
     for (const char* keys : {"02/31/26", "00/10/26"}) {
         SCOPED_TRACE(keys);
-        auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+        auto* picker = editTime(QStringLiteral("Out Time"));
         ASSERT_NE(picker, nullptr);
         QTest::keyClicks(picker, QString::fromLatin1(keys));
         m_responder.expectMessage(QStringLiteral("is not a valid date and time."), ui::IDOK);
@@ -770,14 +775,9 @@ TEST_F(EditTimeTest, EveryTimeTypedIsStoredAsTypedOrRefused)
         SCOPED_TRACE(c.keys);
         const QString field = QString::fromLatin1(c.field);
         const double before = stored().at(0).value(field).toDouble();
-        auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(field));
+        auto* picker = editTime(field);
         ASSERT_NE(picker, nullptr);
-        for (const char* k = c.keys; *k; ++k) {
-            if (*k == '\b')
-                QTest::keyClick(picker, Qt::Key_Backspace);
-            else
-                QTest::keyClicks(picker, QString(QLatin1Char(*k)));
-        }
+        QTest::keyClicks(picker, QString::fromLatin1(c.keys));  // '\b' is Backspace
         if (c.stored == 0) {
             m_responder.expectMessage(c.message, ui::IDOK);
             QTest::keyClick(picker, Qt::Key_Tab);
@@ -791,7 +791,7 @@ TEST_F(EditTimeTest, EveryTimeTypedIsStoredAsTypedOrRefused)
         EXPECT_DOUBLE_EQ(stored().at(0).value(field).toDouble(), c.stored);
     }
     // A stored time in the skipped hour opens as itself; a part typed keeps the rest.
-    auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("In Time")));
+    auto* picker = editTime(QStringLiteral("In Time"));
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->text(), QStringLiteral("03/08/26 (Sun) 02:30 AM"));
     QTest::keyClicks(picker, QStringLiteral("03/09"));
@@ -807,7 +807,7 @@ TEST_F(EditTimeTest, TextTypedInACellSurvivesAnotherWindowTakingTheFocus)
     addRow({.in = at(8, 0), .out = at(16, 0)});
     open();
     load(QStringLiteral("A100"));
-    auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+    auto* picker = editTime(QStringLiteral("Out Time"));
     ASSERT_NE(picker, nullptr);
     QTest::keyClicks(picker, QStringLiteral("06/10/26 11:3"));
     QWidget other;
@@ -828,7 +828,7 @@ TEST_F(EditTimeTest, TheRealRefusalMessageLeavesTheTypedTextInItsEditor)
     addRow({.in = at(8, 0), .out = at(16, 0)});
     open();
     load(QStringLiteral("A100"));
-    auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+    auto* picker = editTime(QStringLiteral("Out Time"));
     ASSERT_NE(picker, nullptr);
     QTest::keyClicks(picker, QStringLiteral("02/31/26"));
     QString shown;
@@ -1017,7 +1017,7 @@ TEST_F(EditTimeTest, ATextMendedWithTheMouseAfterARefusalLeavesOnTheNextClick)
     load(QStringLiteral("A100"));
     grid()->setFocus();
     grid()->setCurrentIndex(grid()->gridModel()->index(0, 0));
-    auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+    auto* picker = editTime(QStringLiteral("Out Time"));
     ASSERT_NE(picker, nullptr);
     auto* line = picker->findChild<QLineEdit*>();
     ASSERT_NE(line, nullptr);
@@ -1092,7 +1092,7 @@ TEST_F(EditTimeTest, TheTimeCellsShowTheirWholeTextAndAnOpenRowsOutTimeIsBlank)
     EXPECT_EQ(cell("In Time").toString(), QStringLiteral("06/10/26 (Wed) 08:00 AM"));
     for (const char* field : {"In Time", "Out Time"}) {
         SCOPED_TRACE(field);
-        auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QString::fromLatin1(field)));
+        auto* picker = editTime(QString::fromLatin1(field));
         ASSERT_NE(picker, nullptr);
         EXPECT_GE(picker->width(), picker->sizeHint().width()) << "the editor clips its text";
         const int column = grid()->gridModel()->columnOfField(QString::fromLatin1(field));
@@ -1357,8 +1357,6 @@ TEST_F(EditTimeTest, ViewTimeShowsTheTypedEmployeesTimeAboveTheDialog)
     ViewEmployeeTimeForm = nullptr;
 }
 
-}  // namespace
-
 // Ctrl+Delete is the grid's delete from every cell, its editor open or not: the
 // question comes, and the cell keeps its text whatever the answer.
 TEST_F(EditTimeTest, CtrlDeleteInAnOpenEditorAsksToDeleteTheRowAndLeavesTheCellAsItWas)
@@ -1449,14 +1447,18 @@ TEST_F(EditTimeTest, TypingOnAMemoCellReplacesItAndATooLongMemoIsRefusedWhole)
 // Enter leaves a time cell as Tab does: an out time emptied stays empty.
 TEST_F(EditTimeTest, AnOutTimeEmptiedAndLeftWithEnterIsStoredEmpty)
 {
-    for (const char* way : {"Delete on the cell", "F2, whole text, Backspace"}) {
+    const struct {
+        const char* way;
+        bool onTheCell;
+    } ways[] = {{"Delete on the cell", true}, {"F2, whole text, Backspace", false}};
+    for (const auto& [way, onTheCell] : ways) {
         SCOPED_TRACE(way);
         addRow({.in = at(8, 0), .out = at(16, 0)});
         open();
         load(QStringLiteral("A100"));
         grid()->setFocus();
         grid()->setCurrentField(QStringLiteral("Out Time"));
-        if (QString::fromLatin1(way).startsWith(QStringLiteral("Delete"))) {
+        if (onTheCell) {
             QTest::keyClick(grid(), Qt::Key_Delete);
         } else {
             QTest::keyClick(grid(), Qt::Key_F2);
@@ -1488,7 +1490,7 @@ TEST_F(EditTimeTest, ANewRowWithAnOutTimeButNoInTimeShowsNoElapsedTimeAndAsksFor
     open();
     load(QStringLiteral("A100"));
     newRow();
-    auto* picker = qobject_cast<ui::DateTimePicker*>(editCell(QStringLiteral("Out Time")));
+    auto* picker = editTime(QStringLiteral("Out Time"));
     ASSERT_NE(picker, nullptr);
     QTest::keyClicks(picker, QStringLiteral("06/11/26 5:00 P"));
     QTest::keyClick(picker, Qt::Key_Tab);
@@ -1509,30 +1511,31 @@ TEST_F(EditTimeTest, AfterOutBeforeInTheInTimeCellIsTheOneHighlighted)
     addRow({.in = at(8, 0), .out = at(16, 0)});
     const struct {
         const char* way;
+        bool asksToPost;  // OK asks about the unposted row first
         std::function<void(QWidget* picker)> leave;
     } ways[] = {
-        {"Tab, then Up", [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Tab); QTest::keyClick(grid(), Qt::Key_Up); }},
-        {"Enter, then Up", [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Return); QTest::keyClick(grid(), Qt::Key_Up); }},
-        {"Up", [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Up); }},
-        {"Down from the last row", [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Down); }},
-        {"Tab, then Down from the last row", [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Tab); QTest::keyClick(grid(), Qt::Key_Down); }},
-        {"Tab, then Insert", [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Tab); QTest::keyClick(grid(), Qt::Key_Insert); }},
-        {"Tab, then a title click", [&](QWidget* p) {
+        {"Tab, then Up", false, [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Tab); QTest::keyClick(grid(), Qt::Key_Up); }},
+        {"Enter, then Up", false, [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Return); QTest::keyClick(grid(), Qt::Key_Up); }},
+        {"Up", false, [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Up); }},
+        {"Down from the last row", false, [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Down); }},
+        {"Tab, then Down from the last row", false, [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Tab); QTest::keyClick(grid(), Qt::Key_Down); }},
+        {"Tab, then Insert", false, [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Tab); QTest::keyClick(grid(), Qt::Key_Insert); }},
+        {"Tab, then a title click", false, [&](QWidget* p) {
              QTest::keyClick(p, Qt::Key_Tab);
              QHeaderView* header = grid()->horizontalHeader();
              QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(3) + 5, header->height() / 2));
          }},
-        {"click on the other row's elapsed time", [&](QWidget*) {
+        {"click on the other row's elapsed time", false, [&](QWidget*) {
              const QModelIndex other = grid()->gridModel()->index(0, 2);
              QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(other).center());
          }},
-        {"Tab, then a click on the other row", [&](QWidget* p) {
+        {"Tab, then a click on the other row", false, [&](QWidget* p) {
              QTest::keyClick(p, Qt::Key_Tab);
              const QModelIndex other = grid()->gridModel()->index(0, 1);
              QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(other).center());
          }},
-        {"Tab, then Ctrl+Up", [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Tab); QTest::keyClick(grid(), Qt::Key_Up, Qt::ControlModifier); }},
-        {"Tab, then OK and Yes to post", [&](QWidget* p) {
+        {"Tab, then Ctrl+Up", false, [&](QWidget* p) { QTest::keyClick(p, Qt::Key_Tab); QTest::keyClick(grid(), Qt::Key_Up, Qt::ControlModifier); }},
+        {"Tab, then OK and Yes to post", true, [&](QWidget* p) {
              QTest::keyClick(p, Qt::Key_Tab);
              QTest::mouseClick(part<QPushButton>("OKButton"), Qt::LeftButton);
          }},
@@ -1554,7 +1557,7 @@ TEST_F(EditTimeTest, AfterOutBeforeInTheInTimeCellIsTheOneHighlighted)
         auto* picker = qobject_cast<ui::DateTimePicker*>(newRow ? editCell(QStringLiteral("Out Time")) : editSecondRowOfA100(QStringLiteral("Out Time")));
         ASSERT_NE(picker, nullptr);
         QTest::keyClicks(picker, QStringLiteral("06/10/26 7:00 A"));
-        if (QString::fromLatin1(w.way).contains(QStringLiteral("OK"))) m_responder.expectMessage(kUnposted, ui::IDYES);
+        if (w.asksToPost) m_responder.expectMessage(kUnposted, ui::IDYES);
         m_responder.expectMessage(kOutBeforeIn, ui::IDOK);
         w.leave(picker);
         m_responder.verifyAndClear();
@@ -1567,3 +1570,5 @@ TEST_F(EditTimeTest, AfterOutBeforeInTheInTimeCellIsTheOneHighlighted)
     }
     EXPECT_DOUBLE_EQ(stored().at(1).value("Out Time").toDouble(), at(16, 0));
 }
+
+}  // namespace
